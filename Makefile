@@ -1,0 +1,29 @@
+# Thin wrapper: every target installs what is missing, configures and builds first.
+PRESET ?= default
+JOBS ?= $(shell nproc)
+BUILD = build/$(PRESET)
+
+.PHONY: run test build deps asan-test bench clean
+
+run: build
+	$(BUILD)/fireline $(ARGS)
+
+test: build
+	ctest --preset $(PRESET) -j $(JOBS)
+
+asan-test:
+	$(MAKE) test PRESET=asan
+
+build: deps
+	cmake --preset $(PRESET) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+deps:
+	@tools/install-deps
+
+bench:
+	$(MAKE) build PRESET=release
+	build/release/bench/fireline_bench
+
+clean:
+	rm -rf build

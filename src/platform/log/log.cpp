@@ -1,0 +1,68 @@
+#include "platform/log/log.h"
+
+#include <system_error>
+
+namespace platform {
+
+const char* to_string(LogLevel level) {
+    switch (level) {
+    case LogLevel::info: return "info";
+    case LogLevel::warning: return "warning";
+    case LogLevel::error: return "error";
+    }
+    return "info";
+}
+
+Log::~Log() { close_file(); }
+
+void Log::write(LogLevel level, std::string_view text) {
+    lines_.push_back({level, std::string(text)});
+    std::string line;
+    line.reserve(text.size() + 10);
+    if (level != LogLevel::info) {
+        line += to_string(level);
+        line += ": ";
+    }
+    line += text;
+    line += '\n';
+    if (to_stdout_) std::fwrite(line.data(), 1, line.size(), stdout);
+    if (to_stderr_) std::fwrite(line.data(), 1, line.size(), stderr);
+    if (file_) write_file(line);
+}
+
+bool Log::open_file(const std::filesystem::path& path, std::size_t max_bytes) {
+    close_file();
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    file_ = std::fopen(path.c_str(), "ab");
+    if (!file_) return false;
+    file_path_ = path;
+    file_max_ = max_bytes;
+    file_bytes_ = static_cast<std::size_t>(std::filesystem::file_size(path, ec));
+    if (ec) file_bytes_ = 0;
+    return true;
+}
+
+void Log::close_file() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+}
+
+void Log::write_file(std::string_view line) {
+    if (file_bytes_ + line.size() > file_max_) {
+        // Rotate: one old generation is kept, so the log never grows past twice the cap.
+        std::fclose(file_);
+        std::error_code ec;
+        auto old = file_path_;
+        old += ".1";
+        std::filesystem::rename(file_path_, old, ec);
+        file_ = std::fopen(file_path_.c_str(), "wb");
+        file_bytes_ = 0;
+        if (!file_) return;
+    }
+    std::fwrite(line.data(), 1, line.size(), file_);
+    std::fflush(file_);
+    file_bytes_ += line.size();
+}
+
+}  // namespace platform

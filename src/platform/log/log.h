@@ -1,0 +1,58 @@
+#pragma once
+// The runtime's plain text log: three levels, to stderr, to a size-bounded file and to memory.
+
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class LogLevel { info, warning, error };
+
+const char* to_string(LogLevel level);
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+class Log {
+public:
+    Log() = default;
+    ~Log();
+    Log(const Log&) = delete;
+    Log& operator=(const Log&) = delete;
+
+    void info(std::string_view text) { write(LogLevel::info, text); }
+    void warning(std::string_view text) { write(LogLevel::warning, text); }
+    void error(std::string_view text) { write(LogLevel::error, text); }
+    void write(LogLevel level, std::string_view text);
+
+    // Memory sink: what the snapshot reports.
+    const std::vector<LogLine>& lines() const { return lines_; }
+    void clear_memory() { lines_.clear(); }
+
+    void set_stderr(bool on) { to_stderr_ = on; }
+    // Also echo to stdout (the headless driver prints the game log there).
+    void set_stdout(bool on) { to_stdout_ = on; }
+
+    // The file sink keeps at most max_bytes: when full, the file is rotated to "<name>.1".
+    bool open_file(const std::filesystem::path& path, std::size_t max_bytes = 1 << 20);
+    void close_file();
+
+private:
+    void write_file(std::string_view line);
+
+    std::vector<LogLine> lines_;
+    bool to_stderr_ = false;
+    bool to_stdout_ = false;
+    std::FILE* file_ = nullptr;
+    std::filesystem::path file_path_;
+    std::size_t file_bytes_ = 0;
+    std::size_t file_max_ = 0;
+};
+
+}  // namespace platform
