@@ -1,0 +1,290 @@
+// Object trees from content: scenes and templates share one JSON format.
+//
+//   { "name": "trigger", "active": true, "tag": "", "position": [x, y, z], "rotation": [ex, ey, ez],
+//     "scale": [sx, sy, sz], "persistent": false,
+//     "components": [ { "type": "SpriteRenderer", "enabled": true, "sprite": "weapons/mg6/trigger" } ],
+//     "children": [ ... ] }
+//
+// A scene file is { "name": "main", "objects": [ ... ] }; a template file is one object (or { "object": {...} }).
+// Object references in fields are paths inside the file: from the template's root ("." is the root itself), or
+// from a scene's root objects; failing that, any loaded object with that path.
+
+#include <algorithm>
+
+#include "platform/registry.h"
+#include "platform/res/resources.h"
+#include "platform/world.h"
+
+namespace platform {
+
+namespace {
+
+struct PendingFields {
+    Component* component;
+    const json* doc;
+};
+
+}  // namespace
+
+class ObjectBuilder final : public FieldContext {
+public:
+    ObjectBuilder(World& w, std::string source) : world_(w), source_(std::move(source)) {}
+
+    GameObject* template_root = nullptr;
+    std::vector<GameObject*> scene_roots;
+    std::vector<PendingFields> pending;
+    std::size_t built = 0;
+
+    GameObject* resolve_object(std::string_view path) override {
+        if (template_root) {
+            if (path.empty() || path == ".") return template_root;
+            if (GameObject* o = template_root->child(path)) return o;
+        }
+        const std::size_t slash = path.find('/');
+        for (GameObject* r : scene_roots)
+            if (r->name() == path.substr(0, slash))
+                return slash == std::string_view::npos ? r : r->child(path.substr(slash + 1));
+        return world_.find_path(path);
+    }
+    SpriteRef sprite(std::string_view p) override { return world_.resources().sprite(p); }
+    AudioClipRef audio(std::string_view p) override { return world_.resources().audio(p); }
+    TemplateRef prefab(std::string_view p) override { return world_.resources().prefab(p); }
+
+    // Builds an object and its subtree, detached from any scene (nothing wakes yet).
+    std::unique_ptr<GameObject> make(const json& doc) {
+        std::string name = doc.value("name", std::string("GameObject"));
+        auto o = std::make_unique<GameObject>(world_, name);
+        o->id_ = world_.next_id();
+        ++built;
+        o->active_ = doc.value("active", true);
+        o->tag_ = doc.value("tag", std::string());
+        o->persistent_ = doc.value("persistent", false);
+        read_vec(doc, "position", o->transform_.local_position);
+        Vec3 euler{0, 0, 0};
+        if (read_vec(doc, "rotation", euler)) o->transform_.local_rotation = quat_from_euler(euler);
+        read_vec(doc, "scale", o->transform_.local_scale);
+
+        if (auto it = doc.find("components"); it != doc.end() && it->is_array()) {
+            for (const json& cdoc : *it) {
+                const std::string type = cdoc.value("type", std::string());
+                const ClassInfo* info = registry().find(type);
+                if (!info) {
+                    world_.log().error(source_ + ": unknown component type '" + type + "' on " + name);
+                    continue;
+                }
+                auto c = info->make();
+                c->info_ = info;
+                c->enabled_ = cdoc.value("enabled", true);
+                c->object_ = o.get();
+                c->id_ = world_.next_id();
+                pending.push_back({c.get(), &cdoc});
+                o->components_.push_back(std::move(c));
+            }
+        }
+        if (auto it = doc.find("children"); it != doc.end() && it->is_array()) {
+            for (const json& chdoc : *it) {
+                auto ch = make(chdoc);
+                ch->parent_ = o.get();
+                o->children_.push_back(std::move(ch));
+            }
+        }
+        return o;
+    }
+
+    // Fields are read once the whole tree exists, so references inside it resolve.
+    void read_fields() {
+        for (auto& p : pending) {
+            for (auto& [key, value] : p.doc->items()) {
+                if (key == "type" || key == "enabled") continue;
+                const FieldInfo* f = p.component->info()->field(key);
+                if (!f) {
+                    world_.log().error(source_ + ": " + p.component->type_name() + " on " + p.component->object().path() +
+                                       " has no field '" + key + "'");
+                    continue;
+                }
+                try {
+                    f->read(*p.component, value, *this);
+                } catch (const std::exception& e) {
+                    world_.log().error(source_ + ": " + p.component->type_name() + "." + key + " on " +
+                                       p.component->object().path() + ": " + e.what());
+                }
+            }
+        }
+        pending.clear();
+    }
+
+    static void set_scene(GameObject* o, Scene* s) {
+        std::vector<GameObject*> stack{o};
+        while (!stack.empty()) {
+            GameObject* x = stack.back();
+            stack.pop_back();
+            x->scene_ = s;
+            for (std::size_t i = 0; i < x->child_count(); ++i) stack.push_back(x->child_at(i));
+        }
+    }
+
+private:
+    bool read_vec(const json& doc, const char* key, Vec3& out) {
+        auto it = doc.find(key);
+        if (it == doc.end()) return false;
+        try {
+            FieldCodec<Vec3>::read(*it, out, *this);
+            return true;
+        } catch (const std::exception& e) {
+            world_.log().error(source_ + ": " + key + ": " + e.what());
+            return false;
+        }
+    }
+
+    World& world_;
+    std::string source_;
+};
+
+void set_scene(GameObject* o, Scene* s) { ObjectBuilder::set_scene(o, s); }
+
+GameObject* World::build(const json& doc, GameObject* parent, const std::string& source) {
+    if (!doc.is_object()) {
+        log_.error(source + ": an object description must be a JSON object");
+        return nullptr;
+    }
+    ObjectBuilder ctx(*this, source);
+    auto root = ctx.make(doc);
+    GameObject* raw = root.get();
+    ctx.template_root = raw;
+    ctx.read_fields();
+
+    const bool active = raw->active_;
+    Scene* scene = parent ? parent->scene_ : (active_scene_ ? active_scene_ : &create_scene("scene"));
+    raw->parent_ = parent;
+    set_scene(raw, scene);
+    if (parent) parent->children_.push_back(std::move(root));
+    else scene->roots_.push_back(std::move(root));
+    // Awake and on_enable for the whole tree, parents first, before any start.
+    if (active && raw->active_in_hierarchy()) raw->on_hierarchy_activated();
+    return raw;
+}
+
+GameObject* World::instantiate(const TemplateRef& t, GameObject* parent) {
+    if (!t) {
+        log_.error("instantiate: no template");
+        return nullptr;
+    }
+    json doc = t->root;
+    std::string base = doc.value("name", std::string());
+    if (base.empty()) {
+        base = t->path;
+        if (auto slash = base.rfind('/'); slash != std::string::npos) base = base.substr(slash + 1);
+    }
+    doc["name"] = base + "(Clone)";
+    return build(doc, parent, t->path);
+}
+
+GameObject* World::instantiate(std::string_view template_path, GameObject* parent) {
+    return instantiate(resources_->prefab(template_path), parent);
+}
+
+// ---------------------------------------------------------------- scene loading
+
+std::shared_ptr<SceneLoad> World::load_scene_async(const std::string& name) {
+    auto op = std::make_shared<SceneLoad>();
+    op->name_ = name;
+    loads_.push_back(op);
+    return op;
+}
+
+bool World::load_scene(const std::string& name) {
+    auto op = load_scene_async(name);
+    while (!op->done() && op->error().empty()) build_step(*op);
+    if (!op->error().empty()) {
+        std::erase(loads_, op);
+        return false;
+    }
+    activate_loaded(*op);
+    std::erase(loads_, op);
+    return true;
+}
+
+void World::advance_scene_loads() {
+    for (std::size_t i = 0; i < loads_.size(); ++i) {
+        auto op = loads_[i];
+        if (op->done_) continue;
+        if (op->stage_ < 3) build_step(*op);
+        else if (op->allow_activation) activate_loaded(*op);
+    }
+    std::erase_if(loads_, [](auto& op) { return op->done_; });
+}
+
+// One slice of a load: read the file, then build objects in batches, then resolve fields. Activation waits.
+bool World::build_step(SceneLoad& op) {
+    constexpr std::size_t kObjectsPerFrame = 256;
+    switch (op.stage_) {
+    case 0: {
+        op.doc_ = resources_->json_doc("scenes/" + op.name_);
+        if (!op.doc_ || !op.doc_->is_object()) {
+            op.error_ = "scene " + op.name_ + " could not be loaded";
+            log_.error(op.error_);
+            op.done_ = true;
+            return false;
+        }
+        op.scene_ = std::make_unique<Scene>(op.name_);
+        op.stage_ = 1;
+        op.progress_ = 0.05f;
+        return true;
+    }
+    case 1: {
+        static const json none = json::array();
+        const json& objects = op.doc_->contains("objects") ? (*op.doc_)["objects"] : none;
+        // One context for the whole load: fields wait in it until every root exists.
+        if (!op.context_) op.context_ = std::make_shared<ObjectBuilder>(*this, "scenes/" + op.name_);
+        auto& c = *std::static_pointer_cast<ObjectBuilder>(op.context_);
+        c.built = 0;
+        while (op.next_root_ < objects.size() && c.built < kObjectsPerFrame) {
+            auto root = c.make(objects[op.next_root_++]);
+            c.scene_roots.push_back(root.get());
+            op.scene_->roots_.push_back(std::move(root));
+        }
+        op.progress_ = 0.05f + 0.8f * static_cast<float>(op.next_root_) / static_cast<float>(std::max<std::size_t>(1, objects.size()));
+        if (op.next_root_ >= objects.size()) op.stage_ = 2;
+        return true;
+    }
+    case 2: {
+        auto& c = *std::static_pointer_cast<ObjectBuilder>(op.context_);
+        for (auto& r : op.scene_->roots_) set_scene(r.get(), op.scene_.get());
+        c.read_fields();
+        op.progress_ = 0.9f;
+        op.stage_ = 3;
+        return true;
+    }
+    default: return true;
+    }
+}
+
+void World::activate_loaded(SceneLoad& op) {
+    // The scenes loaded before go; objects kept across loads stay.
+    for (auto it = scenes_.begin(); it != scenes_.end();) {
+        if (it->get() == persistent_scene_) {
+            ++it;
+            continue;
+        }
+        for (auto& r : (*it)->roots_)
+            if (r->active_in_hierarchy()) r->on_hierarchy_deactivated();
+        for (auto& r : (*it)->roots_) destroy(r.get());
+        unloading_.push_back(std::move(*it));
+        it = scenes_.erase(it);
+    }
+    Scene* s = op.scene_.get();
+    scenes_.push_back(std::move(op.scene_));
+    active_scene_ = s;
+    std::vector<GameObject*> fresh;
+    for (auto& r : s->roots_) fresh.push_back(r.get());
+    for (GameObject* r : fresh)
+        if (r->persistent_) dont_destroy_on_load(r);
+    for (GameObject* r : fresh)
+        if (r->active_in_hierarchy()) r->on_hierarchy_activated();
+    op.context_.reset();
+    op.doc_.reset();
+    op.progress_ = 1;
+    op.done_ = true;
+}
+
+}  // namespace platform

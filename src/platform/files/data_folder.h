@@ -1,0 +1,53 @@
+#pragma once
+// The one folder the game writes to. Every path handed in is relative to it and may not leave it,
+// so a name read from a save or from the network can never touch anything else on the machine.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class DataFolder {
+public:
+    explicit DataFolder(std::filesystem::path root);  // creates root if missing
+
+    const std::filesystem::path& root() const { return root_; }
+
+    // Relative paths only: absolute paths, "..", or anything resolving outside root (through a
+    // symlink, say) are refused. "" and "." name the root itself.
+    std::optional<std::filesystem::path> resolve(std::string_view relative) const;
+
+    bool exists(std::string_view rel) const;
+    bool is_dir(std::string_view rel) const;
+    bool make_dir(std::string_view rel);  // with parents
+
+    std::optional<std::vector<std::uint8_t>> read(std::string_view rel) const;
+    std::optional<std::string> read_text(std::string_view rel) const;
+
+    // Atomic: a temporary file beside the target, fsync, rename. A crash leaves the old file or the new one.
+    bool write(std::string_view rel, std::span<const std::uint8_t> bytes);
+    bool write_text(std::string_view rel, std::string_view text);
+
+    bool remove(std::string_view rel);  // file or folder tree; the root itself is refused (use clear)
+    std::vector<std::string> list(std::string_view rel) const;  // entry names, sorted
+    void clear();  // empty the whole folder, keep root
+
+    // Why the last failing call failed; one line.
+    const std::string& last_error() const { return error_; }
+
+private:
+    bool failed(std::string why) const;
+
+    std::filesystem::path root_;
+    mutable std::string error_;
+};
+
+// Where the game keeps its data without --data-dir: $XDG_DATA_HOME/fireline or ~/.local/share/fireline.
+std::filesystem::path default_data_folder();
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+#pragma once
+// The bridge to the app's host (the phone's activity, or its desktop stand-in): calls by method name.
+// A failing call throws HostError. Callbacks from the host go through World::post_callback.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct HostError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+    // false for the editor: the game skips every host call there.
+    virtual bool on_device() const = 0;
+    virtual void call(const std::string& method) = 0;
+    virtual void call(const std::string& method, const std::string& arg) = 0;
+    virtual bool call_bool(const std::string& method) = 0;
+    // Called once a frame so a host can answer calls at a later frame, as a phone does.
+    virtual void poll() {}
+};
+
+// No host at all: the game runs in its editor, where host calls are skipped.
+class EditorHost final : public Host {
+public:
+    bool on_device() const override { return false; }
+    void call(const std::string&) override {}
+    void call(const std::string&, const std::string&) override {}
+    bool call_bool(const std::string&) override { return false; }
+};
+
+struct HostCall {
+    std::string method;
+    std::optional<std::string> arg;
+    std::uint64_t frame = 0;
+};
+
+// The host of tests and scenarios: records every call, answers what it was told, fails where told.
+class RecordingHost final : public Host {
+public:
+    explicit RecordingHost(const std::uint64_t* frame_counter) : frame_(frame_counter) {}
+    bool on_device() const override { return true; }
+    void call(const std::string& method) override { record(method, std::nullopt); }
+    void call(const std::string& method, const std::string& arg) override { record(method, arg); }
+    bool call_bool(const std::string& method) override {
+        record(method, std::nullopt);
+        auto it = answers_.find(method);
+        return it != answers_.end() && it->second;
+    }
+
+    void answer(const std::string& method, bool value) { answers_[method] = value; }
+    void fail(const std::string& method) { failing_.insert(method); }
+    void unfail(const std::string& method) { failing_.erase(method); }
+    const std::vector<HostCall>& calls() const { return calls_; }
+    void clear_calls() { calls_.clear(); }
+
+private:
+    void record(const std::string& method, std::optional<std::string> arg) {
+        calls_.push_back({method, std::move(arg), frame_ ? *frame_ : 0});
+        if (failing_.count(method)) throw HostError("host call " + method + " failed");
+    }
+
+    const std::uint64_t* frame_;
+    std::map<std::string, bool> answers_;
+    std::set<std::string> failing_;
+    std::vector<HostCall> calls_;
+};
+
+}  // namespace platform

@@ -1,0 +1,131 @@
+#include "platform/image/picture.h"
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+namespace platform {
+namespace {
+
+// Reading a picture file bigger than this is a mistake, not a picture.
+constexpr std::uintmax_t max_picture_file_bytes = 64u << 20;
+
+bool is_png(std::span<const std::uint8_t> b) {
+    static constexpr std::uint8_t sig[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    return b.size() >= 8 && std::equal(sig, sig + 8, b.begin());
+}
+
+bool is_jpeg(std::span<const std::uint8_t> b) {
+    return b.size() >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff;
+}
+
+PictureResult fail(std::string why) { return PictureResult{std::nullopt, std::move(why)}; }
+
+void append_bytes(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    out->insert(out->end(), p, p + size);
+}
+
+}  // namespace
+
+bool picture_size(std::span<const std::uint8_t> bytes, int& w, int& h) {
+    if (!is_png(bytes) && !is_jpeg(bytes)) return false;
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return false;
+    int comp = 0;
+    int pw = 0, ph = 0;
+    if (stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &pw, &ph, &comp) == 0) return false;
+    if (pw <= 0 || ph <= 0) return false;
+    w = pw;
+    h = ph;
+    return true;
+}
+
+PictureResult decode_picture(std::span<const std::uint8_t> bytes, int max_dim) {
+    if (bytes.empty()) return fail("not a picture: no data");
+    if (!is_png(bytes) && !is_jpeg(bytes)) return fail("not a picture: neither PNG nor JPEG");
+    if (max_dim <= 0) return fail("picture size limit must be positive");
+    int w = 0, h = 0;
+    if (!picture_size(bytes, w, h)) return fail("could not read the picture header (corrupt file?)");
+    if (w > max_dim || h > max_dim) {
+        return fail("picture " + std::to_string(w) + "x" + std::to_string(h) + " is over the " +
+                    std::to_string(max_dim) + " pixel limit");
+    }
+    int dw = 0, dh = 0, comp = 0;
+    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &dw, &dh, &comp, 4);
+    if (pixels == nullptr) {
+        const char* why = stbi_failure_reason();
+        return fail(std::string("could not decode picture: ") + (why ? why : "unknown reason"));
+    }
+    if (dw != w || dh != h) {
+        stbi_image_free(pixels);
+        return fail("could not decode picture: size changed while decoding");
+    }
+    Picture p;
+    p.width = w;
+    p.height = h;
+    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    p.rgba.assign(pixels, pixels + n);
+    stbi_image_free(pixels);
+    return PictureResult{std::move(p), {}};
+}
+
+PictureResult load_picture_file(const std::filesystem::path& file, int max_dim) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return fail("picture file not found: " + file.string());
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) return fail("could not read picture file: " + file.string());
+    if (size > max_picture_file_bytes) return fail("picture file too large: " + file.string());
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        return fail("could not read picture file: " + file.string());
+    }
+    PictureResult r = decode_picture(bytes, max_dim);
+    if (!r.picture) r.error = file.string() + ": " + r.error;
+    return r;
+}
+
+std::vector<std::uint8_t> encode_png(const Picture& p) {
+    if (p.width <= 0 || p.height <= 0 || p.width > INT_MAX / 4) return {};
+    const std::size_t n = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4;
+    if (p.rgba.size() != n) return {};
+    std::vector<std::uint8_t> out;
+    if (stbi_write_png_to_func(append_bytes, &out, p.width, p.height, 4, p.rgba.data(), p.width * 4) == 0) return {};
+    return out;
+}
+
+bool save_png(const std::filesystem::path& file, const Picture& p) {
+    const std::vector<std::uint8_t> png = encode_png(p);
+    if (png.empty()) return false;
+    // Same folder as the target so rename() stays on one file system and is atomic.
+    std::string tmp = file.string() + ".tmp-XXXXXX";
+    const int fd = mkstemp(tmp.data());
+    if (fd < 0) return false;
+    // mkstemp makes the file private; a saved picture is an ordinary file.
+    bool ok = ::fchmod(fd, 0644) == 0;
+    std::size_t done = 0;
+    while (ok && done < png.size()) {
+        const ssize_t n = ::write(fd, png.data() + done, png.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && std::rename(tmp.c_str(), file.c_str()) == 0;
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// Pictures in memory: 8-bit RGBA, decoded from PNG/JPEG and written back as PNG.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom
+};
+
+struct PictureResult {
+    std::optional<Picture> picture;
+    std::string error;  // empty when picture holds a value
+};
+
+// PNG or JPEG only. The size is read from the header first so a hostile file cannot make us
+// allocate a huge buffer: anything wider or taller than max_dim is refused before decoding.
+PictureResult decode_picture(std::span<const std::uint8_t> bytes, int max_dim = 4096);
+PictureResult load_picture_file(const std::filesystem::path& file, int max_dim = 4096);
+
+// Header only; false when the bytes are not a PNG or JPEG we can size.
+bool picture_size(std::span<const std::uint8_t> bytes, int& w, int& h);
+
+// Empty on failure (bad size, pixel count not matching).
+std::vector<std::uint8_t> encode_png(const Picture& p);
+// Written to a temporary file next to the target and renamed over it, so readers never see half a file.
+bool save_png(const std::filesystem::path& file, const Picture& p);
+
+}  // namespace platform

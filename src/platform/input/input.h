@@ -1,0 +1,56 @@
+#pragma once
+// Pointer, touch and key state for one frame, as the front end reports it.
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace platform {
+
+enum class TouchPhase { began, moved, stationary, ended, cancelled };
+const char* to_string(TouchPhase p);
+
+struct Touch {
+    int id = 0;
+    TouchPhase phase = TouchPhase::began;
+    Vec2 position{0, 0};  // screen pixels, origin bottom left
+    Vec2 delta{0, 0};
+};
+
+class Input {
+public:
+    // What the front end sets before a frame.
+    void set_pointer(Vec2 position, bool held);
+    void set_scroll(float amount) { scroll_next_ = amount; }
+    void key_down(const std::string& name);
+    void key_up(const std::string& name);
+    // Extra touches beyond the primary pointer (touch screens); the primary pointer is always touch 0.
+    void set_extra_touches(std::vector<Touch> t) { extra_ = std::move(t); }
+
+    // The world calls this at the start of input sampling.
+    void begin_frame();
+
+    // What the game reads during the frame.
+    Vec2 pointer_position() const { return pos_; }
+    Vec2 pointer_delta() const { return pos_ - prev_pos_; }
+    bool pointer_held() const { return held_; }
+    bool pointer_pressed() const { return held_ && !prev_held_; }
+    bool pointer_released() const { return !held_ && prev_held_; }
+    float scroll() const { return scroll_; }
+    bool key(const std::string& name) const { return keys_.count(name) > 0; }
+    bool key_pressed(const std::string& name) const { return pressed_.count(name) > 0; }
+    bool key_released(const std::string& name) const { return released_.count(name) > 0; }
+    const std::vector<Touch>& touches() const { return touches_; }
+    int touch_count() const { return static_cast<int>(touches_.size()); }
+
+private:
+    Vec2 next_pos_{0, 0}, pos_{0, 0}, prev_pos_{0, 0};
+    bool next_held_ = false, held_ = false, prev_held_ = false;
+    float scroll_next_ = 0, scroll_ = 0;
+    std::set<std::string> keys_, next_keys_, pressed_, released_, tapped_;
+    std::vector<Touch> touches_, extra_;
+};
+
+}  // namespace platform

@@ -1,0 +1,418 @@
+#include "platform/net/web_loader.h"
+
+#include <curl/curl.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+
+namespace platform {
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The scheme in lower case, or "" when the text has none.
+std::string scheme_of(std::string_view url) {
+    const auto colon = url.find(':');
+    if (colon == std::string_view::npos || colon == 0) return {};
+    const std::string_view s = url.substr(0, colon);
+    const bool well_formed = std::isalpha(static_cast<unsigned char>(s[0])) &&
+                             std::all_of(s.begin(), s.end(), [](char c) {
+                                 return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+                             });
+    return well_formed ? lower(s) : std::string{};
+}
+
+bool has_prefix_nocase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && lower(s.substr(0, prefix.size())) == prefix;
+}
+
+// Long addresses (data blobs, tracking junk) would swamp the log line.
+std::string for_log(const std::string& url) {
+    constexpr std::size_t limit = 200;
+    return url.size() <= limit ? url : url.substr(0, limit) + "...";
+}
+
+// "file:///a/b%20c" -> "/a/b c". Only local files: a host other than localhost is refused.
+bool file_url_path(std::string_view url, std::filesystem::path& out, std::string& error) {
+    std::string_view rest = url.substr(std::strlen("file://"));
+    if (!rest.empty() && rest.front() != '/') {
+        const auto slash = rest.find('/');
+        const std::string host = lower(rest.substr(0, slash));
+        if (host != "localhost" || slash == std::string_view::npos) {
+            error = "file address on another host refused";
+            return false;
+        }
+        rest = rest.substr(slash);
+    }
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    if (rest.empty()) {
+        error = "file address without a path";
+        return false;
+    }
+    std::string path;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] != '%') {
+            path += rest[i];
+            continue;
+        }
+        if (i + 2 >= rest.size() || !std::isxdigit(static_cast<unsigned char>(rest[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
+            error = "malformed file address";
+            return false;
+        }
+        const char c = static_cast<char>(std::stoi(std::string(rest.substr(i + 1, 2)), nullptr, 16));
+        if (c == '\0') {
+            error = "malformed file address";
+            return false;
+        }
+        path += c;
+        i += 2;
+    }
+    out = path;
+    return true;
+}
+
+std::string one_line(const char* text) {
+    std::string s(text ? text : "");
+    std::replace(s.begin(), s.end(), '\n', ' ');
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string over_limit(std::size_t max) { return "body over " + std::to_string(max) + " bytes"; }
+
+long to_ms(double seconds) { return seconds > 0 ? static_cast<long>(seconds * 1000.0 + 0.5) : 0L; }
+
+bool global_ready() {
+    static std::once_flag once;
+    static bool ready = false;
+    // curl_global_init is not thread-safe and must run once per process, before any handle exists.
+    std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return ready;
+}
+
+}  // namespace
+
+struct WebLoader::Transfer {
+    std::shared_ptr<WebRequest> req;
+    CURL* easy = nullptr;  // null for file:// requests
+    std::filesystem::path file;
+    std::string file_error;  // a file address that could not be parsed, reported at the next poll
+    std::size_t max_bytes = 0;
+    bool over_limit = false;
+    char errbuf[CURL_ERROR_SIZE] = {};
+};
+
+// ---- WebRequest ----
+
+void WebRequest::finish(bool ok, long status, std::string error) {
+    done_ = true;
+    ok_ = ok;
+    status_ = status;
+    error_ = std::move(error);
+}
+
+void WebRequest::cancel() {
+    if (done_) return;
+    cancelled_ = true;
+    body_.clear();
+    finish(false, 0, "cancelled");
+}
+
+PictureResult WebRequest::picture(int max_dim) const {
+    if (!done_) return PictureResult{std::nullopt, "request not finished"};
+    if (!ok_) return PictureResult{std::nullopt, error_};
+    return decode_picture(body_, max_dim);
+}
+
+// ---- WebLoader ----
+
+WebLoader::WebLoader(Log& log) : log_(log) {
+    if (global_ready()) multi_ = curl_multi_init();
+    if (!multi_) log_.error("web: libcurl could not start; only file:// addresses will load");
+}
+
+WebLoader::~WebLoader() {
+    for (auto& t : transfers_) {
+        if (!t->req->done_) t->req->finish(false, 0, "cancelled");
+    }
+    while (!transfers_.empty()) drop(transfers_.size() - 1);
+    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+std::size_t WebLoader::on_body(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    WebRequest& r = *t->req;
+    if (r.cancelled_) return 0;  // makes curl stop with a write error
+    if (n > t->max_bytes - std::min(t->max_bytes, r.body_.size())) {
+        t->over_limit = true;
+        return 0;
+    }
+    try {
+        r.body_.insert(r.body_.end(), data, data + n);
+    } catch (...) {
+        return 0;  // out of memory: no exception may cross into C
+    }
+    return n;
+}
+
+void WebLoader::fail(WebRequest& r, long status, std::string error) {
+    log_.warning("web: " + for_log(r.url_) + ": " + error);
+    r.finish(false, status, std::move(error));
+}
+
+std::shared_ptr<WebRequest> WebLoader::get(std::string url, WebOptions opt) {
+    std::shared_ptr<WebRequest> req(new WebRequest(std::move(url)));
+    const std::string& u = req->url_;
+    const std::string scheme = scheme_of(u);
+
+    auto t = std::make_unique<Transfer>();
+    t->req = req;
+    t->max_bytes = opt.max_bytes;
+
+    if (scheme == "file") {
+        if (!has_prefix_nocase(u, "file://")) t->file_error = "malformed file address";
+        else file_url_path(u, t->file, t->file_error);
+        transfers_.push_back(std::move(t));  // finished by the next poll, like any other request
+        return req;
+    }
+    if (scheme != "http" && scheme != "https") {
+        fail(*req, 0, scheme.empty() ? "unsupported address (no scheme)" : "unsupported scheme \"" + scheme + "\"");
+        return req;
+    }
+    if (!has_prefix_nocase(u, scheme + "://")) {
+        fail(*req, 0, "malformed address");
+        return req;
+    }
+    if (!multi_) {
+        fail(*req, 0, "network unavailable (libcurl did not start)");
+        return req;
+    }
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+        fail(*req, 0, "network unavailable (no transfer handle)");
+        return req;
+    }
+    t->easy = easy;
+    curl_easy_setopt(easy, CURLOPT_URL, u.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebLoader::on_body);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errbuf);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, to_ms(opt.timeout_seconds));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, to_ms(opt.connect_timeout_seconds));
+    // Refuses up front when the server announces the length; on_body catches the rest.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(opt.max_bytes));
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "fireline/0.1");
+
+    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
+        curl_easy_cleanup(easy);
+        fail(*req, 0, "network unavailable (could not queue the transfer)");
+        return req;
+    }
+    transfers_.push_back(std::move(t));
+    return req;
+}
+
+void WebLoader::drop(std::size_t index) {
+    Transfer& t = *transfers_[index];
+    if (t.easy) {
+        curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
+        curl_easy_cleanup(t.easy);
+    }
+    transfers_.erase(transfers_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void WebLoader::finish_file(Transfer& t) {
+    WebRequest& r = *t.req;
+    if (!t.file_error.empty()) return fail(r, 0, t.file_error);
+    std::error_code ec;
+    const auto st = std::filesystem::status(t.file, ec);
+    if (!std::filesystem::exists(st)) return fail(r, 0, "file not found");
+    if (!std::filesystem::is_regular_file(st)) return fail(r, 0, "not a regular file");
+    const auto size = std::filesystem::file_size(t.file, ec);
+    if (ec) return fail(r, 0, "could not read file");
+    if (size > t.max_bytes) return fail(r, 0, over_limit(t.max_bytes));
+    std::ifstream in(t.file, std::ios::binary);
+    if (!in) return fail(r, 0, "could not open file");
+    // Read at most one byte past the cap in case the file grew since the size check.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size) + 1);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) return fail(r, 0, "could not read file");
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > t.max_bytes) return fail(r, 0, over_limit(t.max_bytes));
+    r.body_ = std::move(bytes);
+    r.finish(true, 0, {});
+}
+
+void WebLoader::finish_curl(Transfer& t, int code_value) {
+    WebRequest& r = *t.req;
+    const auto code = static_cast<CURLcode>(code_value);
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (code == CURLE_OK) {
+        if (status >= 200 && status <= 299) return r.finish(true, status, {});
+        return fail(r, status, "HTTP " + std::to_string(status));
+    }
+    r.body_.clear();  // a partial body is of no use to anyone
+    const std::string detail = one_line(t.errbuf);
+    std::string why;
+    if (t.over_limit || code == CURLE_FILESIZE_EXCEEDED) {
+        why = over_limit(t.max_bytes);
+    } else {
+        switch (code) {
+            case CURLE_OPERATION_TIMEDOUT: why = "time-out"; break;
+            case CURLE_COULDNT_CONNECT: {
+                // curl's own text only says "Couldn't connect"; the socket's errno says why.
+                long os_errno = 0;
+                curl_easy_getinfo(t.easy, CURLINFO_OS_ERRNO, &os_errno);
+                if (os_errno == ECONNREFUSED) why = "connection refused";
+                else if (os_errno == ENETUNREACH || os_errno == EHOSTUNREACH) why = "network unreachable";
+                else why = "could not connect: " + detail;
+                break;
+            }
+            case CURLE_COULDNT_RESOLVE_HOST: why = "host not found"; break;
+            case CURLE_COULDNT_RESOLVE_PROXY: why = "proxy not found"; break;
+            case CURLE_TOO_MANY_REDIRECTS: why = "too many redirects"; break;
+            case CURLE_UNSUPPORTED_PROTOCOL: why = "redirect to an unsupported scheme"; break;
+            case CURLE_URL_MALFORMAT: why = "malformed address"; break;
+            case CURLE_GOT_NOTHING: why = "empty reply from server"; break;
+            case CURLE_PEER_FAILED_VERIFICATION: why = "certificate not trusted: " + detail; break;
+            case CURLE_SSL_CONNECT_ERROR: why = "TLS failed: " + detail; break;
+            case CURLE_SEND_ERROR:
+            case CURLE_RECV_ERROR: why = "connection broken"; break;
+            default: why = detail.empty() ? curl_easy_strerror(code) : detail; break;
+        }
+    }
+    fail(r, status, std::move(why));
+}
+
+void WebLoader::poll() {
+    try {
+        // Cancelled requests, and ones whose caller let go, are dropped without a word.
+        for (std::size_t i = transfers_.size(); i-- > 0;) {
+            const auto& req = transfers_[i]->req;
+            if (req->cancelled_ || req.use_count() == 1) drop(i);
+        }
+        for (std::size_t i = transfers_.size(); i-- > 0;) {
+            if (transfers_[i]->easy) continue;
+            finish_file(*transfers_[i]);
+            drop(i);
+        }
+        if (!multi_) return;
+        auto* multi = static_cast<CURLM*>(multi_);
+        int running = 0;
+        const CURLMcode mc = curl_multi_perform(multi, &running);
+        if (mc != CURLM_OK) log_.warning(std::string("web: ") + curl_multi_strerror(mc));
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            CURL* easy = msg->easy_handle;
+            const CURLcode result = msg->data.result;
+            const auto it = std::find_if(transfers_.begin(), transfers_.end(),
+                                         [easy](const auto& t) { return t->easy == easy; });
+            if (it == transfers_.end()) continue;
+            finish_curl(**it, result);
+            drop(static_cast<std::size_t>(it - transfers_.begin()));
+        }
+    } catch (const std::exception& e) {
+        log_.error(std::string("web: poll failed: ") + e.what());
+    } catch (...) {
+        log_.error("web: poll failed");
+    }
+}
+
+std::size_t WebLoader::active() const {
+    return static_cast<std::size_t>(
+        std::count_if(transfers_.begin(), transfers_.end(), [](const auto& t) { return !t->req->done_; }));
+}
+
+// ---- browser ----
+
+bool open_in_browser(const std::string& url, std::string* error) {
+    auto refuse = [error](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    const std::string scheme = scheme_of(url);
+    if ((scheme != "http" && scheme != "https") || !has_prefix_nocase(url, scheme + "://") ||
+        url.size() == scheme.size() + 3) {
+        return refuse("only http and https addresses open in the browser");
+    }
+    if (std::any_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; })) {
+        return refuse("address contains spaces or control characters");
+    }
+
+    // Everything the child needs is ready before fork: after it only exec-safe calls are made.
+    std::string arg = url;
+    char prog[] = "xdg-open";
+    char* argv[] = {prog, arg.data(), nullptr};
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return refuse(std::string("could not start xdg-open: ") + std::strerror(errno));
+
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int err = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return refuse(std::string("could not start xdg-open: ") + std::strerror(err));
+    }
+    if (child == 0) {
+        // Fork twice so the browser is not our child and never lingers as a zombie.
+        ::close(report[0]);
+        ::setsid();
+        const pid_t grandchild = ::fork();
+        if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
+        const int null_fd = ::open("/dev/null", O_RDWR);
+        if (null_fd >= 0) {
+            ::dup2(null_fd, 0);
+            ::dup2(null_fd, 1);
+            ::dup2(null_fd, 2);
+        }
+        ::execvp(prog, argv);
+        const int err = errno;
+        const ssize_t written = ::write(report[1], &err, sizeof err);
+        (void)written;
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    // The pipe closes on a successful exec; an errno arrives only when exec failed.
+    int exec_errno = 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(report[0], &exec_errno, sizeof exec_errno);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof exec_errno)) {
+        return refuse(std::string("could not start xdg-open: ") + std::strerror(exec_errno));
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) return refuse("could not start xdg-open: fork failed");
+    return true;
+}
+
+}  // namespace platform

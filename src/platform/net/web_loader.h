@@ -1,0 +1,83 @@
+#pragma once
+// Downloads driven from the frame loop: libcurl's multi interface, polled once a frame, no threads.
+
+#include "platform/image/picture.h"
+#include "platform/log/log.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct WebOptions {
+    std::size_t max_bytes = 8u << 20;       // bodies past this abort
+    double timeout_seconds = 20;            // whole transfer; 0 = none
+    double connect_timeout_seconds = 10;
+};
+
+class WebLoader;
+
+class WebRequest {
+public:
+    bool done() const { return done_; }  // finished, successfully or not
+    bool ok() const { return ok_; }      // done and HTTP 2xx, or the file was read
+    long status() const { return status_; }  // HTTP status received; 0 for file:// or when none arrived
+    const std::string& error() const { return error_; }  // empty when ok, else a one-line reason
+    const std::vector<std::uint8_t>& body() const { return body_; }
+    std::string text() const { return std::string(body_.begin(), body_.end()); }
+    PictureResult picture(int max_dim = 4096) const;
+    const std::string& url() const { return url_; }
+
+    // Finishes at once with the error "cancelled"; the transfer itself is dropped at the next poll.
+    void cancel();
+
+private:
+    friend class WebLoader;
+    explicit WebRequest(std::string url) : url_(std::move(url)) {}
+    void finish(bool ok, long status, std::string error);
+
+    std::string url_;
+    std::vector<std::uint8_t> body_;
+    std::string error_;
+    long status_ = 0;
+    bool done_ = false;
+    bool ok_ = false;
+    bool cancelled_ = false;
+};
+
+class WebLoader {
+public:
+    explicit WebLoader(Log& log);
+    ~WebLoader();  // unfinished requests end as "cancelled"
+    WebLoader(const WebLoader&) = delete;
+    WebLoader& operator=(const WebLoader&) = delete;
+
+    // Only http://, https:// and file:// are accepted; anything else is done at once with an error.
+    // https checks the peer certificate and host name. Redirects (at most 5) may only go to http/https.
+    std::shared_ptr<WebRequest> get(std::string url, WebOptions opt = {});
+
+    // Never blocks, never throws: advances every transfer and finishes the ones that ended.
+    void poll();
+    std::size_t active() const;  // requests not yet done
+
+private:
+    struct Transfer;
+    static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user);
+    void finish_curl(Transfer& t, int code);
+    void finish_file(Transfer& t);
+    void drop(std::size_t index);
+    void fail(WebRequest& r, long status, std::string error);
+
+    Log& log_;
+    void* multi_ = nullptr;  // CURLM*, kept out of the header so callers need no curl.h
+    std::vector<std::unique_ptr<Transfer>> transfers_;
+};
+
+// Opens an http/https address in the desktop's browser (fork + execvp "xdg-open", no shell).
+// Anything else is refused.
+bool open_in_browser(const std::string& url, std::string* error = nullptr);
+
+}  // namespace platform

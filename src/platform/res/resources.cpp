@@ -1,0 +1,138 @@
+#include "platform/res/resources.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/image/picture.h"
+#include "platform/wav/wav.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool safe_resource_path(std::string_view p) {
+    if (p.empty() || p.front() == '/' || p.find('\\') != std::string_view::npos) return false;
+    std::size_t start = 0;
+    while (start <= p.size()) {
+        std::size_t end = p.find('/', start);
+        if (end == std::string_view::npos) end = p.size();
+        std::string_view part = p.substr(start, end - start);
+        if (part == ".." || part == ".") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::optional<std::string> read_all(const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace
+
+Resources::Resources(Log& log, fs::path content_dir, fs::path asset_dir)
+    : log_(log), content_dir_(std::move(content_dir)), asset_dir_(std::move(asset_dir)) {}
+
+bool Resources::reported(const std::string& key) {
+    auto [it, fresh] = reported_.emplace(key, true);
+    return !fresh;
+}
+
+std::optional<fs::path> Resources::find(std::string_view path, std::initializer_list<const char*> exts) const {
+    if (!safe_resource_path(path)) return std::nullopt;
+    for (const fs::path* dir : {&asset_dir_, &content_dir_}) {
+        if (dir->empty()) continue;
+        for (const char* ext : exts) {
+            fs::path f = *dir / (std::string(path) + ext);
+            std::error_code ec;
+            if (fs::is_regular_file(f, ec)) return f;
+        }
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<const nlohmann::json> Resources::json_doc(std::string_view path) {
+    if (auto it = docs_.find(path); it != docs_.end()) return it->second;
+    std::shared_ptr<const nlohmann::json> doc;
+    auto file = find(path, {".json"});
+    if (!file) {
+        if (!reported("json:" + std::string(path))) log_.error("resource not found: " + std::string(path));
+        return nullptr;
+    }
+    auto text = read_all(*file);
+    try {
+        doc = std::make_shared<const nlohmann::json>(nlohmann::json::parse(text.value_or("")));
+    } catch (const std::exception& e) {
+        if (!reported("json:" + std::string(path)))
+            log_.error("resource " + std::string(path) + " is not valid JSON: " + e.what());
+        return nullptr;
+    }
+    docs_.emplace(std::string(path), doc);
+    return doc;
+}
+
+SpriteRef Resources::sprite(std::string_view path) {
+    if (auto it = sprites_.find(path); it != sprites_.end()) return it->second;
+    auto file = find(path, {".png", ".jpg"});
+    if (!file) {
+        if (!reported("sprite:" + std::string(path))) log_.error("sprite not found: " + std::string(path));
+        return nullptr;
+    }
+    auto bytes = read_all(*file);
+    int w = 0, h = 0;
+    if (!bytes || !picture_size({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, w, h)) {
+        if (!reported("sprite:" + std::string(path))) log_.error("sprite is not a picture: " + std::string(path));
+        return nullptr;
+    }
+    auto s = std::make_shared<SpriteAsset>();
+    s->path = std::string(path);
+    s->width = w;
+    s->height = h;
+    sprites_.emplace(std::string(path), s);
+    return s;
+}
+
+AudioClipRef Resources::audio(std::string_view path) {
+    if (auto it = clips_.find(path); it != clips_.end()) return it->second;
+    auto file = find(path, {".wav"});
+    if (!file) {
+        if (!reported("audio:" + std::string(path))) log_.error("sound not found: " + std::string(path));
+        return nullptr;
+    }
+    auto r = load_wav_file(*file);
+    if (!r.sound) {
+        if (!reported("audio:" + std::string(path)))
+            log_.error("sound " + std::string(path) + " does not decode: " + r.error);
+        return nullptr;
+    }
+    auto c = std::make_shared<AudioClip>();
+    c->path = std::string(path);
+    c->seconds = r.sound->seconds();
+    c->sound = std::make_shared<const Sound>(std::move(*r.sound));
+    clips_.emplace(std::string(path), c);
+    return c;
+}
+
+TemplateRef Resources::prefab(std::string_view path) {
+    if (auto it = prefabs_.find(path); it != prefabs_.end()) return it->second;
+    auto doc = json_doc(path);
+    if (!doc) return nullptr;
+    auto t = std::make_shared<TemplateAsset>();
+    t->path = std::string(path);
+    t->root = doc->contains("object") ? (*doc)["object"] : *doc;
+    prefabs_.emplace(std::string(path), t);
+    return t;
+}
+
+std::optional<std::string> Resources::text(std::string_view path) {
+    auto file = find(path, {".txt", ".po", ""});
+    if (!file) return std::nullopt;
+    return read_all(*file);
+}
+
+}  // namespace platform

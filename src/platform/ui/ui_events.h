@@ -1,0 +1,12 @@
+#pragma once
+// The UI's share of pointer input: called by the world before world objects see the pointer.
+
+namespace platform {
+
+class World;
+
+// Delivers this frame's pointer events to UI elements. True when the pointer is over (or pressed on) a UI
+// element that takes pointer input: world objects then receive nothing this frame.
+bool ui_dispatch_pointer(World& world);
+
+}  // namespace platform

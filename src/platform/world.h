@@ -1,0 +1,249 @@
+#pragma once
+// The world: every loaded scene, the frame loop and the services the game reaches through the runtime.
+// Tests create and throw away worlds freely; a new world resets every class-wide field.
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/arg.h"
+#include "platform/audio/audio_device.h"
+#include "platform/host/host.h"
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/object.h"
+#include "platform/providers.h"
+#include "platform/scene.h"
+#include "platform/sequence.h"
+
+namespace platform {
+
+class Resources;
+class SettingsStore;
+class WebLoader;
+class DataFolder;
+class Camera;
+class Renderer;
+
+struct WorldConfig {
+    std::filesystem::path content_dir;
+    std::filesystem::path asset_dir;
+    std::filesystem::path data_dir;  // empty: settings, files and downloads work in memory / are unavailable
+    int screen_width = 1920;
+    int screen_height = 1080;
+};
+
+struct Time {
+    double time = 0;            // game time: scaled
+    double delta = 0;
+    double unscaled_time = 0;
+    double unscaled_delta = 0;
+    double realtime = 0;        // since the world began
+    double time_scale = 1;
+    std::uint64_t frame = 0;
+};
+
+class World {
+public:
+    explicit World(WorldConfig config = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Services.
+    Log& log() { return log_; }
+    Resources& resources() { return *resources_; }
+    SettingsStore& store() { return *store_; }
+    WebLoader& web() { return *web_; }
+    DataFolder* data() { return data_.get(); }
+    Host& host() { return *host_; }
+    void set_host(std::unique_ptr<Host> h);
+    Clock& clock() { return clock_; }
+    LocalDateTime now() const { return clock_.now(time_.realtime); }
+    Random& random() { return random_; }
+    AudioDevice& audio() { return *audio_; }
+    void set_audio(std::unique_ptr<AudioDevice> a);
+    Input& input() { return input_; }
+    void set_renderer(Renderer* r) { renderer_ = r; }
+    const WorldConfig& config() const { return config_; }
+    // Addresses the game asked the system browser to open (the front end opens them for real).
+    void open_url(const std::string& url);
+    const std::vector<std::string>& opened_urls() const { return opened_; }
+    std::function<void(const std::string&)> url_opener;
+
+    // Time.
+    const Time& time() const { return time_; }
+    void set_time_scale(double s);
+    int screen_width() const { return screen_w_; }
+    int screen_height() const { return screen_h_; }
+    void set_screen(int w, int h);
+
+    // One whole frame of the given real duration, in the fixed frame order.
+    void step(double real_dt);
+
+    // Scenes and objects.
+    Scene& create_scene(const std::string& name);
+    Scene* active_scene() const { return active_scene_; }
+    void set_active_scene(Scene* s) { active_scene_ = s; }
+    const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
+    // Loads "scenes/<name>" over frames; on activation the scenes loaded before it go, persistent objects stay.
+    std::shared_ptr<SceneLoad> load_scene_async(const std::string& name);
+    // The same, finished at once (tests and start-up).
+    bool load_scene(const std::string& name);
+    void dont_destroy_on_load(GameObject* o);
+
+    // Active objects only, by name, across all loaded scenes.
+    GameObject* find(std::string_view name) const;
+    // "a/b/c": the first name anywhere (active first), each further name a child of the one before.
+    GameObject* find_path(std::string_view path) const;
+    // Every object of every loaded scene, parents before children.
+    void each_object(const std::function<void(GameObject&)>& fn, bool include_inactive = true) const;
+
+    GameObject* create_object(const std::string& name, GameObject* parent = nullptr);
+    // Made from a template: named "<template>(Clone)"; awake/on_enable run for the whole tree before any start.
+    GameObject* instantiate(const TemplateRef& t, GameObject* parent = nullptr);
+    GameObject* instantiate(std::string_view template_path, GameObject* parent = nullptr);
+    // Builds a tree from an object description (scene and template format) under a parent, activated at once.
+    GameObject* build(const nlohmann::json& object_doc, GameObject* parent, const std::string& source);
+    void destroy(GameObject* o, double delay = 0);
+    void destroy(Component* c);
+
+    // Host callbacks: safe from any thread; delivered by name at the start of the next frame.
+    void post_callback(std::string object, std::string method, Arg arg = {});
+
+    Camera* main_camera() const;
+
+    // Per-world state of runtime subsystems (UI event state, sound log, ...), made on first use.
+    template <class T>
+    T& service() {
+        auto& slot = services_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
+    // Runs a callback, logging anything it throws as an error instead of ending the frame.
+    template <class F>
+    void guarded(const char* what, F&& f);
+
+    // Sequence scheduling (used by Component).
+    SequenceHandle start_sequence(Component* owner, Sequence s);
+    void stop_sequence(SequenceHandle h);
+    void stop_sequences_of(Component* owner);
+    bool sequence_running(std::uint64_t id) const;
+    std::size_t sequence_count() const;
+    void add_invoke(Component* owner, std::function<void()> fn, double delay, double rate);
+    void cancel_invokes_of(Component* owner);
+    bool has_invokes(const Component* owner) const;
+
+    // Component lifecycle bookkeeping (used by GameObject).
+    void component_awoken(Component* c);
+    void queue_start(Component* c);
+    std::uint64_t next_id() { return ++ids_; }
+
+private:
+    friend class Sequence;
+    friend struct WaitAwaiter;
+    struct SequenceSlot {
+        Sequence::Handle handle;
+        Component* owner;
+        std::uint64_t id;
+        bool running = false;
+        bool dead = false;
+    };
+    struct InvokeSlot {
+        Component* owner;
+        std::function<void()> fn;
+        double due;
+        double rate;  // <= 0: once
+        bool dead = false;
+    };
+    struct Callback {
+        std::string object, method;
+        Arg arg;
+    };
+
+    void deliver_callbacks();
+    void dispatch_pointer();
+    void run_starts();
+    void run_updates();
+    void run_sequences(bool end_of_frame);
+    void resume(SequenceSlot& slot);
+    void run_invokes();
+    void run_late_updates();
+    void advance_animation();
+    void render();
+    void flush_destroyed();
+    void advance_scene_loads();
+    bool build_step(SceneLoad& op);
+    void activate_loaded(SceneLoad& op);
+    void destroy_now(GameObject* o);
+    void forget(Component* c);
+    bool wait_ready(const WaitState& w) const;
+    void compact();
+
+    WorldConfig config_;
+    Log log_;
+    std::unique_ptr<Resources> resources_;
+    std::unique_ptr<SettingsStore> store_;
+    std::unique_ptr<WebLoader> web_;
+    std::unique_ptr<DataFolder> data_;
+    std::unique_ptr<Host> host_;
+    std::unique_ptr<AudioDevice> audio_;
+    Renderer* renderer_ = nullptr;
+    Clock clock_;
+    Random random_;
+    Input input_;
+    Time time_;
+    int screen_w_, screen_h_;
+    std::uint64_t ids_ = 0;
+    std::vector<std::string> opened_;
+
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    std::vector<std::unique_ptr<Scene>> unloading_;
+    Scene* active_scene_ = nullptr;
+    Scene* persistent_scene_ = nullptr;
+    std::vector<std::shared_ptr<SceneLoad>> loads_;
+
+    std::vector<Component*> live_;           // awoken components, in the order they woke
+    std::vector<Component*> pending_starts_;
+    std::vector<SequenceSlot> sequences_;
+    std::vector<InvokeSlot> invokes_;
+    std::vector<GameObject*> to_destroy_;
+    std::vector<Component*> components_to_destroy_;
+    struct TimedDestroy {
+        Ref<GameObject> object;
+        double due;
+    };
+    std::vector<TimedDestroy> timed_destroy_;
+    bool live_dirty_ = false;
+
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    std::mutex callbacks_mutex_;
+    std::deque<Callback> callbacks_;
+
+    // Pointer dispatch state.
+    Ref<GameObject> pressed_object_;
+    Ref<GameObject> over_object_;
+};
+
+template <class F>
+void World::guarded(const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        log_.error(std::string(what) + ": " + e.what());
+    } catch (...) {
+        log_.error(std::string(what) + ": unknown exception");
+    }
+}
+
+}  // namespace platform

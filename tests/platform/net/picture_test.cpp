@@ -1,0 +1,129 @@
+#include "platform/image/picture.h"
+
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using platform::Picture;
+
+// Every pixel different, alpha included, so a swapped channel or flipped row shows.
+Picture gradient(int w, int h) {
+    Picture p;
+    p.width = w;
+    p.height = h;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            p.rgba.push_back(static_cast<std::uint8_t>(x * 40));
+            p.rgba.push_back(static_cast<std::uint8_t>(y * 90));
+            p.rgba.push_back(static_cast<std::uint8_t>(255 - x * 10 - y));
+            p.rgba.push_back(static_cast<std::uint8_t>(50 + x + y * 7));
+        }
+    }
+    return p;
+}
+
+TEST(Picture, PngRoundTripKeepsEveryPixel) {
+    const Picture in = gradient(5, 3);
+    const auto png = platform::encode_png(in);
+    ASSERT_FALSE(png.empty());
+    int w = 0, h = 0;
+    ASSERT_TRUE(platform::picture_size(png, w, h));
+    EXPECT_EQ(w, 5);
+    EXPECT_EQ(h, 3);
+    const auto out = platform::decode_picture(png);
+    ASSERT_TRUE(out.picture) << out.error;
+    EXPECT_TRUE(out.error.empty());
+    EXPECT_EQ(out.picture->width, 5);
+    EXPECT_EQ(out.picture->height, 3);
+    EXPECT_EQ(out.picture->rgba, in.rgba);
+}
+
+TEST(Picture, SaveIsAtomicAndLoadsBack) {
+    const auto dir = std::filesystem::temp_directory_path() / ("fireline-picture-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "shot.png";
+    ASSERT_TRUE(platform::save_png(file, gradient(4, 4)));
+    ASSERT_TRUE(platform::save_png(file, gradient(2, 7)));  // overwrite in place
+    const auto loaded = platform::load_picture_file(file);
+    ASSERT_TRUE(loaded.picture) << loaded.error;
+    EXPECT_EQ(loaded.picture->rgba, gradient(2, 7).rgba);
+    // No temporary file left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+    EXPECT_FALSE(platform::save_png(dir / "no-such-folder" / "x.png", gradient(1, 1)));
+    EXPECT_FALSE(platform::load_picture_file(dir / "missing.png").picture);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Picture, DecodesJpeg) {
+    // A flat colour survives JPEG's losses closely enough to check.
+    Picture flat;
+    flat.width = 16;
+    flat.height = 8;
+    for (int i = 0; i < 16 * 8; ++i) flat.rgba.insert(flat.rgba.end(), {200, 40, 90, 255});
+    std::vector<std::uint8_t> jpeg;
+    stbi_write_jpg_to_func(
+        [](void* ctx, void* data, int size) {
+            auto* out = static_cast<std::vector<std::uint8_t>*>(ctx);
+            out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+        },
+        &jpeg, 16, 8, 4, flat.rgba.data(), 95);
+    const auto out = platform::decode_picture(jpeg);
+    ASSERT_TRUE(out.picture) << out.error;
+    EXPECT_EQ(out.picture->width, 16);
+    EXPECT_EQ(out.picture->height, 8);
+    EXPECT_NEAR(out.picture->rgba[0], 200, 6);
+    EXPECT_NEAR(out.picture->rgba[1], 40, 6);
+    EXPECT_NEAR(out.picture->rgba[2], 90, 6);
+    EXPECT_EQ(out.picture->rgba[3], 255);
+}
+
+TEST(Picture, SizeCapIsCheckedFromTheHeader) {
+    const auto png = platform::encode_png(gradient(40, 2));
+    const auto refused = platform::decode_picture(png, 16);
+    EXPECT_FALSE(refused.picture);
+    EXPECT_NE(refused.error.find("40x2"), std::string::npos) << refused.error;
+    EXPECT_TRUE(platform::decode_picture(png, 40).picture);  // the cap itself is allowed
+}
+
+TEST(Picture, BadBytesGiveAClearErrorNotACrash) {
+    const auto png = platform::encode_png(gradient(8, 8));
+    auto bytes = [](std::string s) { return std::vector<std::uint8_t>(s.begin(), s.end()); };
+    std::vector<std::uint8_t> truncated(png.begin(), png.begin() + 40);
+    std::vector<std::uint8_t> garbled = png;
+    for (std::size_t i = 40; i < garbled.size(); ++i) garbled[i] = static_cast<std::uint8_t>(i * 31);
+    std::vector<std::uint8_t> bmp = bytes("BM");
+    bmp.resize(64, 0);
+
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> data;
+    } cases[] = {
+        {"empty", {}},
+        {"text", bytes("<html>not a picture</html>")},
+        {"other format", bmp},
+        {"truncated png", truncated},
+        {"garbled png", garbled},
+        {"jpeg magic only", {0xff, 0xd8, 0xff, 0xe0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const auto r = platform::decode_picture(c.data);
+        EXPECT_FALSE(r.picture) << c.name;
+        EXPECT_FALSE(r.error.empty()) << c.name;
+    }
+}
+
+TEST(Picture, EncodeRefusesInconsistentPictures) {
+    Picture short_pixels = gradient(3, 3);
+    short_pixels.rgba.pop_back();
+    Picture empty;
+    EXPECT_TRUE(platform::encode_png(short_pixels).empty());
+    EXPECT_TRUE(platform::encode_png(empty).empty());
+}
+
+}  // namespace

@@ -1,0 +1,349 @@
+#include "platform/net/web_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+platform::Picture gradient(int w, int h) {
+    platform::Picture p;
+    p.width = w;
+    p.height = h;
+    for (int i = 0; i < w * h; ++i) {
+        p.rgba.insert(p.rgba.end(), {static_cast<std::uint8_t>(i * 13), static_cast<std::uint8_t>(255 - i),
+                                     static_cast<std::uint8_t>(i * 7), 255});
+    }
+    return p;
+}
+
+struct Route {
+    int status = 200;
+    std::string body;
+    std::string location;         // sent as a redirect target when set
+    bool send_length = true;      // false: the body ends when the connection closes
+    bool silent = false;          // accept, read the request, never answer
+};
+
+// A small real HTTP/1.1 server on 127.0.0.1, one thread per connection, every reply closes the connection.
+class LocalServer {
+public:
+    explicit LocalServer(std::map<std::string, Route> routes) : routes_(std::move(routes)) {
+        listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int one = 1;
+        ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;  // ephemeral
+        if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listen_fd_, 64) != 0) {
+            ADD_FAILURE() << "test server could not listen";
+            return;
+        }
+        socklen_t len = sizeof addr;
+        ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~LocalServer() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        ::close(listen_fd_);
+    }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    void run() {
+        std::vector<std::thread> workers;
+        while (!stop_) {
+            pollfd pfd{listen_fd_, POLLIN, 0};
+            if (::poll(&pfd, 1, 20) <= 0) continue;
+            const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0) workers.emplace_back([this, fd] { serve(fd); });
+        }
+        for (auto& w : workers) w.join();
+    }
+
+    void serve(int fd) {
+        std::string request;
+        char buf[2048];
+        while (!stop_ && request.find("\r\n\r\n") == std::string::npos) {
+            pollfd pfd{fd, POLLIN, 0};
+            if (::poll(&pfd, 1, 20) <= 0) continue;
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            request.append(buf, static_cast<std::size_t>(n));
+        }
+        const auto sp1 = request.find(' ');
+        const auto sp2 = request.find(' ', sp1 + 1);
+        const std::string path = sp1 == std::string::npos ? "" : request.substr(sp1 + 1, sp2 - sp1 - 1);
+        const auto it = routes_.find(path);
+        const Route route = it == routes_.end() ? Route{404, "no route"} : it->second;
+        if (route.silent) {
+            while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } else {
+            std::string head = "HTTP/1.1 " + std::to_string(route.status) + " X\r\nConnection: close\r\n";
+            if (!route.location.empty()) head += "Location: " + route.location + "\r\n";
+            if (route.send_length) head += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
+            const std::string reply = head + "\r\n" + route.body;
+            std::size_t sent = 0;
+            while (sent < reply.size()) {
+                // MSG_NOSIGNAL: the client hanging up early (size cap) must not kill the test with SIGPIPE.
+                const ssize_t n = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0) break;
+                sent += static_cast<std::size_t>(n);
+            }
+        }
+        ::shutdown(fd, SHUT_RDWR);
+        ::close(fd);
+    }
+
+    std::map<std::string, Route> routes_;
+    int listen_fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// A port that was just bound and released: nothing listens there.
+int closed_port() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+class WebLoaderTest : public ::testing::Test {
+protected:
+    static std::map<std::string, Route> routes() {
+        const auto png = platform::encode_png(gradient(3, 2));
+        const auto wide = platform::encode_png(gradient(40, 2));
+        const std::string large(64 * 1024, 'x');
+        return {
+            {"/text", {200, "hello from the range"}},
+            {"/picture.png", {200, std::string(png.begin(), png.end())}},
+            {"/wide.png", {200, std::string(wide.begin(), wide.end())}},
+            {"/not-a-picture", {200, "<html>certainly not a picture</html>"}},
+            {"/missing", {404, "no such page"}},
+            {"/silent", {.silent = true}},
+            {"/large", {200, large}},
+            {"/large-unannounced", {200, large, "", false}},
+            {"/redirect", {302, "", "/text"}},
+            {"/redirect-ftp", {302, "", "ftp://127.0.0.1/file"}},
+            {"/loop", {302, "", "/loop"}},
+        };
+    }
+
+    void SetUp() override {
+        ::setenv("no_proxy", "127.0.0.1,localhost", 1);  // a developer's proxy must not see the local server
+        log_.set_stderr(false);
+    }
+
+    // Polls until every request is done. The bound only stops a broken loader from hanging the run.
+    void wait_all(const std::vector<std::shared_ptr<platform::WebRequest>>& reqs) {
+        for (int i = 0; i < 6000; ++i) {
+            loader_.poll();
+            if (std::all_of(reqs.begin(), reqs.end(), [](const auto& r) { return r->done(); })) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ADD_FAILURE() << "requests did not finish";
+    }
+    std::shared_ptr<platform::WebRequest> fetch(const std::string& url, platform::WebOptions opt = {}) {
+        auto r = loader_.get(url, opt);
+        wait_all({r});
+        return r;
+    }
+    bool logged_warning(const std::string& url) const {
+        return std::any_of(log_.lines().begin(), log_.lines().end(), [&](const platform::LogLine& l) {
+            return l.level == platform::LogLevel::warning && l.text.find(url) != std::string::npos;
+        });
+    }
+
+    LocalServer server_{routes()};
+    platform::Log log_;
+    platform::WebLoader loader_{log_};
+};
+
+TEST_F(WebLoaderTest, HttpOutcomes) {
+    platform::WebOptions capped;
+    capped.max_bytes = 1024;
+    platform::WebOptions impatient;
+    impatient.timeout_seconds = 0.5;
+    const std::string base = server_.base();
+    const struct {
+        std::string url;
+        platform::WebOptions opt;
+        bool ok;
+        long status;  // -1: not checked
+        std::string error;  // expected substring; "" means no error
+        std::string body;
+    } cases[] = {
+        {base + "/text", {}, true, 200, "", "hello from the range"},
+        {base + "/redirect", {}, true, 200, "", "hello from the range"},
+        {base + "/missing", {}, false, 404, "HTTP 404", "no such page"},
+        {base + "/silent", impatient, false, 0, "time-out", ""},
+        {base + "/large", capped, false, -1, "body over 1024 bytes", ""},
+        {base + "/large-unannounced", capped, false, -1, "body over 1024 bytes", ""},
+        {base + "/redirect-ftp", {}, false, -1, "unsupported scheme", ""},
+        {base + "/loop", {}, false, -1, "too many redirects", ""},
+        {"http://127.0.0.1:" + std::to_string(closed_port()) + "/text", {}, false, 0, "connection refused", ""},
+    };
+    // All at once: the loader drives them side by side, the slow ones must not hold up the rest.
+    std::vector<std::shared_ptr<platform::WebRequest>> reqs;
+    for (const auto& c : cases) reqs.push_back(loader_.get(c.url, c.opt));
+    EXPECT_EQ(loader_.active(), std::size(cases));
+    wait_all(reqs);
+    EXPECT_EQ(loader_.active(), 0u);
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const auto& r = *reqs[i];
+        SCOPED_TRACE(c.url);
+        EXPECT_TRUE(r.done());
+        EXPECT_EQ(r.ok(), c.ok) << r.error();
+        EXPECT_EQ(r.url(), c.url);
+        if (c.status >= 0) {
+            EXPECT_EQ(r.status(), c.status);
+        }
+        if (c.error.empty()) {
+            EXPECT_TRUE(r.error().empty()) << r.error();
+        } else {
+            EXPECT_NE(r.error().find(c.error), std::string::npos) << r.error();
+            EXPECT_EQ(r.error().find('\n'), std::string::npos);
+            EXPECT_TRUE(logged_warning(c.url));
+        }
+        EXPECT_EQ(r.text(), c.body);
+    }
+}
+
+TEST_F(WebLoaderTest, PicturesFromTheWeb) {
+    const std::string base = server_.base();
+    const auto good = loader_.get(base + "/picture.png");
+    const auto junk = loader_.get(base + "/not-a-picture");
+    const auto wide = loader_.get(base + "/wide.png");
+    const auto missing = loader_.get(base + "/missing");
+    wait_all({good, junk, wide, missing});
+
+    const auto pic = good->picture();
+    ASSERT_TRUE(pic.picture) << pic.error;
+    EXPECT_EQ(pic.picture->rgba, gradient(3, 2).rgba);
+
+    const auto not_picture = junk->picture();
+    EXPECT_TRUE(junk->ok());
+    EXPECT_FALSE(not_picture.picture);
+    EXPECT_NE(not_picture.error.find("not a picture"), std::string::npos) << not_picture.error;
+
+    const auto too_wide = wide->picture(16);
+    EXPECT_FALSE(too_wide.picture);
+    EXPECT_NE(too_wide.error.find("40x2"), std::string::npos) << too_wide.error;
+
+    EXPECT_EQ(missing->picture().error, "HTTP 404");
+}
+
+TEST_F(WebLoaderTest, FileAddresses) {
+    const fs::path dir = fs::temp_directory_path() / ("fireline-web-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "note.txt") << "from disk";
+    std::ofstream(dir / "with space.txt") << "spaced";
+    platform::WebOptions tiny;
+    tiny.max_bytes = 4;
+    const std::string root = "file://" + dir.string();
+    const struct {
+        std::string url;
+        platform::WebOptions opt;
+        std::string body;   // when ok
+        std::string error;  // expected substring when not
+    } cases[] = {
+        {root + "/note.txt", {}, "from disk", ""},
+        {"file://localhost" + dir.string() + "/note.txt", {}, "from disk", ""},
+        {root + "/with%20space.txt", {}, "spaced", ""},
+        {root + "/absent.txt", {}, "", "file not found"},
+        {root + "/note.txt", tiny, "", "body over 4 bytes"},
+        {root, {}, "", "not a regular file"},
+        {"file://elsewhere.example/etc/hosts", {}, "", "another host"},
+        {root + "/bad%zzescape", {}, "", "malformed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const auto r = loader_.get(c.url, c.opt);
+        EXPECT_FALSE(r->done());  // same asynchronous shape as a web request
+        wait_all({r});
+        EXPECT_EQ(r->ok(), c.error.empty()) << r->error();
+        EXPECT_EQ(r->status(), 0);
+        if (c.error.empty()) {
+            EXPECT_EQ(r->text(), c.body);
+        } else {
+            EXPECT_NE(r->error().find(c.error), std::string::npos) << r->error();
+            EXPECT_TRUE(logged_warning(c.url));
+        }
+    }
+    fs::remove_all(dir);
+}
+
+TEST_F(WebLoaderTest, OtherSchemesAreRefusedAtOnce) {
+    const char* refused[] = {"ftp://127.0.0.1/file", "javascript:alert(1)", "gopher://x/", "data:text/plain,hi",
+                             "", "no scheme at all", "http:/one-slash", "HTTPS:missing-slashes"};
+    for (const char* url : refused) {
+        SCOPED_TRACE(url);
+        const auto r = loader_.get(url);
+        EXPECT_TRUE(r->done());
+        EXPECT_FALSE(r->ok());
+        EXPECT_EQ(r->status(), 0);
+        EXPECT_FALSE(r->error().empty());
+    }
+    EXPECT_EQ(loader_.active(), 0u);
+    EXPECT_NE(loader_.get("ftp://x/")->error().find("unsupported scheme"), std::string::npos);
+}
+
+TEST_F(WebLoaderTest, CancelAndShutdownEndRequests) {
+    const std::string url = server_.base() + "/silent";
+    const auto cancelled = loader_.get(url);
+    loader_.poll();
+    cancelled->cancel();
+    EXPECT_TRUE(cancelled->done());
+    EXPECT_EQ(cancelled->error(), "cancelled");
+    loader_.poll();
+    EXPECT_EQ(loader_.active(), 0u);
+
+    std::shared_ptr<platform::WebRequest> orphan;
+    {
+        platform::WebLoader short_lived(log_);
+        orphan = short_lived.get(url);
+        short_lived.poll();
+    }
+    EXPECT_TRUE(orphan->done());
+    EXPECT_FALSE(orphan->ok());
+    EXPECT_EQ(orphan->error(), "cancelled");
+}
+
+TEST(OpenInBrowser, RefusesAnythingButWebAddresses) {
+    const char* refused[] = {"file:///etc/passwd", "javascript:alert(1)", "ftp://host/x", "http://",
+                             "https://a b", "http://x\n--help", "-x http://y", ""};
+    for (const char* url : refused) {
+        SCOPED_TRACE(url);
+        std::string error;
+        EXPECT_FALSE(platform::open_in_browser(url, &error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+}  // namespace
