@@ -66,6 +66,7 @@ void World::set_screen(int w, int h) {
 
 void World::step(double real_dt) {
     real_dt = std::max(0.0, real_dt);
+    in_frame_ = true;
     time_.unscaled_delta = real_dt;
     time_.delta = real_dt * time_.time_scale;
 
@@ -89,6 +90,7 @@ void World::step(double real_dt) {
     time_.unscaled_time += real_dt;
     time_.realtime += real_dt;
     ++time_.frame;
+    in_frame_ = false;
 }
 
 void World::post_callback(std::string object, std::string method, Arg arg) {
@@ -237,7 +239,7 @@ void WaitAwaiter::await_suspend(Sequence::Handle h) {
     auto& p = h.promise();
     WaitState w;
     w.kind = kind;
-    w.frame = p.world->time().frame;
+    w.frame = p.world->first_resumable_frame();
     if (kind == WaitState::Kind::game_time) w.until = p.world->time().time + amount;
     if (kind == WaitState::Kind::real_time) w.until = p.world->time().realtime + amount;
     w.pred = std::move(pred);
@@ -252,7 +254,7 @@ bool Sequence::ChildAwaiter::await_suspend(Handle parent) {
     WaitState ws;
     ws.kind = WaitState::Kind::sequence;
     ws.sequence = h.id;
-    ws.frame = w->time().frame;
+    ws.frame = w->first_resumable_frame();
     parent.promise().wait = std::move(ws);
     return true;
 }
@@ -302,7 +304,7 @@ void World::resume(SequenceSlot& start_slot) {
 
 bool World::wait_ready(const WaitState& w) const {
     using K = WaitState::Kind;
-    if (w.kind != K::end_of_frame && w.frame >= time_.frame && w.kind != K::none) return false;
+    if (w.kind != K::end_of_frame && time_.frame < w.frame) return false;
     switch (w.kind) {
     case K::none: return true;
     case K::game_time: return time_.time + kTimeEpsilon >= w.until;

@@ -148,6 +148,9 @@ public:
     void component_awoken(Component* c);
     void queue_start(Component* c);
     std::uint64_t next_id() { return ++ids_; }
+    // No wait resumes in the frame it began: a wait begun during a frame first resumes in the next one, a wait
+    // begun between frames (by a test or a scenario command) in the coming one.
+    std::uint64_t first_resumable_frame() const { return time_.frame + (in_frame_ ? 1 : 0); }
 
 private:
     friend class Sequence;
@@ -225,6 +228,7 @@ private:
     };
     std::vector<TimedDestroy> timed_destroy_;
     bool live_dirty_ = false;
+    bool in_frame_ = false;
 
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     std::mutex callbacks_mutex_;

@@ -1,0 +1,34 @@
+#pragma once
+// RIFF/WAVE reading and writing: what the sound tool writes and what the audio loads.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct Sound {
+    int sample_rate = 44100;
+    int channels = 1;
+    std::vector<float> samples;  // interleaved, -1..1
+
+    double seconds() const;
+};
+
+struct SoundResult {
+    std::optional<Sound> sound;
+    std::string error;  // set when sound is empty
+};
+
+// Reads 16-bit PCM and 32-bit float, mono or stereo (plain or extensible format chunk).
+// Unknown chunks are skipped; anything short or malformed gives an error, never a partial sound.
+SoundResult decode_wav(std::span<const std::uint8_t> bytes);
+SoundResult load_wav_file(const std::filesystem::path& file);
+
+// 16-bit PCM, rounded to nearest and clamped; no dither, so the same input always gives the same bytes.
+std::vector<std::uint8_t> encode_wav16(const Sound& sound);
+
+}  // namespace platform

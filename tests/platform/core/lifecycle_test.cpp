@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "recorder.h"
+
+namespace fireline_test {
+FIRELINE_COMPONENT(Recorder)
+
+namespace {
+
+Recorder* add_recorder(GameObject* o, const std::string& label) {
+    auto r = std::make_unique<Recorder>();
+    r->label = label;
+    return static_cast<Recorder*>(o->add(std::move(r)));
+}
+
+TEST(Lifecycle, CallsEachHookInOrderOverFrames) {
+    World w;
+    w.create_scene("test");
+    take_journal();
+    GameObject* o = w.create_object("o");
+    add_recorder(o, "a");
+    // Added to an active object: awake and on_enable at once; start waits for the frame.
+    EXPECT_EQ(take_journal(), (std::vector<std::string>{"a.awake", "a.on_enable"}));
+    w.step(kFrame);
+    EXPECT_EQ(take_journal(), (std::vector<std::string>{"a.start", "a.update", "a.late_update"}));
+    w.step(kFrame);
+    EXPECT_EQ(take_journal(), (std::vector<std::string>{"a.update", "a.late_update"}));
+    o->set_active(false);
+    EXPECT_EQ(take_journal(), (std::vector<std::string>{"a.on_disable"}));
+    w.step(kFrame);
+    EXPECT_TRUE(take_journal().empty());
+    o->set_active(true);
+    w.step(kFrame);
+    // start runs only once in a component's life.
+    EXPECT_EQ(take_journal(), (std::vector<std::string>{"a.on_enable", "a.update", "a.late_update"}));
+    w.destroy(o);
+    EXPECT_TRUE(take_journal().empty()) << "destruction waits for the end of the frame";
+    w.step(kFrame);
+    EXPECT_EQ(take_journal(), (std::vector<std::string>{"a.update", "a.late_update", "a.on_disable", "a.on_destroy"}));
+}
+
+TEST(Lifecycle, InactiveObjectWakesOnlyWhenActivated) {
+    World w;
+    w.create_scene("test");
+    GameObject* parent = w.create_object("parent");
+    parent->set_active(false);
+    GameObject* child = w.create_object("child", parent);
+    take_journal();
+    add_recorder(child, "c");
+    w.step(kFrame);
+    EXPECT_TRUE(take_journal().empty());
+    parent->set_active(true);
+    EXPECT_EQ(take_journal(), (std::vector<std::string>{"c.awake", "c.on_enable"}));
+}
+
+TEST(Lifecycle, TemplateTreeWakesParentsFirstBeforeAnyStart) {
+    World w;
+    w.create_scene("test");
+    take_journal();
+    auto doc = nlohmann::json::parse(R"({
+        "name": "gun",
+        "components": [{"type": "Recorder", "label": "root1"}, {"type": "Recorder", "label": "root2"}],
+        "children": [
+            {"name": "trigger", "components": [{"type": "Recorder", "label": "trigger"}],
+             "children": [{"name": "spring", "components": [{"type": "Recorder", "label": "spring"}]}]},
+            {"name": "off", "active": false, "components": [{"type": "Recorder", "label": "off"}]}
+        ]})");
+    auto t = std::make_shared<TemplateAsset>(TemplateAsset{"weapons/gun", doc});
+    GameObject* gun = w.instantiate(t);
+    ASSERT_NE(gun, nullptr);
+    EXPECT_EQ(gun->name(), "gun(Clone)");
+    EXPECT_EQ(take_journal(), (std::vector<std::string>{"root1.awake", "root1.on_enable", "root2.awake",
+                                                         "root2.on_enable", "trigger.awake", "trigger.on_enable",
+                                                         "spring.awake", "spring.on_enable"}));
+    w.step(kFrame);
+    auto j = take_journal();
+    ASSERT_GE(j.size(), 4u);
+    EXPECT_EQ((std::vector<std::string>(j.begin(), j.begin() + 4)),
+              (std::vector<std::string>{"root1.start", "root2.start", "trigger.start", "spring.start"}));
+    // The inactive child's components never woke.
+    EXPECT_EQ(std::count(j.begin(), j.end(), "off.awake"), 0);
+}
+
+TEST(Lifecycle, FindSeesActiveObjectsOnlyChildSeesAll) {
+    World w;
+    w.create_scene("test");
+    GameObject* panel = w.create_object("panel");
+    GameObject* button = w.create_object("button", panel);
+    GameObject* label = w.create_object("label", button);
+    EXPECT_EQ(w.find("label"), label);
+    button->set_active(false);
+    EXPECT_EQ(w.find("label"), nullptr) << "an object under an inactive parent is not found";
+    EXPECT_EQ(w.find("button"), nullptr);
+    EXPECT_EQ(panel->child("button"), button);
+    EXPECT_EQ(panel->child("button/label"), label);
+    EXPECT_EQ(panel->child("nothing"), nullptr);
+    EXPECT_EQ(w.find_path("panel/button/label"), label) << "path steps below the first name find inactive children";
+}
+
+TEST(Lifecycle, DestroyedObjectsStayUntilTheEndOfTheFrameThenRefsTurnNull) {
+    World w;
+    w.create_scene("test");
+    GameObject* o = w.create_object("shell");
+    Ref<GameObject> ref = o;
+    Ref<Recorder> rec = add_recorder(o, "s");
+    w.destroy(o);
+    EXPECT_TRUE(ref);
+    EXPECT_EQ(w.find("shell"), nullptr);
+    w.step(kFrame);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(rec);
+}
+
+TEST(Lifecycle, DelayedDestroyFollowsGameTime) {
+    World w;
+    w.create_scene("test");
+    Ref<GameObject> ref = w.create_object("smoke");
+    w.destroy(ref.get(), 0.5);
+    for (int i = 0; i < 29; ++i) w.step(kFrame);
+    EXPECT_TRUE(ref);
+    for (int i = 0; i < 3; ++i) w.step(kFrame);
+    EXPECT_FALSE(ref);
+}
+
+// The frame order: updates, then sequences, then late updates, advance, pre-render, end-of-frame, destruction.
+class OrderProbe : public Component {
+public:
+    static void describe(Describe<OrderProbe>&) {}
+    void start() override {
+        start_sequence(each_frame());
+        start_sequence(at_end());
+    }
+    Sequence each_frame() {
+        for (;;) {
+            co_await next_frame();
+            journal().push_back("sequence");
+        }
+    }
+    Sequence at_end() {
+        for (;;) {
+            co_await end_of_frame();
+            journal().push_back("end_of_frame");
+        }
+    }
+    void update() override { journal().push_back("update"); }
+    void late_update() override { journal().push_back("late_update"); }
+    void advance(double, double) override { journal().push_back("advance"); }
+    void on_pre_render() override { journal().push_back("pre_render"); }
+    void on_destroy() override { journal().push_back("destroy"); }
+};
+FIRELINE_COMPONENT(OrderProbe)
+
+TEST(Lifecycle, FrameOrder) {
+    World w;
+    w.create_scene("test");
+    GameObject* o = w.create_object("probe");
+    o->add<OrderProbe>();
+    w.step(kFrame);
+    take_journal();
+    w.destroy(o);
+    w.step(kFrame);
+    EXPECT_EQ(take_journal(), (std::vector<std::string>{"update", "sequence", "late_update", "advance", "pre_render",
+                                                         "end_of_frame", "destroy"}));
+}
+
+TEST(Lifecycle, HostCallbacksArriveAtTheStartOfTheNextFrame) {
+    World w;
+    w.create_scene("test");
+    GameObject* o = w.create_object("Ads");
+    auto* r = add_recorder(o, "ads");
+    w.step(kFrame);
+    take_journal();
+    w.post_callback("Ads", "HitText", std::string("ima"));
+    EXPECT_EQ(r->last_text, "");
+    w.step(kFrame);
+    auto j = take_journal();
+    ASSERT_FALSE(j.empty());
+    EXPECT_EQ(j.front(), "ads.HitText ima");
+    w.post_callback("Nobody", "Hit");
+    w.step(kFrame);
+    ASSERT_FALSE(w.log().lines().empty());
+    EXPECT_NE(w.log().lines().back().text.find("no active object named Nobody"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace fireline_test

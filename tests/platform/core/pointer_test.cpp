@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "platform/input/collider.h"
+#include "platform/render/camera.h"
+#include "platform/render/sprite_renderer.h"
+#include "recorder.h"
+
+namespace fireline_test {
+namespace {
+
+struct MouseProbe : Component {
+    std::vector<std::string> events;
+    static void describe(Describe<MouseProbe>& d) {
+        d.method("OnMouseDown", &MouseProbe::down);
+        d.method("OnMouseUp", &MouseProbe::up);
+        d.method("OnMouseDrag", &MouseProbe::drag);
+        d.method("OnMouseOver", &MouseProbe::over);
+    }
+    void down() { events.push_back("down"); }
+    void up() { events.push_back("up"); }
+    void drag() { events.push_back("drag"); }
+    void over() { events.push_back("over"); }
+    int count(const std::string& e) const { return static_cast<int>(std::count(events.begin(), events.end(), e)); }
+};
+FIRELINE_COMPONENT(MouseProbe)
+
+// A 1920x1080 screen with a camera of size 5: 108 pixels per world unit, the origin at the centre.
+struct PointerWorld : ::testing::Test {
+    World w{WorldConfig{{}, {}, {}, 1920, 1080}};
+    void SetUp() override {
+        w.create_scene("test");
+        GameObject* cam = w.create_object("Main Camera");
+        cam->set_tag("MainCamera");
+        cam->transform().local_position = {0, 0, -10};
+        cam->add<Camera>()->orthographicSize = 5;
+    }
+    MouseProbe* box(const std::string& name, Vec3 pos, Vec2 size) {
+        GameObject* o = w.create_object(name);
+        o->transform().local_position = pos;
+        auto* c = o->add<BoxCollider>();
+        c->useSpriteBounds = false;
+        c->size = size;
+        return o->add<MouseProbe>();
+    }
+    void frame(Vec2 p, bool held) {
+        w.input().set_pointer(p, held);
+        w.step(kFrame);
+    }
+};
+
+TEST_F(PointerWorld, DownDragAndUpGoToThePressedObjectWhereverThePointerEnds) {
+    MouseProbe* handle = box("handle", {0, 0, 0}, {1, 1});
+    MouseProbe* other = box("other", {3, 0, 0}, {1, 1});
+    const Vec2 centre{960, 540};
+    frame(centre, true);
+    frame(centre + Vec2(100, 0), true);
+    frame(Vec2(960 + 3 * 108, 540), true);  // now over the other object
+    frame(Vec2(960 + 3 * 108, 540), false);
+    EXPECT_EQ(handle->count("down"), 1);
+    EXPECT_EQ(handle->count("drag"), 2);
+    EXPECT_EQ(handle->count("up"), 1);
+    EXPECT_EQ(other->count("down"), 0);
+    EXPECT_EQ(other->count("up"), 0);
+    EXPECT_GE(other->count("over"), 1) << "over is reported for the object under the pointer, pressed or not";
+}
+
+TEST_F(PointerWorld, OverEveryFrameWhileHeld) {
+    MouseProbe* b = box("b", {0, 0, 0}, {1, 1});
+    for (int i = 0; i < 5; ++i) frame({960, 540}, true);
+    EXPECT_EQ(b->count("over"), 5);
+}
+
+TEST_F(PointerWorld, NearestColliderToTheCameraWins) {
+    MouseProbe* back = box("back", {0, 0, 1}, {2, 2});
+    MouseProbe* front = box("front", {0, 0, -1}, {2, 2});
+    frame({960, 540}, true);
+    frame({960, 540}, false);
+    EXPECT_EQ(front->count("down"), 1);
+    EXPECT_EQ(back->count("down"), 0);
+}
+
+TEST_F(PointerWorld, MissesOutsideAndFollowsRotationAndMirror) {
+    MouseProbe* bar = box("bar", {0, 0, 0}, {4, 0.5f});
+    frame({960, 540 + 108}, true);  // 1 unit above: outside a 0.5-high bar
+    frame({960, 540 + 108}, false);
+    EXPECT_EQ(bar->count("down"), 0);
+    bar->object().set_local_euler({0, 0, 90});  // now standing up
+    frame({960, 540 + 108}, true);
+    frame({960, 540 + 108}, false);
+    EXPECT_EQ(bar->count("down"), 1);
+
+    MouseProbe* right = box("right", {4, 0, 0}, {1, 1});
+    w.main_camera()->projectionScaleX = -1;  // mirrored: the object on the right shows on the left
+    frame({960 - 4 * 108, 540}, true);
+    frame({960 - 4 * 108, 540}, false);
+    EXPECT_EQ(right->count("down"), 1);
+}
+
+TEST_F(PointerWorld, SpriteBoundsAreTheDefaultCollider) {
+    GameObject* o = w.create_object("sprite");
+    auto* sr = o->add<SpriteRenderer>();
+    auto sprite = std::make_shared<SpriteAsset>();
+    sprite->path = "x";
+    sprite->width = 200;  // 2 x 1 units
+    sprite->height = 100;
+    sr->sprite = sprite;
+    o->add<BoxCollider>();
+    auto* probe = o->add<MouseProbe>();
+    frame({960 + 90, 540}, true);  // 0.83 units right: inside the 2-unit-wide sprite
+    frame({960 + 90, 540}, false);
+    frame({960 + 130, 540}, true);  // 1.2 units right: outside
+    frame({960 + 130, 540}, false);
+    EXPECT_EQ(probe->count("down"), 1);
+}
+
+}  // namespace
+}  // namespace fireline_test

@@ -1,0 +1,57 @@
+#pragma once
+// Small measurements shared by the asset tests: level in a time window, brightness by zero crossings.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "platform/wav/wav.h"
+
+namespace sound_measure {
+
+inline std::size_t at(const platform::Sound& s, double seconds) {
+    return std::min(s.samples.size(), static_cast<std::size_t>(std::max(0.0, seconds) * s.sample_rate));
+}
+
+inline double to_db(double v) { return v > 1e-10 ? 20.0 * std::log10(v) : -200.0; }
+
+inline double rms_db(const platform::Sound& s, double from, double to) {
+    const std::size_t a = at(s, from), b = at(s, to);
+    if (b <= a) return -200.0;
+    double sq = 0.0;
+    for (std::size_t i = a; i < b; ++i) sq += static_cast<double>(s.samples[i]) * s.samples[i];
+    return to_db(std::sqrt(sq / static_cast<double>(b - a)));
+}
+
+inline double peak(const platform::Sound& s) {
+    double p = 0.0;
+    for (float v : s.samples) p = std::max(p, static_cast<double>(std::abs(v)));
+    return p;
+}
+
+inline double mean(const platform::Sound& s) {
+    double sum = 0.0;
+    for (float v : s.samples) sum += v;
+    return s.samples.empty() ? 0.0 : sum / static_cast<double>(s.samples.size());
+}
+
+// Seconds up to the last sample louder than threshold_db.
+inline double audible_until(const platform::Sound& s, double threshold_db) {
+    const double limit = std::pow(10.0, threshold_db / 20.0);
+    for (std::size_t i = s.samples.size(); i-- > 0;)
+        if (std::abs(s.samples[i]) > limit) return static_cast<double>(i + 1) / s.sample_rate;
+    return 0.0;
+}
+
+// Sign changes per second: twice the frequency of a tone, and a rough brightness for noise.
+inline double crossings_per_second(const platform::Sound& s, double from, double to) {
+    const std::size_t a = at(s, from), b = at(s, to);
+    if (b <= a + 1) return 0.0;
+    std::size_t n = 0;
+    for (std::size_t i = a + 1; i < b; ++i)
+        if ((s.samples[i - 1] < 0.0f) != (s.samples[i] < 0.0f)) ++n;
+    return static_cast<double>(n) * s.sample_rate / static_cast<double>(b - a - 1);
+}
+
+}  // namespace sound_measure
