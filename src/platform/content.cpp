@@ -194,7 +194,7 @@ std::shared_ptr<SceneLoad> World::load_scene_async(const std::string& name) {
 
 bool World::load_scene(const std::string& name) {
     auto op = load_scene_async(name);
-    while (!op->done() && op->error().empty()) build_step(*op);
+    while (op->stage_ < 3 && op->error().empty()) build_step(*op);
     if (!op->error().empty()) {
         std::erase(loads_, op);
         return false;

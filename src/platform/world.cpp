@@ -38,10 +38,12 @@ World::World(WorldConfig config)
 }
 
 World::~World() {
-    // Tear down in an orderly way so on_destroy sees a whole world.
-    for (auto& s : scenes_)
-        for (auto& r : s->roots_) destroy(r.get());
-    flush_destroyed();
+    // Tear down in an orderly way so on_destroy sees a whole world; an abandoned world runs no game code.
+    if (!abandoned_) {
+        for (auto& s : scenes_)
+            for (auto& r : s->roots_) destroy(r.get());
+        flush_destroyed();
+    }
     for (auto& slot : sequences_)
         if (slot.handle) slot.handle.destroy();
     sequences_.clear();
@@ -98,15 +100,21 @@ void World::post_callback(std::string object, std::string method, Arg arg) {
     callbacks_.push_back({std::move(object), std::move(method), std::move(arg)});
 }
 
+void World::post_callback(GameObject* target, std::string method, Arg arg) {
+    std::lock_guard lock(callbacks_mutex_);
+    callbacks_.push_back({target ? target->name() : std::string(), std::move(method), std::move(arg), target, true});
+}
+
 void World::deliver_callbacks() {
     guarded("host poll", [&] { host_->poll(); });
     std::deque<Callback> batch;
     {
         std::lock_guard lock(callbacks_mutex_);
+        if (callbacks_.empty()) return;
         batch.swap(callbacks_);
     }
     for (auto& cb : batch) {
-        GameObject* o = find(cb.object);
+        GameObject* o = cb.by_ref ? cb.target.get() : find(cb.object);
         if (!o) {
             log_.warning("host callback " + cb.method + ": no active object named " + cb.object);
             continue;

@@ -87,6 +87,9 @@ public:
     int screen_height() const { return screen_h_; }
     void set_screen(int w, int h);
 
+    // The process is dying: the world ends without running any more game code.
+    void abandon() { abandoned_ = true; }
+
     // One whole frame of the given real duration, in the fixed frame order.
     void step(double real_dt);
 
@@ -119,6 +122,8 @@ public:
 
     // Host callbacks: safe from any thread; delivered by name at the start of the next frame.
     void post_callback(std::string object, std::string method, Arg arg = {});
+    // The same, to one object known already (the scenario driver resolves paths itself).
+    void post_callback(GameObject* target, std::string method, Arg arg = {});
 
     Camera* main_camera() const;
 
@@ -172,6 +177,8 @@ private:
     struct Callback {
         std::string object, method;
         Arg arg;
+        Ref<GameObject> target;
+        bool by_ref = false;
     };
 
     void deliver_callbacks();
@@ -229,6 +236,7 @@ private:
     std::vector<TimedDestroy> timed_destroy_;
     bool live_dirty_ = false;
     bool in_frame_ = false;
+    bool abandoned_ = false;
 
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     std::mutex callbacks_mutex_;

@@ -1,5 +1,6 @@
 #include "platform/audio/headless_device.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -19,6 +20,12 @@ void HeadlessAudio::set(VoiceId v, float volume, float pitch) {
 }
 
 void HeadlessAudio::stop(VoiceId v) { voices_.erase(v); }
+
+std::optional<VoiceParams> HeadlessAudio::params(VoiceId v) const {
+    auto it = voices_.find(v);
+    if (it == voices_.end()) return std::nullopt;
+    return VoiceParams{it->second.volume, it->second.pitch, it->second.loop};
+}
 
 bool HeadlessAudio::playing(VoiceId v) const { return voices_.count(v) > 0; }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Voices without sound: each plays on the frame clock for its clip's length over its pitch.
 
+#include <optional>
 #include <unordered_map>
 
 #include "platform/audio/audio_device.h"
@@ -17,6 +18,8 @@ public:
     void advance(double real_dt) override;
     void pause_all(bool paused) override { paused_ = paused; }
     std::size_t voice_count() const { return voices_.size(); }
+    // What a live voice is currently set to (what tests check).
+    std::optional<VoiceParams> params(VoiceId v) const;
 
 private:
     struct Voice {

@@ -1,0 +1,143 @@
+#include "platform/audio/audio_source.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/audio/sound_log.h"
+#include "platform/registry.h"
+#include "platform/res/resources.h"
+#include "platform/world.h"
+
+namespace platform {
+
+void AudioSource::describe(Describe<AudioSource>& d) {
+    d.field("clip", &AudioSource::clip);
+    d.field("volume", &AudioSource::volume);
+    d.field("pitch", &AudioSource::pitch);
+    d.field("loop", &AudioSource::loop);
+    d.field("playOnAwake", &AudioSource::playOnAwake);
+    d.field("mute", &AudioSource::mute);
+    d.method("Play", &AudioSource::Play);
+    d.method("Stop", &AudioSource::Stop);
+    d.method("PlayOneShot", &AudioSource::PlayOneShot);
+}
+FIRELINE_COMPONENT(AudioSource)
+
+float AudioSource::voice_volume(float scale) const {
+    if (mute || !std::isfinite(volume) || !std::isfinite(scale)) return 0;
+    return std::clamp(volume, 0.f, 1.f) * std::max(0.f, scale);
+}
+
+float AudioSource::voice_pitch() const { return std::isfinite(pitch) ? std::max(0.f, pitch) : 1.f; }
+
+bool AudioSource::can_play(const AudioClipRef& c, const char* what) {
+    if (!c) {
+        world().log().warning(std::string("AudioSource on ") + object().path() + ": " + what + " without a clip");
+        return false;
+    }
+    if (!is_active_and_enabled()) {
+        world().log().warning(std::string("AudioSource on ") + object().path() + ": " + what +
+                              " on a disabled or inactive source is ignored");
+        return false;
+    }
+    return true;
+}
+
+void AudioSource::record(const AudioClip& c, bool one_shot, float scale) {
+    world().service<SoundLog>().starts.push_back(
+        {world().time().frame, object().path(), c.path, one_shot, voice_volume(scale), voice_pitch()});
+}
+
+void AudioSource::play() {
+    if (!can_play(clip, "Play")) return;
+    AudioDevice& dev = world().audio();
+    if (main_) dev.stop(main_);
+    main_ = dev.play(*clip, {voice_volume(1), voice_pitch(), loop});
+    record(*clip, false, 1);
+    apply();
+}
+
+void AudioSource::play_one_shot(AudioClipRef one_shot_clip, float volume_scale) {
+    if (!can_play(one_shot_clip, "PlayOneShot")) return;
+    const VoiceId v = world().audio().play(*one_shot_clip, {voice_volume(volume_scale), voice_pitch(), false});
+    if (v) one_shots_.push_back({v, volume_scale});
+    record(*one_shot_clip, true, volume_scale);
+    apply();
+}
+
+void AudioSource::PlayOneShot(const std::string& path) {
+    AudioClipRef c = world().resources().audio(path);
+    if (!c) {
+        world().log().error("AudioSource on " + object().path() + ": PlayOneShot: no sound '" + path + "'");
+        return;
+    }
+    play_one_shot(std::move(c));
+}
+
+void AudioSource::stop() {
+    AudioDevice& dev = world().audio();
+    if (main_) dev.stop(main_);
+    main_ = 0;
+    for (const OneShot& s : one_shots_) dev.stop(s.voice);
+    one_shots_.clear();
+}
+
+bool AudioSource::is_playing() const { return main_ && world().audio().playing(main_); }
+
+double AudioSource::time() const { return main_ ? world().audio().position(main_) : 0; }
+
+void AudioSource::set_volume(float v) {
+    volume = v;
+    apply();
+}
+
+void AudioSource::set_pitch(float p) {
+    pitch = p;
+    apply();
+}
+
+void AudioSource::set_mute(bool m) {
+    mute = m;
+    apply();
+}
+
+void AudioSource::apply() {
+    AudioDevice& dev = world().audio();
+    if (main_) dev.set(main_, voice_volume(1), voice_pitch());
+    for (const OneShot& s : one_shots_) dev.set(s.voice, voice_volume(s.scale), voice_pitch());
+    applied_volume_ = volume;
+    applied_pitch_ = pitch;
+    applied_mute_ = mute;
+}
+
+void AudioSource::on_enable() {
+    if (playOnAwake && !awake_played_) {
+        awake_played_ = true;
+        if (clip) play();
+    }
+}
+
+void AudioSource::on_disable() { stop(); }
+
+void AudioSource::on_destroy() { stop(); }
+
+void AudioSource::advance(double, double) {
+    AudioDevice& dev = world().audio();
+    std::erase_if(one_shots_, [&](const OneShot& s) { return !dev.playing(s.voice); });
+    // Content and scripts may assign the fields directly; playing voices still have to hear about it.
+    // Compared bitwise so a NaN written by a script does not count as a change every frame.
+    if (std::memcmp(&volume, &applied_volume_, sizeof volume) || std::memcmp(&pitch, &applied_pitch_, sizeof pitch) ||
+        mute != applied_mute_)
+        apply();
+}
+
+void AudioSource::snapshot(nlohmann::json& out) const {
+    out["audio"] = {{"clip", clip ? nlohmann::json(clip->path) : nlohmann::json(nullptr)},
+                    {"playing", is_playing()},
+                    {"volume", volume},
+                    {"pitch", pitch},
+                    {"loop", loop}};
+}
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+// The headless driver: plays a line-based scenario script against the game and reports like a test.
+// Exit codes: 0 at the script's end, 1 when an expectation fails, 2 when a line cannot run.
+
+#include <filesystem>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/session.h"
+
+namespace platform {
+
+class RecordingHost;
+
+class ScenarioRunner {
+public:
+    explicit ScenarioRunner(SessionConfig config, std::ostream& err);
+    ~ScenarioRunner();
+
+    int run_file(const std::filesystem::path& file);
+    int run_text(const std::string& text);
+
+    Session& session() { return session_; }
+
+    // Splits a line into arguments: blanks separate, double quotes group (\" inside quotes is a quote).
+    static std::vector<std::string> split(const std::string& line, std::string* error = nullptr);
+
+private:
+    struct Failure {
+        int code;
+        std::string message;
+    };
+    void run_line(const std::vector<std::string>& args);
+    void frames(int n);
+    void require_booted(const std::string& cmd) const;
+    GameObject* object(const std::string& target) const;
+    Vec2 point(const std::string& target) const;
+    void pointer(Vec2 at, bool held);
+    void boot();
+    RecordingHost* recording_host() const;
+    nlohmann::json snap() const;
+    void expect_value(const nlohmann::json& got, const std::string& want, const std::string& what) const;
+
+    Session session_;
+    std::ostream& err_;
+    int line_ = 0;
+    double frame_length_ = 1.0 / 60;
+    bool editor_host_ = false;
+    std::map<std::string, bool> answers_;
+    std::set<std::string> failing_;
+    std::optional<LocalDateTime> pending_date_;
+    std::optional<std::uint64_t> pending_seed_;
+    Vec2 pointer_pos_{0, 0};
+    bool pointer_held_ = false;
+    std::filesystem::path base_dir_;
+};
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+#include "platform/session.h"
+
+#include <fstream>
+
+#include "platform/res/resources.h"
+#include "platform/store/settings_store.h"
+
+namespace platform {
+
+Session::~Session() {
+    if (world_) quit();
+}
+
+std::string Session::first_scene() const {
+    if (!config_.first_scene.empty()) return config_.first_scene;
+    std::ifstream in(config_.content_dir / "app.json");
+    if (!in) return "main";
+    try {
+        auto doc = nlohmann::json::parse(in);
+        return doc.value("firstScene", std::string("main"));
+    } catch (const std::exception&) {
+        return "main";
+    }
+}
+
+bool Session::boot(const HostFactory& host, const WorldHook& hook) {
+    if (world_) kill();
+    WorldConfig wc{config_.content_dir, config_.asset_dir, config_.data_dir, config_.screen_width,
+                   config_.screen_height};
+    world_ = std::make_unique<World>(wc);
+    Log& log = world_->log();
+    log.set_stderr(config_.log_to_stderr);
+    log.set_stdout(config_.log_to_stdout);
+    if (!config_.data_dir.empty()) log.open_file(config_.data_dir / "fireline.log", 512 * 1024);
+    if (host) world_->set_host(host(*world_));
+    if (hook) hook(*world_);
+    const std::string scene = first_scene();
+    if (!world_->load_scene(scene)) return false;
+    return true;
+}
+
+void Session::quit() {
+    if (!world_) return;
+    World& w = *world_;
+    std::vector<GameObject*> all;
+    w.each_object([&](GameObject& o) { all.push_back(&o); }, false);
+    for (GameObject* o : all) o->send("OnApplicationQuit", {}, false);
+    w.store().save();
+    world_.reset();
+}
+
+void Session::kill() {
+    if (!world_) return;
+    world_->abandon();
+    world_.reset();
+}
+
+}  // namespace platform

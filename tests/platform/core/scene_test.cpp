@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "recorder.h"
+
+namespace fireline_test {
+namespace {
+
+
+TEST(Scenes, AsyncLoadHoldsActivationBackAndNeverBuildsEverythingInOneFrame) {
+    World w(WorldConfig{FIRELINE_FIXTURE_DIR "/core", {}, {}, 1920, 1080});
+    ASSERT_TRUE(w.load_scene("first"));
+    take_journal();
+    auto op = w.load_scene_async("big");
+    op->allow_activation = false;
+    int frames = 0;
+    while (op->progress() < 0.9f && frames < 100) {
+        w.step(kFrame);
+        ++frames;
+    }
+    EXPECT_GT(frames, 3) << "600 objects are built over several frames";
+    for (int i = 0; i < 10; ++i) w.step(kFrame);
+    EXPECT_FALSE(op->done());
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_EQ(w.find("o1"), nullptr) << "nothing of the new scene shows before activation";
+    EXPECT_NE(w.find("old"), nullptr);
+    auto j = take_journal();
+    EXPECT_EQ(std::count(j.begin(), j.end(), "n1.awake"), 0);
+
+    op->allow_activation = true;
+    w.step(kFrame);
+    EXPECT_TRUE(op->done());
+    EXPECT_EQ(w.active_scene()->name(), "big");
+    EXPECT_NE(w.find("o599"), nullptr);
+    w.step(kFrame);
+    EXPECT_EQ(w.find("old"), nullptr) << "the scene before is gone";
+    EXPECT_NE(w.find("keeper"), nullptr) << "objects kept across loads stay";
+    j = take_journal();
+    EXPECT_EQ(std::count(j.begin(), j.end(), "old.on_destroy"), 1);
+    EXPECT_EQ(std::count(j.begin(), j.end(), "keeper.on_destroy"), 0);
+    EXPECT_EQ(std::count(j.begin(), j.end(), "n599.start"), 1);
+}
+
+struct Waiter : Component {
+    bool loaded = false;
+    static void describe(Describe<Waiter>&) {}
+    Sequence load() {
+        auto op = world().load_scene_async("big");
+        co_await op;
+        loaded = true;
+    }
+};
+FIRELINE_COMPONENT(Waiter)
+
+TEST(Scenes, ASequenceCanAwaitALoad) {
+    World w(WorldConfig{FIRELINE_FIXTURE_DIR "/core", {}, {}, 1920, 1080});
+    ASSERT_TRUE(w.load_scene("first"));
+    GameObject* keeper = w.find("keeper");
+    auto* waiter = keeper->add<Waiter>();
+    waiter->start_sequence(waiter->load());
+    for (int i = 0; i < 60 && !waiter->loaded; ++i) w.step(kFrame);
+    EXPECT_TRUE(waiter->loaded);
+    EXPECT_NE(w.find("o10"), nullptr);
+    // References inside a scene resolve across its roots.
+    auto* counter = w.find("panel")->get("Counter");
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->info()->field("target")->write(*counter), "panel/label");
+}
+
+TEST(Scenes, AMissingSceneIsAnErrorNotACrash) {
+    World w(WorldConfig{FIRELINE_FIXTURE_DIR "/core", {}, {}, 1920, 1080});
+    EXPECT_FALSE(w.load_scene("nowhere"));
+    auto op = w.load_scene_async("nowhere");
+    w.step(kFrame);
+    EXPECT_TRUE(op->done());
+    EXPECT_FALSE(op->error().empty());
+}
+
+}  // namespace
+}  // namespace fireline_test

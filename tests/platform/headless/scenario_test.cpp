@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "platform/backend/headless/scenario.h"
+
+namespace {
+
+using platform::ScenarioRunner;
+namespace fs = std::filesystem;
+
+struct Runner {
+    fs::path dir;
+    std::ostringstream err;
+    ScenarioRunner runner;
+    explicit Runner(const std::string& tag)
+        : dir(fs::temp_directory_path() / ("fireline-scn-" + tag + std::to_string(::getpid()))),
+          runner(config(dir), err) {}
+    ~Runner() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    static platform::SessionConfig config(const fs::path& d) {
+        fs::create_directories(d / "content/scenes");
+        std::ofstream(d / "content/scenes/empty.json") << R"({"name": "empty", "objects": [
+            {"name": "panel", "children": [{"name": "button", "active": false}]}]})";
+        platform::SessionConfig c;
+        c.content_dir = d / "content";
+        c.data_dir = d / "data";
+        c.first_scene = "empty";
+        return c;
+    }
+};
+
+TEST(ScenarioSplit, BlanksSeparateAndQuotesGroup) {
+    EXPECT_EQ(ScenarioRunner::split("call  a/b  Method \"two words\" x"),
+              (std::vector<std::string>{"call", "a/b", "Method", "two words", "x"}));
+    EXPECT_EQ(ScenarioRunner::split(R"(echo "say \"hi\"")"), (std::vector<std::string>{"echo", "say \"hi\""}));
+    std::string error;
+    ScenarioRunner::split("echo \"open", &error);
+    EXPECT_FALSE(error.empty());
+}
+
+struct BadLine {
+    const char* script;
+    int line;
+    const char* message_part;
+};
+
+class ScenarioErrors : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(ScenarioErrors, StopWithTheLineAndExitCode2) {
+    Runner r("err");
+    const BadLine c = GetParam();
+    EXPECT_EQ(r.runner.run_text(c.script), 2);
+    const std::string err = r.err.str();
+    EXPECT_EQ(err.rfind("scenario:" + std::to_string(c.line) + ": ", 0), 0u) << err;
+    EXPECT_NE(err.find(c.message_part), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScenarioErrors,
+    ::testing::Values(BadLine{"boot\nfly away\n", 2, "unknown command 'fly'"},
+                      BadLine{"# comment\n\nframes 3\n", 3, "needs a booted game"},
+                      BadLine{"boot\nframes lots\n", 2, "whole number"},
+                      BadLine{"boot\ntap nowhere\n", 2, "no object 'nowhere'"},
+                      BadLine{"boot\ncall panel NoSuchMethod\n", 2, "has no method NoSuchMethod"},
+                      BadLine{"boot\nmessage @1,2 Hit\n", 2, "not a screen point"},
+                      BadLine{"date 2024-02-30\n", 1, "bad date"},
+                      BadLine{"boot\nscreen 800 600\n", 2, "before boot"},
+                      BadLine{"pref k colour red\n", 1, "pref type"},
+                      BadLine{"boot\nhold panel\n", 2, "usage: hold TARGET N"},
+                      BadLine{"boot\necho \"unclosed\n", 2, "unterminated quote"}));
+
+TEST(Scenario, ExpectationsPassAndFailWithExitCode1) {
+    Runner r("exp");
+    EXPECT_EQ(r.runner.run_text("boot\nframes 2\nexpect /frame 2\nexpect /scene \"empty\"\n"
+                                "expect-object panel/button /active false\npref k int 5\nexpect-pref k 5\n"),
+              0)
+        << r.err.str();
+    Runner r2("exp2");
+    EXPECT_EQ(r2.runner.run_text("boot\nframes 2\nexpect /frame 3\n"), 1);
+    EXPECT_NE(r2.err.str().find("scenario:3: expected /frame to be 3, got 2"), std::string::npos) << r2.err.str();
+}
+
+TEST(Scenario, PrefsSurviveQuitAndFreshEmptiesTheFolder) {
+    Runner r("prefs");
+    EXPECT_EQ(r.runner.run_text("pref before int 1\nboot\npref during string x\nquit\nboot\n"
+                                "expect-pref before 1\nexpect-pref during \"x\"\nfresh\nexpect-pref before absent\n"),
+              0)
+        << r.err.str();
+}
+
+TEST(Scenario, ActivateFindsInactiveObjects) {
+    Runner r("act");
+    EXPECT_EQ(r.runner.run_text("boot\nactivate panel/button\nexpect-object button /activeInHierarchy true\n"
+                                "deactivate panel\nexpect-object panel/button /activeInHierarchy false\n"),
+              0)
+        << r.err.str();
+}
+
+}  // namespace
