@@ -41,10 +41,24 @@ public:
             if (GameObject* o = template_root->child(path)) return o;
         }
         const std::size_t slash = path.find('/');
+        const std::string_view first = path.substr(0, slash);
+        const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        auto finish = [&](GameObject* o) { return rest.empty() ? o : o->child(rest); };
         for (GameObject* r : scene_roots)
-            if (r->name() == path.substr(0, slash))
-                return slash == std::string_view::npos ? r : r->child(path.substr(slash + 1));
+            if (r->name() == first) return finish(r);
+        // The first name anywhere in this file, as a loaded scene's lookup would find it.
+        std::vector<GameObject*> roots = scene_roots;
+        if (template_root) roots.push_back(template_root);
+        for (GameObject* r : roots)
+            if (GameObject* o = find_in(r, first)) return finish(o);
         return world_.find_path(path);
+    }
+
+    static GameObject* find_in(GameObject* o, std::string_view name) {
+        if (o->name() == name) return o;
+        for (std::size_t i = 0; i < o->child_count(); ++i)
+            if (GameObject* f = find_in(o->child_at(i), name)) return f;
+        return nullptr;
     }
     SpriteRef sprite(std::string_view p) override { return world_.resources().sprite(p); }
     AudioClipRef audio(std::string_view p) override { return world_.resources().audio(p); }

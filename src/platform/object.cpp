@@ -220,6 +220,13 @@ bool GameObject::send(std::string_view method, const Arg& arg, bool require_rece
         received = true;
         world_->guarded(m->name.c_str(), [&] { m->call(*c, arg); });
     }
+    // Content can switch an object on and off by message, as bound controls do.
+    if (!received && method == "SetActive") {
+        if (auto on = arg_bool(arg)) {
+            set_active(*on);
+            return true;
+        }
+    }
     if (!received && require_receiver) world_->log().error("SendMessage " + std::string(method) + " has no receiver!");
     return received;
 }

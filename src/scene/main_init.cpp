@@ -1,0 +1,284 @@
+#include "scene/main_init.h"
+
+#include <algorithm>
+
+#include "app/save_load_GlobalSettings.h"
+#include "host/HostActivity.h"
+#include "app/start_init.h"
+#include "effects/mirror.h"
+#include "menu/Panel_Main_Menu2.h"
+#include "platform/render/camera.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/res/resources.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/world.h"
+#include "scene/btn_Zoom.h"
+
+namespace fireline {
+
+using namespace platform;
+
+StringTable main_init::oruzja_podaci;
+StringTable main_init::oruzja_opis;
+bool main_init::_unlimitAmmo = false;
+std::vector<bool> main_init::checkKontrole_b;
+
+void main_init::describe(Describe<main_init>& d) {
+    d.field("oruzja", &main_init::oruzja);
+    d.field("M_Parent", &main_init::M_Parent);
+    d.field("Sound_Effects", &main_init::Sound_Effects);
+    d.field("source_Sound_Effects", &main_init::source_Sound_Effects);
+    d.field("Particle_Media_Effect", &main_init::Particle_Media_Effect);
+    d.field("Init1", &main_init::Init1);
+    d.field("InitMenu", &main_init::InitMenu);
+    d.field("InitMain", &main_init::InitMain);
+    d.field("InitMenuMain", &main_init::InitMenuMain);
+    d.field("PanelMediaMenu", &main_init::PanelMediaMenu);
+    d.field("PanelSettings", &main_init::PanelSettings);
+    d.field("MasterParentDrag", &main_init::MasterParentDrag);
+    d.field("panel_gun_meny", &main_init::panel_gun_meny);
+    d.field("go_GUN", &main_init::go_GUN);
+    d.field("lastScale", &main_init::lastScale);
+    d.static_field("oruzja_podaci", &main_init::oruzja_podaci, weapon_table());
+    d.static_field("oruzja_opis", &main_init::oruzja_opis, weapon_descriptions());
+    d.static_field("_unlimitAmmo", &main_init::_unlimitAmmo, false);
+    d.static_field("checkKontrole_b", &main_init::checkKontrole_b, std::vector<bool>{});
+    d.method("init_obj_after_settings", &main_init::init_obj_after_settings);
+    d.method("btn_menu_back", &main_init::btn_menu_back);
+    d.method("SarzerReklama", &main_init::SarzerReklama);
+    d.method("provereZaFlash", &main_init::provereZaFlash);
+}
+FIRELINE_COMPONENT(main_init)
+
+void main_init::on_enable() {
+    // Opening and closing the panel runs its load, cold_Init, save and apply cycle.
+    if (PanelSettings) {
+        PanelSettings->set_active(true);
+        PanelSettings->set_active(false);
+    }
+    start_sequence(Init());
+    invoke([this] { provereZaFlash(); }, 0.15);
+}
+
+void main_init::destroy_clones() {
+    std::vector<GameObject*> clones;
+    world().each_object(
+        [&](GameObject& o) {
+            if (o.active_in_hierarchy() && o.name().find("(Clone)") != std::string::npos) clones.push_back(&o);
+        },
+        false);
+    for (GameObject* o : clones) world().destroy(o);
+}
+
+bool main_init::weapon_factors(float r, float& fx, float& fy) {
+    if (r > 1.76f && r < 2.0f) fx = 0.87f, fy = 0.85f;
+    else if (r < 1.4f) fx = 1.1f, fy = 1.11f;
+    else if (r >= 2.0f && r < 2.3f) fx = 0.76f, fy = 0.78f;
+    else if (r > 2.3f) fx = 0.66f, fy = 0.68f;
+    else return false;
+    return true;
+}
+
+Sequence main_init::Init() {
+    co_await end_of_frame();
+    World& w = world();
+
+    M_Parent = w.find("MasterParent");
+    if (M_Parent && M_Parent->child_count() > 0) w.destroy(M_Parent->child_at(0));
+
+    const int pos = w.store().get_int("menu_pozicija", 0);
+    const auto& order = save_load_GlobalSettings::vr_Oruzja;
+    const int n = pos >= 0 && pos < static_cast<int>(order.size()) ? order[static_cast<std::size_t>(pos)] : 0;
+
+    btn_Zoom::zoom_ratio = 0;
+    GameObject* cam_obj = w.find("Main Camera");
+    if (cam_obj)
+        if (auto* cam = cam_obj->get<Camera>()) cam->orthographicSize = 5;
+    if (M_Parent) M_Parent->transform().local_position = {0, 0, -3};
+    if (GameObject* drag = w.find("MasterParent_drag")) drag->set_position({0, 0, 1});
+
+    destroy_clones();
+
+    if (n < 0 || n >= static_cast<int>(oruzja.size()) || !oruzja[static_cast<std::size_t>(n)]) {
+        w.log().error("main_init: no weapon template for catalogue number " + std::to_string(n));
+        co_return;
+    }
+    GameObject* gun = w.instantiate(oruzja[static_cast<std::size_t>(n)]);
+    if (!gun) co_return;
+    gun->transform().local_position = {0, 0, -1};
+    gun->transform().local_rotation = Quat(1, 0, 0, 0);
+    std::string name = gun->name();
+    if (auto at = name.find("(Clone)"); at != std::string::npos) name.erase(at, 7);
+    gun->set_name(name);
+    go_GUN = gun;
+
+    const float s = gun->transform().local_scale.x;
+    if (M_Parent) {
+        M_Parent->transform().local_scale = {1, 1, 1};
+        gun->set_parent(M_Parent.get(), true);
+    }
+
+    const float r = static_cast<float>(w.screen_width()) / static_cast<float>(w.screen_height());
+    const float c = r - 1.7777778f + 1;
+    if (M_Parent) M_Parent->transform().local_scale = {c, c, c};
+    float fx = 1, fy = 1;
+    if (weapon_factors(r, fx, fy)) gun->transform().local_scale = {s * fx, s * fy, 1};
+
+    panel_gun_meny = w.find("panel_gun_menu");
+    if (panel_gun_meny) {
+        if (GameObject* label = panel_gun_meny->child("txt_gun_name"))
+            if (auto* t = label->get<Text>()) t->set_text(oruzja_podaci[static_cast<std::size_t>(n)][0]);
+        float y = -100;
+        for (int i = 0; i < 9; ++i) {
+            const int k = i + 1;
+            GameObject* b = panel_gun_meny->child("btn_gun_meny_" + std::to_string(k));
+            if (!b) continue;
+            auto* img = b->get<Image>();
+            if (!shows_button(oruzja_podaci, n, k)) {
+                if (img) img->set_sprite(w.resources().sprite("scene_gun/Menu_Guns/xx"));
+                b->set_active(false);
+            } else {
+                b->set_active(true);
+                if (img) img->set_sprite(w.resources().sprite("scene_gun/Menu_Guns/0" + std::to_string(i)));
+                if (auto* rt = b->get<RectTransform>()) rt->anchoredPosition = {rt->anchoredPosition.x, y};
+                y -= 50;
+            }
+        }
+    }
+
+    start_sequence(SetButtons());
+
+    if (source_Sound_Effects.empty()) {
+        for (auto& clip : Sound_Effects) {
+            auto src = std::make_unique<AudioSource>();
+            src->clip = clip;
+            src->loop = true;
+            src->playOnAwake = false;
+            source_Sound_Effects.push_back(static_cast<AudioSource*>(object().add(std::move(src))));
+        }
+    }
+
+    init_obj_after_settings();
+}
+
+Sequence main_init::SetButtons() {
+    // The new weapon's parts run their steps for becoming inactive and active once more.
+    if (GameObject* mp = world().find("MasterParent")) {
+        mp->set_active(false);
+        mp->set_active(true);
+    }
+    co_await wait_seconds(0.3);
+}
+
+void main_init::slowdown(World& w, float& last_scale) {
+    const float ts = static_cast<float>(w.time().time_scale);
+    if (ts == last_scale) return;
+    last_scale = ts;
+    w.each_object(
+        [&](GameObject& o) {
+            if (!o.active_in_hierarchy()) return;
+            for (auto& c : o.components())
+                if (auto* src = dynamic_cast<AudioSource*>(c.get())) src->set_pitch(std::max(0.5f, ts));
+        },
+        false);
+}
+
+void main_init::init_obj_after_settings() {
+    World& w = world();
+    checkKontrole_b = w.store().get_bools("checkKontrole", std::vector<bool>(20, false));
+    auto on = [&](std::size_t i) { return i < checkKontrole_b.size() && checkKontrole_b[i]; };
+
+    GameObject* cam_obj = w.find("Main Camera");
+    if (cam_obj) {
+        if (auto* cam = cam_obj->get<Camera>()) cam->backgroundColor = {0, 0, 0, 1};
+        if (cam_obj->child_count() > 0)
+            if (auto* bg = cam_obj->child_at(0)->get<SpriteRenderer>()) {
+                if (on(14)) bg->sprite = w.resources().sprite("scene_gun/Menu_Guns/blur");
+                else if (on(15)) bg->sprite = w.resources().sprite("scene_gun/Menu_Guns/blur2");
+                else bg->sprite = nullptr;
+            }
+    }
+
+    const std::size_t loops[] = {6, 7, 8, 9, 18};
+    for (std::size_t i = 0; i < 5 && i < source_Sound_Effects.size(); ++i) {
+        AudioSource* src = source_Sound_Effects[i].get();
+        if (!src) continue;
+        if (on(loops[i])) {
+            if (i == 1) src->set_volume(0.3f);
+            src->play();
+        } else {
+            src->stop();
+        }
+    }
+
+    w.set_time_scale(std::min(1.0f, w.store().get_float("slider", 100) / 20.f));
+    slowdown(w, lastScale);
+
+    const std::size_t effects[] = {12, 11, 10};
+    for (std::size_t i = 0; i < 3 && i < Particle_Media_Effect.size(); ++i)
+        if (Particle_Media_Effect[i]) Particle_Media_Effect[i]->set_active(on(effects[i]));
+
+    _unlimitAmmo = on(5);
+    start_sequence(apply_mirror(on(3)));
+}
+
+Sequence main_init::apply_mirror(bool on) {
+    co_await end_of_frame();
+    mirror::mirorBool = on;
+}
+
+void main_init::btn_menu_back() {
+    World& w = world();
+    w.set_time_scale(1);
+    if (GameObject* mp = w.find("MasterParent"); mp && mp->child_count() > 0) w.destroy(mp->child_at(0));
+    destroy_clones();
+    if (Init1) Init1->set_active(true);
+    if (InitMenu) InitMenu->set_active(true);
+    if (InitMain) InitMain->set_active(false);
+    if (InitMenuMain) InitMenuMain->set_active(false);
+}
+
+void main_init::update() {
+    if (!world().input().key_pressed("back")) return;
+    if (PanelMediaMenu && PanelMediaMenu->active_self()) {
+        PanelMediaMenu->set_active(false);
+        return;
+    }
+    if (PanelSettings && PanelSettings->active_self()) {
+        PanelSettings->set_active(false);
+        if (MasterParentDrag) MasterParentDrag->set_active(true);
+        return;
+    }
+    btn_menu_back();
+    if (start_init::Instance && start_init::Instance->PanelMenu2) start_init::Instance->PanelMenu2->set_active(true);
+    if (Panel_Main_Menu2::Instance) Panel_Main_Menu2::Instance->sakri_Menu1();
+}
+
+void main_init::SarzerReklama() { HostActivity::call(world(), "ShowInterstitial_NoAdmob"); }
+
+void main_init::provereZaFlash() {
+    start_init* menu = start_init::Instance.get();
+    if (menu) {
+        menu->FlashTurnedOn = world().store().get_int("FlashUkljucen", 0);
+        if (start_init::hasCameraPremission) {
+            if (menu->FlashTurnedOn == 1) menu->show_checks(true);
+            else if (menu->FlashTurnedOn == 0) {
+                menu->show_checks(false);
+                world().log().info("PREMISSION - TURNING FLASH OFF MI");
+            }
+        } else {
+            menu->show_checks(false);
+            menu->FlashTurnedOn = 0;
+            world().store().set_int("FlashUkljucen", 0);
+            world().store().save();
+        }
+    }
+    if (PanelSettings) {
+        PanelSettings->set_active(true);
+        PanelSettings->set_active(false);
+    }
+}
+
+}  // namespace fireline

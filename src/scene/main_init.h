@@ -1,0 +1,52 @@
+#pragma once
+// The gun view's controller: makes the chosen weapon, fits it to the screen, builds the tool-button column,
+// applies the gun-view settings and leads back to the menu.
+
+#include <vector>
+
+#include "app/weapon_catalogue.h"
+#include "platform/audio/audio_source.h"
+#include "platform/registry.h"
+
+namespace fireline {
+
+class main_init : public platform::Component {
+public:
+    std::vector<platform::TemplateRef> oruzja;
+    platform::Ref<platform::GameObject> M_Parent;
+    std::vector<platform::AudioClipRef> Sound_Effects;
+    std::vector<platform::Ref<platform::AudioSource>> source_Sound_Effects;
+    std::vector<platform::Ref<platform::GameObject>> Particle_Media_Effect;
+    platform::Ref<platform::GameObject> Init1, InitMenu, InitMain, InitMenuMain;
+    platform::Ref<platform::GameObject> PanelMediaMenu, PanelSettings, MasterParentDrag;
+    platform::Ref<platform::GameObject> panel_gun_meny;
+    platform::Ref<platform::GameObject> go_GUN;
+    float lastScale = 0;
+
+    static StringTable oruzja_podaci;
+    static StringTable oruzja_opis;
+    static bool _unlimitAmmo;
+    static std::vector<bool> checkKontrole_b;
+
+    static void describe(platform::Describe<main_init>& d);
+    void on_enable() override;
+    void update() override;
+
+    platform::Sequence Init();
+    void init_obj_after_settings();
+    void btn_menu_back();
+    void SarzerReklama();
+    void provereZaFlash();
+
+    // Weapon factors for a screen aspect (width / height); false where the weapon keeps its own scale.
+    static bool weapon_factors(float r, float& fx, float& fy);
+    // Every audio source on an active object plays at max(0.5, speed) after a speed change.
+    static void slowdown(platform::World& w, float& last_scale);
+
+private:
+    platform::Sequence SetButtons();
+    platform::Sequence apply_mirror(bool on);
+    void destroy_clones();
+};
+
+}  // namespace fireline

@@ -1,0 +1,102 @@
+#include "scene/tool_buttons.h"
+
+#include "platform/audio/audio_source.h"
+#include "platform/particles/particle_system.h"
+#include "platform/render/camera.h"
+#include "platform/ui/graphic.h"
+#include "platform/world.h"
+#include "scene/main_init.h"
+
+namespace fireline {
+
+using namespace platform;
+
+void _toolScript_ButtonsReflection::describe(Describe<_toolScript_ButtonsReflection>& d) {
+    d.field("button", &_toolScript_ButtonsReflection::button);
+    d.field("isInside", &_toolScript_ButtonsReflection::isInside);
+    d.field("lastScale", &_toolScript_ButtonsReflection::lastScale);
+    d.method("OnPointerEnter", &_toolScript_ButtonsReflection::OnPointerEnter);
+    d.method("OnPointerExit", &_toolScript_ButtonsReflection::OnPointerExit);
+    d.method("OnPointerDown", &_toolScript_ButtonsReflection::OnPointerDown);
+    d.method("OnPointerUp", &_toolScript_ButtonsReflection::OnPointerUp);
+}
+FIRELINE_COMPONENT(_toolScript_ButtonsReflection)
+
+void _toolScript_ButtonsReflection::OnPointerDown() {
+    main_init::slowdown(world(), lastScale);
+    if (!button) return;
+    // The fire button never sends a press: the trigger just feels a finger resting on it.
+    if (is_fire_button()) button->send("OnMouseOver");
+    else button->send("OnMouseDown", {}, false);
+}
+
+void _toolScript_ButtonsReflection::update() {
+    if (!isInside || !world().input().pointer_held()) return;
+    main_init::slowdown(world(), lastScale);
+    if (button && is_fire_button()) button->send("OnMouseOver");
+}
+
+void _toolScript_ButtonsReflection::OnPointerUp() {
+    main_init::slowdown(world(), lastScale);
+    if (button) button->send("OnMouseUp", {}, false);
+}
+
+void main_panel_gun_menu::describe(Describe<main_panel_gun_menu>& d) {
+    d.field("cekaj_smanji_alpha", &main_panel_gun_menu::cekaj_smanji_alpha);
+    d.method("SET_cekaj_smanji_alpha", &main_panel_gun_menu::SET_cekaj_smanji_alpha);
+}
+FIRELINE_COMPONENT(main_panel_gun_menu)
+
+void main_panel_gun_menu::start() { start_sequence(fade()); }
+
+void main_panel_gun_menu::set_alpha(float a) {
+    for (int i = 1; i <= 9; ++i)
+        if (GameObject* b = object().child("btn_gun_meny_" + std::to_string(i)))
+            if (auto* img = b->get<Image>()) img->color.a = a;
+}
+
+Sequence main_panel_gun_menu::fade() {
+    for (;;) {
+        if (cekaj_smanji_alpha == 1) set_alpha(0.2f);
+        if (cekaj_smanji_alpha > 0) --cekaj_smanji_alpha;
+        co_await wait_seconds(1);
+    }
+}
+
+void main_panel_gun_menu::SET_cekaj_smanji_alpha(const std::string&) {
+    cekaj_smanji_alpha = 5;
+    set_alpha(1);
+}
+
+void Unisti::describe(Describe<Unisti>&) {}
+FIRELINE_COMPONENT(Unisti)
+
+void Unisti::start() { start_sequence(later()); }
+
+Sequence Unisti::later() {
+    co_await wait_seconds(0.65);
+    world().destroy(&object());
+}
+
+void particleSize::describe(Describe<particleSize>& d) { d.field("parSize", &particleSize::parSize); }
+FIRELINE_COMPONENT(particleSize)
+
+void particleSize::start() {
+    auto* ps = object().get<ParticleSystem>();
+    if (!ps) return;
+    parSize = ps->startSize.y;
+    const float aspect = static_cast<float>(world().screen_width()) / static_cast<float>(world().screen_height());
+    if (aspect < 1.55f) ps->set_start_size(ps->startSize.x * 0.67f, parSize * 0.67f);
+}
+
+void testEff::describe(Describe<testEff>& d) { d.method("Pucanj", &testEff::Pucanj); }
+FIRELINE_COMPONENT(testEff)
+
+void testEff::start() { sound_ = world().find("SoundObj"); }
+
+void testEff::Pucanj() {
+    if (sound_)
+        if (auto* src = sound_->get<AudioSource>()) src->play();
+}
+
+}  // namespace fireline

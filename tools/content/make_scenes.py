@@ -1,0 +1,260 @@
+#!/usr/bin/env python3
+"""Writes content/scenes/loading.json and content/scenes/main.json.
+
+The scenes are data; this script keeps their long, regular parts (switch rows, tool buttons, weapon list)
+in one readable place. Run it after changing the layout: python3 tools/content/make_scenes.py
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "content", "scenes")
+
+WEAPON_SLUGS = ["colt1895", "mg6", "mg8", "mg10", "type99", "mg1", "mg7",
+                "mg4", "pkm", "mg2", "chauchat", "mg3", "huot"]
+
+# Settings switches in index order; None marks the entries that have no effect (kept, but not shown).
+SWITCHES = ["Vibration", None, None, "Mirrored view", None, "Unlimited ammo", "Wind", "Birds",
+            "Crickets", "Rain", "Haze", "Embers", "Dust", None, "Indoor range", "Outdoor range",
+            "Menu music", None, "Distant range", None]
+
+AMBIENT = ["ambient/wind", "ambient/birds", "ambient/crickets", "ambient/rain", "ambient/range"]
+
+WHITE = [1, 1, 1, 1]
+AMBER = [1.0, 0.78, 0.35, 1]
+
+
+def obj(name, components=None, children=None, active=True, **extra):
+    o = {"name": name}
+    if not active:
+        o["active"] = False
+    o.update(extra)
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, anchor_max=None):
+    r = {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
+         "anchoredPosition": list(pos), "sizeDelta": list(size)}
+    r["pivot"] = list(pivot) if pivot else [0.5, 0.5]
+    return r
+
+
+def image(sprite, color=None, raycast=True, **extra):
+    i = {"type": "Image", "sprite": sprite, "raycastTarget": raycast}
+    if color:
+        i["color"] = color
+    i.update(extra)
+    return i
+
+
+def text(t, size=28, color=None, align="middleCenter"):
+    return {"type": "Text", "text": t, "fontSize": size, "color": color or WHITE, "alignment": align}
+
+
+def label(name, t, size=28, pos=(0, 0), box=(400, 60), anchor=(0.5, 0.5), align="middleCenter", color=None):
+    return obj(name, [rect(anchor, pos, box), text(t, size, color, align)])
+
+
+def button(name, sprite, binding, pos, size, anchor=(0.5, 0.5), children=None, extra=None, active=True):
+    comps = [rect(anchor, pos, size), image(sprite), {"type": "Button", "onClick": binding}]
+    comps += extra or []
+    return obj(name, comps, children, active)
+
+
+def canvas(name, children, order=0, active=True):
+    return obj(name, [{"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5,
+                       "sortingOrder": order}], children, active)
+
+
+def camera(background="#000000"):
+    return obj("Main Camera", [{"type": "Camera", "orthographicSize": 5, "backgroundColor": background},
+                               {"type": "mirror"}],
+               [obj("background", [{"type": "SpriteRenderer", "sortingOrder": -100}],
+                    position=[0, 0, 20], scale=[1.25, 1.25, 1])],
+               tag="MainCamera", position=[0, 0, -10])
+
+
+def loading_scene():
+    spinner_clip = {"name": "spin", "length": 1.2, "wrap": "loop",
+                    "curves": [{"path": "", "property": "localEulerAngles.z",
+                                "keys": [[0, 0], [1.2, -360]]}]}
+    ui = canvas("Canvas", [
+        obj("bg", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), image("loading/bg", raycast=False)]),
+        obj("logo", [rect((0.5, 0.5), (0, 190), (900, 225)), image("loading/logo", raycast=False)]),
+        label("title", "FIRELINE", 64, (0, 40), (900, 90), color=AMBER),
+        obj("bar_frame", [rect((0.5, 0.5), (0, -140), (1000, 60)), image("loading/bar_frame", raycast=False)], [
+            obj("bar", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
+                        image("loading/bar_fill", raycast=False, fillAmount=0)])]),
+        obj("LoadingGO", [rect((0.5, 0.5), (0, -280), (120, 120)), image("loading/spinner", raycast=False),
+                          {"type": "Animation", "clips": [spinner_clip], "clip": "spin",
+                           "playAutomatically": True}]),
+        button("ContinueBtn", "loading/continue",
+               [{"target": "LoadingScreen", "method": "nastaviContinueIzAS", "arg": ""}],
+               (0, -280), (560, 140), children=[label("label", "CONTINUE", 40, (40, 0), (400, 100))]),
+    ])
+    loader = obj("LoadingScreen", [{"type": "LevelAsyncLoading", "loadingProgress": "Canvas/bar_frame/bar",
+                                    "ContinueBtn": "Canvas/ContinueBtn", "LoadingGO": "Canvas/LoadingGO"}])
+    return {"name": "loading", "objects": [camera("#0b0d10"), ui, loader]}
+
+
+def settings_panel():
+    rows = []
+    toggles = []
+    shown = 0
+    for i, name in enumerate(SWITCHES):
+        col, row = divmod(shown, 7)
+        x = -430 + col * 430
+        y = 250 - row * 70
+        tog = obj(f"switch_{i}", [rect((0.5, 0.5), (x, y), (400, 60)),
+                                  image("ui/white", [0, 0, 0, 0]),
+                                  {"type": "Toggle", "isOn": False, "graphic": f"PanelSettings/switch_{i}/on"}],
+                  [obj("off", [rect((0, 0.5), (70, 0), (100, 50)), image("ui/switch_off", raycast=False)]),
+                   obj("on", [rect((0, 0.5), (70, 0), (100, 50)), image("ui/switch_on", raycast=False)]),
+                   label("label", name or "", 26, (260, 0), (300, 50), anchor=(0, 0.5), align="middleLeft")],
+                  active=name is not None)
+        if name is not None:
+            shown += 1
+        rows.append(tog)
+        toggles.append(f"PanelSettings/switch_{i}")
+    slider = obj("slider", [rect((0.5, 0.5), (-60, -290), (800, 40)), image("ui/slider_bg"),
+                            {"type": "Slider", "minValue": 1, "maxValue": 20, "value": 20, "wholeNumbers": True,
+                             "fillRect": "PanelSettings/slider/fill", "handleRect": "PanelSettings/slider/handle",
+                             "onValueChanged": [{"target": "PanelSettings/slider_label",
+                                                 "method": "sli_calc_text"}]}],
+                 [obj("fill", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), image("ui/slider_fill", raycast=False)]),
+                  obj("handle", [rect((1, 0.5), (0, 0), (70, 70)), image("ui/slider_handle", raycast=False)])])
+    children = [label("title", "SETTINGS", 44, (0, 370), (800, 70), color=AMBER)] + rows + [
+        label("speed_caption", "Game speed", 28, (-60, -240), (800, 40)),
+        slider,
+        obj("slider_label", [rect((0.5, 0.5), (440, -290), (140, 50)), text("100%", 32, AMBER),
+                             {"type": "sli_slow_tools"}]),
+        button("close", "ui/close", [{"target": "PanelSettings", "method": "SetActive", "arg": False}],
+               (640, 400), (80, 80)),
+    ]
+    return obj("PanelSettings",
+               [rect((0.5, 0.5), (0, 0), (1400, 900)), image("ui/panel"),
+                {"type": "save_load_GlobalSettings", "checkKontrole": toggles, "slider": "PanelSettings/slider",
+                 "_init_menu": "InitMenu/_init_menu", "_init": "InitMain/_init"}],
+               children, active=False)
+
+
+def tool_column():
+    buttons = []
+    for k in range(1, 10):
+        buttons.append(obj(f"btn_gun_meny_{k}",
+                           [rect((1, 1), (-70, -100 - 50 * (k - 1)), (46, 46)), image("scene_gun/Menu_Guns/xx"),
+                            {"type": "_toolScript_ButtonsReflection"},
+                            {"type": "Button", "onClick": [{"target": "InitMenuMain/panel_gun_menu",
+                                                            "method": "SET_cekaj_smanji_alpha", "arg": ""}]}]))
+    name = obj("txt_gun_name", [rect((1, 1), (-250, -45), (420, 50)), text("", 34, AMBER, "middleRight")])
+    return obj("panel_gun_menu", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), {"type": "main_panel_gun_menu"}],
+               [name] + buttons)
+
+
+def gun_view_ui():
+    counter = obj("gui_bullets", [rect((0, 0), (250, 90), (420, 140)), image("scene_gun/ui/ammo", raycast=False)],
+                  [label("txt_bullets_num", "0/0", 56, (50, 0), (300, 110), color=WHITE)])
+    media = obj("PanelMediaMenu", [rect((0.5, 0.5), (0, 0), (900, 520)), image("ui/panel")], [
+        label("title", "MEDIA", 44, (0, 200), (600, 70), color=AMBER),
+        label("body", "Ambient sounds, backgrounds and effects\nare in the settings.", 30, (0, 40), (800, 160)),
+        button("close", "ui/close", [{"target": "InitMenuMain/PanelMediaMenu", "method": "SetActive", "arg": False}],
+               (400, 210), (80, 80)),
+    ], active=False)
+    return canvas("InitMenuMain", [
+        tool_column(),
+        button("btn_zoom", "scene_gun/zoom/Z0", [{"target": "InitMenuMain/btn_zoom", "method": "klik_zoom"}],
+               (-70, 70), (90, 90), anchor=(1, 0),
+               extra=[{"type": "btn_Zoom", "Z0": "scene_gun/zoom/Z0", "Z1": "scene_gun/zoom/Z1",
+                       "Z2": "scene_gun/zoom/Z2"}]),
+        button("btn_back", "scene_gun/ui/back", [{"target": "InitMain/_init", "method": "btn_menu_back"}],
+               (70, -70), (90, 90), anchor=(0, 1)),
+        button("btn_settings", "scene_gun/ui/settings", [{"target": "PanelSettings", "method": "SetActive", "arg": True}],
+               (180, -70), (90, 90), anchor=(0, 1)),
+        button("btn_media", "ui/button", [{"target": "InitMenuMain/PanelMediaMenu", "method": "SetActive", "arg": True}],
+               (330, -70), (160, 60), anchor=(0, 1), children=[label("label", "MEDIA", 26, (0, 0), (150, 50))]),
+        counter,
+        media,
+    ], order=1, active=False)
+
+
+def fx(name, lifetime, speed, size, color, end, gravity, rate, angle=(0, 360), sprite="weapons/common/smoke"):
+    return obj(name, [{"type": "ParticleSystem", "looping": True, "rateOverTime": rate, "maxParticles": 200,
+                       "startLifetime": lifetime, "startSpeed": speed, "startSize": size, "angle": list(angle),
+                       "shapeBox": [18, 10], "gravity": gravity, "startColor": color, "endColor": end,
+                       "sprite": sprite, "sortingOrder": 40, "simulateInWorld": True},
+                      {"type": "particleSize"}], active=False, position=[0, 0, 2])
+
+
+def gun_view_world():
+    init = obj("_init", [{"type": "main_init",
+                          "oruzja": [f"templates/weapons/{s}" for s in WEAPON_SLUGS],
+                          "Sound_Effects": AMBIENT,
+                          "Particle_Media_Effect": ["InitMain/effects/fx_dust", "InitMain/effects/fx_embers",
+                                                    "InitMain/effects/fx_haze"],
+                          "Init1": "Init1", "InitMenu": "InitMenu", "InitMain": "InitMain",
+                          "InitMenuMain": "InitMenuMain", "PanelMediaMenu": "InitMenuMain/PanelMediaMenu",
+                          "PanelSettings": "PanelSettings", "MasterParentDrag": "InitMain/MasterParent_drag"}])
+    effects = obj("effects", children=[
+        fx("fx_dust", [4, 7], [0.05, 0.25], [0.03, 0.08], [1, 0.95, 0.8, 0.5], [1, 0.95, 0.8, 0], 0.02, 12,
+           sprite="weapons/common/spark"),
+        fx("fx_embers", [2, 4], [0.3, 0.8], [0.04, 0.09], [1, 0.6, 0.2, 0.9], [1, 0.3, 0.1, 0], -0.3, 6,
+           angle=(60, 120), sprite="weapons/common/spark"),
+        fx("fx_haze", [6, 9], [0.05, 0.15], [2.5, 4.0], [0.6, 0.62, 0.65, 0.08], [0.6, 0.62, 0.65, 0], 0, 2),
+    ])
+    return obj("InitMain", children=[
+        init,
+        obj("MasterParent_drag", [{"type": "BoxCollider", "useSpriteBounds": False, "size": [14, 6]}],
+            position=[0, 0, 1]),
+        obj("MasterParent", position=[0, 0, -3]),
+        effects,
+    ], active=False)
+
+
+def menu():
+    buttons = []
+    for p in range(13):
+        col, row = divmod(p, 7)
+        buttons.append(button(f"pos_{p}", "ui/button", [{"target": "InitMenu/Panel_main-menu2", "method": "choose",
+                                                          "arg": p}],
+                              (-260 + col * 520, 300 - row * 100), (480, 84),
+                              children=[label("label", str(p + 1), 30, (0, 0), (440, 70))]))
+    panel2 = obj("Panel_main-menu2", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
+                                      {"type": "Panel_Main_Menu2", "Init1": "Init1", "InitMenu": "InitMenu",
+                                       "InitMain": "InitMain", "InitMenuMain": "InitMenuMain",
+                                       "labels": [f"InitMenu/Panel_main-menu2/pos_{p}/label" for p in range(13)]}],
+                 [label("title", "CHOOSE A GUN", 48, (0, 430), (900, 80), color=AMBER)] + buttons)
+    settings_btn = button("btn_settings", "scene_gun/ui/settings",
+                          [{"target": "PanelSettings", "method": "SetActive", "arg": True}],
+                          (70, -70), (90, 90), anchor=(0, 1))
+    return canvas("InitMenu", [
+        obj("_init_menu", [{"type": "start_init", "PanelMenu2": "InitMenu/Panel_main-menu2",
+                            "PanelSettings": "PanelSettings"}]),
+        obj("backdrop", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), image("loading/bg", raycast=False)]),
+        panel2,
+        settings_btn,
+    ])
+
+
+def main_scene():
+    return {"name": "main", "objects": [
+        camera(),
+        obj("Init1"),
+        menu(),
+        gun_view_world(),
+        gun_view_ui(),
+        canvas("SettingsCanvas", [settings_panel()], order=5),
+    ]}
+
+
+def write(name, doc):
+    with open(os.path.join(ROOT, name + ".json"), "w", encoding="utf-8") as f:
+        json.dump(doc, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    write("loading", loading_scene())
+    write("main", main_scene())
