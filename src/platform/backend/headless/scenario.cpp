@@ -12,10 +12,7 @@
 #include "platform/registry.h"
 #include "platform/render/camera.h"
 #include "platform/store/settings_store.h"
-#if __has_include("platform/ui/rect_transform.h")
 #include "platform/ui/rect_transform.h"
-#define FIRELINE_HAS_RECT 1
-#endif
 
 namespace platform {
 
@@ -208,9 +205,7 @@ Vec2 ScenarioRunner::point(const std::string& target) const {
     }
     GameObject* o = object(target);
     World& w = o->world();
-#ifdef FIRELINE_HAS_RECT
     if (auto* rt = o->get<RectTransform>()) return rt->screen_center();
-#endif
     Camera* cam = w.main_camera();
     if (!cam) fail("no camera to find '" + target + "' on screen");
     if (auto* col = o->get<BoxCollider>()) return col->screen_center(*cam);
@@ -500,6 +495,11 @@ void ScenarioRunner::run_line(const std::vector<std::string>& a) {
         for (auto& l : session_.world().log().lines()) found |= l.text.find(a[1]) != std::string::npos;
         if (found != (cmd == "expect-log"))
             throw LineError{1, std::string(found ? "did not expect" : "expected") + " a log line with \"" + a[1] + "\""};
+    } else if (cmd == "expect-no-errors") {
+        arity(a, 0, 0, "expect-no-errors");
+        require_booted(cmd);
+        for (auto& l : session_.world().log().lines())
+            if (l.level == LogLevel::error) throw LineError{1, "expected no errors in the log, got: " + l.text};
     } else if (cmd == "expect-host" || cmd == "expect-sound") {
         arity(a, 2, 2, "expect-host METHOD N | expect-sound CLIP N");
         require_booted(cmd);
