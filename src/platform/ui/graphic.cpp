@@ -1,5 +1,7 @@
 #include "platform/ui/graphic.h"
 
+#include "platform/anim/animated_property.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -163,4 +165,11 @@ void FieldCodec<TextAnchor>::read(const json& j, TextAnchor& v, FieldContext&) {
     throw FieldError("unknown alignment " + j.dump() + " (upperLeft, upperCenter, ... middleCenter, ... lowerRight)");
 }
 
+}  // namespace platform
+
+namespace platform {
+namespace {
+// Colour curves of clips reach UI graphics too (fades of buttons, panels, labels).
+const bool graphic_colours_animate = (add_color_target<Graphic>(), true);
+}  // namespace
 }  // namespace platform

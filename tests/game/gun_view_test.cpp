@@ -1,0 +1,212 @@
+// The gun view on the real main scene: weapon creation, screen fitting, the tool-button column, settings,
+// the way back, fading and zoom.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "app/save_load_GlobalSettings.h"
+#include "app/weapon_catalogue.h"
+#include "platform/audio/audio_source.h"
+#include "platform/render/camera.h"
+#include "platform/session.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "scene/btn_Zoom.h"
+#include "scene/main_init.h"
+#include "scene/tool_buttons.h"
+
+namespace {
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+constexpr double kFrame = 1.0 / 60;
+
+class GunView : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("fireline-gunview-" + std::to_string(::getpid()));
+    std::unique_ptr<Session> session;
+
+    void boot(int w = 1920, int h = 1080) {
+        fs::remove_all(dir);
+        SessionConfig c{FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, dir, w, h, "main"};
+        session = std::make_unique<Session>(c);
+        ASSERT_TRUE(session->boot([](World& wd) { return std::make_unique<RecordingHost>(&wd.time().frame); }));
+        // A known order: position p shows catalogue row p.
+        std::vector<int> identity(13);
+        for (int i = 0; i < 13; ++i) identity[static_cast<std::size_t>(i)] = i;
+        store().set_string("PrviPut", "no");
+        store().set_ints("vr_Oruzja", identity);
+        frames(2);
+    }
+    void TearDown() override {
+        session.reset();
+        fs::remove_all(dir);
+    }
+    World& world() { return session->world(); }
+    SettingsStore& store() { return world().store(); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) world().step(kFrame);
+    }
+    GameObject* at(const std::string& path) { return world().find_path(path); }
+    void open(int position) {
+        at("InitMenu/Panel_main-menu2")->send("choose", position);
+        frames(3);
+    }
+    void back() {
+        at("InitMain/_init")->send("btn_menu_back");
+        frames(2);
+    }
+    GameObject* master() { return at("InitMain/MasterParent"); }
+};
+
+TEST_F(GunView, SwitchingWeaponsTwiceLeavesOneWeaponAndNoActiveClone) {
+    boot();
+    open(2);
+    back();
+    open(5);
+    ASSERT_EQ(master()->child_count(), 1u);
+    EXPECT_EQ(master()->child_at(0)->name(), "mg1");
+    int clones = 0;
+    world().each_object([&](GameObject& o) {
+        clones += o.active_in_hierarchy() && o.name().find("(Clone)") != std::string::npos;
+    });
+    EXPECT_EQ(clones, 0);
+    EXPECT_EQ(at("InitMenuMain/panel_gun_menu/txt_gun_name")->get<Text>()->text, "MG1");
+}
+
+struct Fit {
+    int w, h;
+    float c;      // assembly scale
+    float fx, fy; // weapon factors (1 = unchanged)
+};
+
+TEST_F(GunView, FitsTheAssemblyToTheAspect) {
+    const Fit fits[] = {{1920, 1080, 1.0f, 0.87f, 0.85f}, {1440, 1080, 0.5555f, 1.1f, 1.11f},
+                        {2160, 1080, 1.2222f, 0.76f, 0.78f}, {2520, 1080, 1.5555f, 0.66f, 0.68f},
+                        {1620, 1080, 0.7222f, 1.0f, 1.0f}};
+    for (const Fit& f : fits) {
+        boot(f.w, f.h);
+        open(1);
+        ASSERT_EQ(master()->child_count(), 1u) << f.w << "x" << f.h;
+        const Vec3 mp = master()->transform().local_scale;
+        EXPECT_NEAR(mp.x, f.c, 1e-3) << f.w << "x" << f.h;
+        EXPECT_NEAR(mp.y, f.c, 1e-3);
+        // The weapon's own scale (1 in its template) times the factors; its placement is kept under the parent.
+        const Vec3 ws = master()->child_at(0)->transform().local_scale;
+        EXPECT_NEAR(ws.x, f.fx, 1e-3) << f.w << "x" << f.h;
+        EXPECT_NEAR(ws.y, f.fy, 1e-3) << f.w << "x" << f.h;
+        session.reset();
+    }
+}
+
+TEST_F(GunView, ToolButtonColumnForEveryRow) {
+    boot();
+    const auto& table = fireline::weapon_table();
+    for (int row = 0; row < 13; ++row) {
+        open(row);
+        float y = -100;
+        for (int k = 1; k <= 9; ++k) {
+            GameObject* b = at("InitMenuMain/panel_gun_menu/btn_gun_meny_" + std::to_string(k));
+            ASSERT_NE(b, nullptr);
+            const auto* img = b->get<Image>();
+            if (fireline::shows_button(table, row, k)) {
+                EXPECT_TRUE(b->active_self()) << "row " << row << " button " << k;
+                EXPECT_EQ(img->sprite->path, "scene_gun/Menu_Guns/0" + std::to_string(k - 1));
+                EXPECT_FLOAT_EQ(b->get<RectTransform>()->anchoredPosition.y, y) << "row " << row << " button " << k;
+                y -= 50;
+            } else {
+                EXPECT_FALSE(b->active_self()) << "row " << row << " button " << k;
+                EXPECT_EQ(img->sprite->path, "scene_gun/Menu_Guns/xx");
+            }
+        }
+        back();
+    }
+}
+
+struct Speed {
+    float slider;
+    double scale;
+    float pitch;
+};
+
+TEST_F(GunView, SliderSetsTheTimeScaleAndAudioPitchFollows) {
+    const Speed speeds[] = {{100, 1.0, 1.0f}, {20, 1.0, 1.0f}, {10, 0.5, 0.5f}, {5, 0.25, 0.5f}};
+    boot();
+    std::vector<bool> switches(20, false);
+    switches[6] = true;  // an ambient loop plays, so there is a source to check
+    store().set_bools("checkKontrole", switches);
+    for (const Speed& s : speeds) {
+        store().set_float("slider", s.slider);
+        open(0);
+        EXPECT_DOUBLE_EQ(world().time().time_scale, s.scale) << s.slider;
+        auto* src = at("InitMain/_init")->get<AudioSource>();
+        ASSERT_NE(src, nullptr);
+        EXPECT_TRUE(src->is_playing());
+        EXPECT_FLOAT_EQ(src->pitch, s.pitch) << s.slider;
+        back();
+        EXPECT_DOUBLE_EQ(world().time().time_scale, 1.0);
+    }
+}
+
+TEST_F(GunView, BackKeyClosesPanelsFirstThenLeaves) {
+    boot();
+    open(3);
+    GameObject* media = at("InitMenuMain/PanelMediaMenu");
+    GameObject* settings = at("PanelSettings");
+    media->set_active(true);
+    settings->set_active(true);
+    auto key_back = [&] {
+        world().input().key_down("back");
+        world().input().key_up("back");
+        frames(1);
+    };
+    key_back();
+    EXPECT_FALSE(media->active_self());
+    EXPECT_TRUE(settings->active_self());
+    EXPECT_TRUE(at("InitMain")->active_self());
+    key_back();
+    EXPECT_FALSE(settings->active_self());
+    EXPECT_TRUE(at("InitMain/MasterParent_drag")->active_self());
+    EXPECT_TRUE(at("InitMain")->active_self());
+    key_back();
+    EXPECT_FALSE(at("InitMain")->active_self());
+    EXPECT_TRUE(at("InitMenu")->active_self());
+    EXPECT_TRUE(at("InitMenu/Panel_main-menu2")->active_self());
+    frames(1);
+    EXPECT_EQ(master()->child_count(), 0u);
+}
+
+TEST_F(GunView, ColumnFadesAndComesBack) {
+    boot();
+    open(0);
+    auto alpha = [&] { return at("InitMenuMain/panel_gun_menu/btn_gun_meny_1")->get<Image>()->color.a; };
+    // The countdown started with the panel: it fades between 4 and 5 seconds after the last touch.
+    for (int i = 0; i < 60 * 3; ++i) world().step(kFrame);
+    EXPECT_FLOAT_EQ(alpha(), 1.0f);
+    for (int i = 0; i < 60 * 2 + 2; ++i) world().step(kFrame);
+    EXPECT_FLOAT_EQ(alpha(), 0.2f);
+    at("InitMenuMain/panel_gun_menu")->send("SET_cekaj_smanji_alpha", std::string(""));
+    EXPECT_FLOAT_EQ(alpha(), 1.0f);
+}
+
+TEST_F(GunView, ZoomStepsAndRecentres) {
+    boot();
+    open(0);
+    auto size = [&] { return world().main_camera()->orthographicSize; };
+    GameObject* zoom = at("InitMenuMain/btn_zoom");
+    const float sizes[] = {4, 2, 5};
+    master()->transform().local_position = {2, 1, -3};  // dragged while magnified
+    for (float expected : sizes) {
+        zoom->send("klik_zoom");
+        EXPECT_FLOAT_EQ(size(), expected);
+    }
+    EXPECT_EQ(fireline::btn_Zoom::zoom_ratio, 0);
+    EXPECT_EQ(master()->transform().local_position, Vec3(0, 0, -3));
+    EXPECT_EQ(zoom->get<Image>()->sprite->path, "scene_gun/zoom/Z0");
+}
+
+}  // namespace
