@@ -113,6 +113,7 @@ TEST_F(GunView, ToolButtonColumnForEveryRow) {
             GameObject* b = at("InitMenuMain/panel_gun_menu/btn_gun_meny_" + std::to_string(k));
             ASSERT_NE(b, nullptr);
             const auto* img = b->get<Image>();
+            ASSERT_TRUE(img && img->sprite) << "row " << row << " button " << k;
             if (fireline::shows_button(table, row, k)) {
                 EXPECT_TRUE(b->active_self()) << "row " << row << " button " << k;
                 EXPECT_EQ(img->sprite->path, "scene_gun/Menu_Guns/0" + std::to_string(k - 1));
@@ -206,6 +207,7 @@ TEST_F(GunView, ZoomStepsAndRecentres) {
     }
     EXPECT_EQ(fireline::btn_Zoom::zoom_ratio, 0);
     EXPECT_EQ(master()->transform().local_position, Vec3(0, 0, -3));
+    ASSERT_TRUE(zoom->get<Image>()->sprite);
     EXPECT_EQ(zoom->get<Image>()->sprite->path, "scene_gun/zoom/Z0");
 }
 

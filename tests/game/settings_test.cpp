@@ -117,7 +117,7 @@ struct Aspect {
     float fx, fy;
 };
 
-TEST(GunView, WeaponFactorsByAspect) {
+TEST(GunViewFit, WeaponFactorsByAspect) {
     const Aspect cases[] = {{16.f / 9, true, 0.87f, 0.85f}, {4.f / 3, true, 1.1f, 1.11f},   {2.0f, true, 0.76f, 0.78f},
                             {19.5f / 9, true, 0.76f, 0.78f}, {20.f / 9, true, 0.76f, 0.78f}, {21.f / 9, true, 0.66f, 0.68f},
                             {1.5f, false, 1, 1},            {2.3f, false, 1, 1},            {1.76f, false, 1, 1}};
