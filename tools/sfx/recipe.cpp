@@ -161,10 +161,27 @@ Filter parse_filter(const json& j, const std::string& path, double layer_length)
     return flt;
 }
 
+Repeat parse_repeat(const json& j, const std::string& path) {
+    const Fields f(j, path, {"count", "every", "jitter", "gain_jitter_db", "pitch_jitter"});
+    Repeat r;
+    if (!f.has("count")) fail(f.at("count"), "is required");
+    const json& c = f.get("count");
+    if (!c.is_number_integer() || c.get<std::int64_t>() < 1 || c.get<std::int64_t>() > 10000)
+        fail(f.at("count"), "must be a whole number between 1 and 10000");
+    r.count = c.get<int>();
+    r.every = f.number("every", r.every, 0.0, max_seconds);
+    r.jitter = f.number("jitter", r.jitter, 0.0, max_seconds);
+    r.gain_jitter_db = f.number("gain_jitter_db", r.gain_jitter_db, 0.0, 60.0);
+    r.pitch_jitter = f.number("pitch_jitter", r.pitch_jitter, 0.0, 24.0);
+    if (r.count > 1 && r.every <= 0.0 && r.jitter <= 0.0)
+        fail(path, "needs every or jitter above 0 to spread the copies");
+    return r;
+}
+
 Layer parse_layer(const json& j, const std::string& path) {
     const Fields f(j, path,
                    {"name", "wave", "freq", "freq_end", "sweep", "duty", "delay", "gain_db", "env", "filters", "drive",
-                    "tail_send"});
+                    "tail_send", "repeat", "tremolo"});
     Layer l;
     l.name = f.text("name", "");
     if (!f.has("wave")) fail(f.at("wave"), "is required");
@@ -187,6 +204,16 @@ Layer parse_layer(const json& j, const std::string& path) {
         for (std::size_t i = 0; i < arr.size(); ++i)
             l.filters.push_back(parse_filter(arr[i], f.at("filters") + "[" + std::to_string(i) + "]", l.env.length()));
     }
+    if (f.has("repeat")) l.repeat = parse_repeat(f.get("repeat"), f.at("repeat"));
+    if (f.has("tremolo")) {
+        const Fields tf(f.get("tremolo"), f.at("tremolo"), {"rate", "depth"});
+        Tremolo tr;
+        tr.rate = tf.number("rate", 0.01, 2000.0);
+        tr.depth = tf.number("depth", tr.depth, 0.0, 1.0);
+        l.tremolo = tr;
+    }
+    if (f.has("repeat") && l.end() > max_seconds)
+        fail(f.at("repeat"), "its last copy ends after " + fmt(max_seconds) + " s");
     return l;
 }
 
@@ -217,7 +244,7 @@ Recipe parse_recipe(std::string_view json_text) {
     } catch (const json::parse_error& e) {
         throw RecipeError(std::string("not valid JSON: ") + e.what());
     }
-    const Fields f(root, "", {"seed", "peak_db", "dc_block_hz", "length", "fade_out", "layers", "tail"});
+    const Fields f(root, "", {"seed", "peak_db", "dc_block_hz", "length", "fade_out", "layers", "tail", "loop"});
     Recipe r;
     if (f.has("seed")) {
         const json& s = f.get("seed");
@@ -234,6 +261,17 @@ Recipe parse_recipe(std::string_view json_text) {
     for (std::size_t i = 0; i < layers.size(); ++i)
         r.layers.push_back(parse_layer(layers[i], "layers[" + std::to_string(i) + "]"));
     if (f.has("tail")) r.tail = parse_tail(f.get("tail"), "tail");
+    if (f.has("loop")) {
+        const Fields lf(f.get("loop"), "loop", {"crossfade"});
+        Loop loop;
+        loop.crossfade = lf.number("crossfade", loop.crossfade, 0.001, 10.0);
+        if (r.length <= 0.0) fail("loop", "needs a length above 0: the loop's length");
+        if (loop.crossfade > r.length) fail("loop.crossfade", "must not be longer than the length");
+        if (r.length + loop.crossfade > max_seconds)
+            fail("loop", "length plus crossfade is over " + fmt(max_seconds) + " s");
+        if (f.has("fade_out")) fail("fade_out", "has no meaning for a loop: its end flows into its start");
+        r.loop = loop;
+    }
     return r;
 }
 

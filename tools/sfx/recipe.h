@@ -49,6 +49,22 @@ struct Filter {
     double q = 0.707;
 };
 
+// Plays one layer again and again, each copy nudged in time, level and pitch by the recipe's seed:
+// rain drops, cricket chirps and far-off shots without a hand-written layer for each.
+struct Repeat {
+    int count = 1;
+    double every = 0.0;           // seconds from one copy to the next
+    double jitter = 0.0;          // each copy starts up to this much later, at random
+    double gain_jitter_db = 0.0;  // each copy up to this much quieter, at random
+    double pitch_jitter = 0.0;    // semitones up or down, at random; moves the pitch and every filter cutoff
+};
+
+// Amplitude wobble at a steady rate: the pulses inside an insect's chirp, a rattle.
+struct Tremolo {
+    double rate = 10.0;   // Hz
+    double depth = 1.0;   // 0 leaves the level alone, 1 dips to silence once per cycle
+};
+
 struct Layer {
     std::string name;
     Wave wave = Wave::sine;
@@ -60,7 +76,9 @@ struct Layer {
     std::vector<Filter> filters;  // in series, before the envelope
     double drive = 0.0;           // tanh saturation after the envelope; 0 is clean
     double tail_send = 1.0;       // how much of this layer feeds the echo tail
-    double end() const { return delay + env.length(); }
+    Repeat repeat;
+    std::optional<Tremolo> tremolo;
+    double end() const { return delay + (repeat.count - 1) * repeat.every + repeat.jitter + env.length(); }
 };
 
 struct TailTap {
@@ -75,6 +93,12 @@ struct Tail {
     double length = 0.0;       // seconds the tail adds after the layers; 0 works it out from the feedback
 };
 
+// A seamless loop: the sound renders crossfade seconds past its length and that overhang is faded onto the head,
+// so the last sample flows straight into the first.
+struct Loop {
+    double crossfade = 0.5;
+};
+
 struct Recipe {
     std::uint64_t seed = 1;
     double peak_db = -1.0;      // final peak after normalisation, dBFS
@@ -83,6 +107,7 @@ struct Recipe {
     double fade_out = 0.005;    // seconds of fade at the very end so a cut tail never clicks
     std::vector<Layer> layers;
     std::optional<Tail> tail;
+    std::optional<Loop> loop;   // set: length is the loop's length and there is no end fade
 };
 
 // Parses and checks a recipe; throws RecipeError with the offending field named.

@@ -148,24 +148,60 @@ std::uint64_t layer_seed(std::uint64_t seed, std::size_t index) {
     return seed * 0x2545F4914F6CDD1Dull + (index + 1) * 0x9E3779B97F4A7C15ull;
 }
 
-void render_layer(const Layer& l, std::uint64_t seed, std::vector<double>& dry, std::vector<double>& send) {
-    const auto start = static_cast<std::size_t>(std::llround(l.delay * sr));
+// One copy of a layer, as its repeat placed it: how much later, how much quieter, how far off pitch.
+struct Copy {
+    double offset = 0.0;
+    double cut_db = 0.0;
+    double pitch = 1.0;
+};
+
+Sweep transposed(Sweep s, double ratio, double lo, double hi) {
+    s.start = std::clamp(s.start * ratio, lo, hi);
+    s.end = std::clamp(s.end * ratio, lo, hi);
+    return s;
+}
+
+void render_copy(const Layer& l, std::uint64_t seed, const Copy& c, std::vector<double>& dry,
+                 std::vector<double>& send) {
+    const auto start = static_cast<std::size_t>(std::llround((l.delay + c.offset) * sr));
     const auto count = static_cast<std::size_t>(std::ceil(l.env.length() * sr));
     const std::size_t end = std::min(dry.size(), start + count);
     Noise noise(l.wave, seed);
     Oscillator osc(l.wave, l.duty);
-    std::vector<Biquad> filters(l.filters.begin(), l.filters.end());
-    const double gain = db_to_gain(l.gain_db);
+    Sweep freq = l.freq;
+    std::vector<Filter> tuned = l.filters;
+    if (c.pitch != 1.0) {
+        const double top = 0.49 * sr;
+        freq = transposed(freq, c.pitch, 1.0, top);
+        for (Filter& f : tuned) f.cutoff = transposed(f.cutoff, c.pitch, 10.0, top);
+    }
+    std::vector<Biquad> filters(tuned.begin(), tuned.end());
+    const double gain = db_to_gain(l.gain_db - c.cut_db);
     const double drive_norm = l.drive > 0.0 ? std::tanh(l.drive) : 1.0;
     for (std::size_t n = start; n < end; ++n) {
         const double t = static_cast<double>(n - start) / sr;
-        double v = is_noise(l.wave) ? noise.next() : osc.next(l.freq.at(t));
+        double v = is_noise(l.wave) ? noise.next() : osc.next(freq.at(t));
         for (auto& f : filters) v = f.next(v, t);
         v *= l.env.at(t);
+        if (l.tremolo) v *= 1.0 - l.tremolo->depth * (0.5 - 0.5 * std::cos(two_pi * l.tremolo->rate * t));
         if (l.drive > 0.0) v = std::tanh(l.drive * v) / drive_norm;
         v *= gain;
         dry[n] += v;
         send[n] += v * l.tail_send;
+    }
+}
+
+void render_layer(const Layer& l, std::uint64_t seed, std::vector<double>& dry, std::vector<double>& send) {
+    // The dice for the copies come from their own stream, so the first copy's noise is the plain layer's noise.
+    Random dice(seed ^ 0xD1B54A32D192ED03ull);
+    const Repeat& r = l.repeat;
+    for (int k = 0; k < r.count; ++k) {
+        const double when = 0.5 + 0.5 * dice.uniform(), quieter = 0.5 + 0.5 * dice.uniform(), detune = dice.uniform();
+        Copy c;
+        c.offset = k * r.every + when * r.jitter;
+        c.cut_db = quieter * r.gain_jitter_db;
+        if (r.pitch_jitter > 0.0) c.pitch = std::pow(2.0, detune * r.pitch_jitter / 12.0);
+        render_copy(l, k == 0 ? seed : seed + static_cast<std::uint64_t>(k) * 0xBF58476D1CE4E5B9ull, c, dry, send);
     }
 }
 
@@ -206,7 +242,9 @@ std::vector<float> render(const Recipe& r) {
         if (r.tail) seconds += tail_seconds(*r.tail);
     }
     const auto total = static_cast<std::size_t>(std::ceil(seconds * sr - 1e-6));  // 1.1 s is 48510 samples, not 48511
-    std::vector<double> dry(total, 0.0), send(total, 0.0);
+    // A loop renders past its end by the crossfade; that overhang is folded onto the head below.
+    const auto overhang = r.loop ? static_cast<std::size_t>(std::llround(r.loop->crossfade * sr)) : 0;
+    std::vector<double> dry(total + overhang, 0.0), send(total + overhang, 0.0);
     for (std::size_t i = 0; i < r.layers.size(); ++i) render_layer(r.layers[i], layer_seed(r.seed, i), dry, send);
     if (r.tail) render_tail(*r.tail, send, dry);
 
@@ -221,10 +259,20 @@ std::vector<float> render(const Recipe& r) {
         }
     }
 
-    const auto fade = std::min(total, static_cast<std::size_t>(std::ceil(r.fade_out * sr)));
-    for (std::size_t i = 0; i < fade; ++i) {
-        const double u = static_cast<double>(i) / static_cast<double>(fade);  // 0 at the last sample
-        dry[total - 1 - i] *= 0.5 - 0.5 * std::cos(std::numbers::pi * u);
+    if (r.loop) {
+        // Equal power, because the head and the overhang are unrelated noise; the last sample then leads
+        // straight into the overhang's first, which now opens the sound.
+        for (std::size_t i = 0; i < overhang; ++i) {
+            const double a = 0.5 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(overhang);
+            dry[i] = dry[i] * std::sin(a) + dry[total + i] * std::cos(a);
+        }
+        dry.resize(total);
+    } else {
+        const auto fade = std::min(total, static_cast<std::size_t>(std::ceil(r.fade_out * sr)));
+        for (std::size_t i = 0; i < fade; ++i) {
+            const double u = static_cast<double>(i) / static_cast<double>(fade);  // 0 at the last sample
+            dry[total - 1 - i] *= 0.5 - 0.5 * std::cos(std::numbers::pi * u);
+        }
     }
 
     double peak = 0.0;

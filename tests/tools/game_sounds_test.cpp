@@ -1,0 +1,94 @@
+// The game's built sounds: loops join cleanly at a quiet, steady level; reports and mechanics are clean and sized.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/wav/wav.h"
+#include "sound_measure.h"
+
+namespace {
+
+using namespace sound_measure;
+
+platform::Sound load(const std::string& path) {
+    const auto r = platform::load_wav_file(std::string(FIRELINE_ASSET_DIR) + "/" + path + ".wav");
+    EXPECT_TRUE(r.sound) << path << ": " << r.error;
+    return r.sound.value_or(platform::Sound{});
+}
+
+void expect_clean(const platform::Sound& s, const std::string& path) {
+    EXPECT_EQ(s.sample_rate, 44100) << path;
+    EXPECT_EQ(s.channels, 1) << path;
+    EXPECT_LT(peak(s), 32767.0 / 32768.0) << path << ": a sample sits at full scale";
+    EXPECT_LT(std::abs(mean(s)), 0.002) << path;
+}
+
+class AmbientLoop : public testing::TestWithParam<const char*> {};
+
+TEST_P(AmbientLoop, QuietSteadyAndSeamless) {
+    const std::string path = std::string("ambient/") + GetParam();
+    const platform::Sound s = load(path);
+    ASSERT_GT(s.samples.size(), 1000u);
+    expect_clean(s, path);
+    EXPECT_GE(s.seconds(), 8.0);
+    EXPECT_LE(s.seconds(), 12.0);
+    EXPECT_NEAR(to_db(peak(s)), -12.0, 0.5);
+    // Steady: no half second strays far from the whole loop's level, the join included.
+    const double level = rms_db(s, 0.0, s.seconds());
+    for (double t = 0.0; t + 0.5 <= s.seconds(); t += 0.5) EXPECT_NEAR(rms_db(s, t, t + 0.5), level, 5.0) << t;
+    double biggest_step = 0.0;
+    for (std::size_t i = 1; i < s.samples.size(); ++i)
+        biggest_step = std::max(biggest_step, static_cast<double>(std::abs(s.samples[i] - s.samples[i - 1])));
+    EXPECT_LT(std::abs(s.samples.front() - s.samples.back()), 0.5 * biggest_step) << "the join clicks";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sounds, AmbientLoop, testing::Values("wind", "birds", "crickets", "rain", "range"),
+                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+class WeaponReport : public testing::TestWithParam<const char*> {};
+
+TEST_P(WeaponReport, LoudCleanWithATail) {
+    const std::string path = std::string("weapons/") + GetParam() + "/shot";
+    const platform::Sound s = load(path);
+    expect_clean(s, path);
+    EXPECT_NEAR(to_db(peak(s)), -1.0, 0.1);
+    EXPECT_GT(rms_db(s, 0.0, 0.1) - rms_db(s, 0.3, 0.4), 10.0);
+    EXPECT_GE(audible_until(s, -60.0), 0.5);
+    EXPECT_LE(s.seconds(), 1.2 + 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sounds, WeaponReport,
+                         testing::Values("colt1895", "mg6", "mg8", "mg10", "type99", "mg1", "mg7", "mg4", "pkm", "mg2",
+                                         "chauchat", "mg3", "huot"),
+                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+struct Mechanic {
+    const char* name;
+    double min_seconds, max_seconds;
+};
+
+class WeaponMechanic : public testing::TestWithParam<Mechanic> {};
+
+TEST_P(WeaponMechanic, CleanAndSized) {
+    const Mechanic& m = GetParam();
+    const std::string path = std::string("weapons/common/") + m.name;
+    const platform::Sound s = load(path);
+    expect_clean(s, path);
+    EXPECT_GE(to_db(peak(s)), -3.5);
+    EXPECT_GE(audible_until(s, -60.0), m.min_seconds) << path;
+    EXPECT_LE(s.seconds(), m.max_seconds) << path;
+}
+
+const Mechanic mechanics[] = {
+    {"dry_click", 0.005, 0.1},    {"handle_back", 0.15, 0.5}, {"handle_forward", 0.1, 0.5}, {"mag_out", 0.1, 0.5},
+    {"mag_in", 0.05, 0.4},        {"cover_open", 0.1, 0.6},   {"cover_close", 0.05, 0.4},   {"selector", 0.005, 0.1},
+    {"shell_drop1", 0.3, 0.6},    {"shell_drop2", 0.3, 0.6},  {"shell_drop3", 0.3, 0.6},    {"round_drop", 0.1, 0.4},
+    {"belt_rattle", 0.3, 1.0},    {"hot_barrel", 1.9, 2.1},   {"stock_swing", 0.15, 0.5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sounds, WeaponMechanic, testing::ValuesIn(mechanics),
+                         [](const testing::TestParamInfo<Mechanic>& i) { return std::string(i.param.name); });
+
+}  // namespace
