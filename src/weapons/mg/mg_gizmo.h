@@ -1,11 +1,29 @@
 #pragma once
+// The dragged charging handle of the machine guns: a full stroke chambers a round and cocks the weapon.
 
+#include "platform/anim/animator.h"
+#include "platform/audio/audio_source.h"
+#include "platform/particles/particle_system.h"
 #include "platform/registry.h"
 
 namespace fireline {
 
 class mg_gizmo : public platform::Component {
 public:
+    bool gatling = false;
+    float XlockMin = 0;
+    float XlockMax = -1;
+    platform::Vec3 screenPoint{0, 0, 0};
+    platform::Vec3 offset{0, 0, 0};
+    float lockedYPosition = 0;
+    platform::Ref<platform::ParticleSystem> MetakEff;
+    platform::Ref<platform::Animator> repetA;
+    platform::Ref<platform::GameObject> metakCev;
+    platform::AudioClipRef Gun_Reload_Back, Gun_Reload_Fwd, Bull_Fall;
+    bool Transp = false;
+    platform::Ref<platform::AudioSource> aud;
+    bool L1 = true, L2 = false, L3 = false;
+
     // Class-wide state other parts read and write directly.
     static bool isOn;
     static bool reloaded;
@@ -13,6 +31,23 @@ public:
     static bool prstDole;
 
     static void describe(platform::Describe<mg_gizmo>& d);
+
+    void on_enable() override;
+    void start() override;
+    void update() override;
+
+    void OnMouseDown();
+    void OnMouseDrag();
+    void OnMouseUp();
+    void BulletsAnim();
+    platform::Sequence WaitCaure();
+    platform::Sequence Bullets_Fall();
+
+private:
+    float x() const { return transform().local_position.x; }
+    void only(bool l1, bool l2, bool l3) { L1 = l1, L2 = l2, L3 = l3; }
+    void show_chamber(bool on);
+    void play(const platform::AudioClipRef& clip, float volume);
 };
 
 }  // namespace fireline

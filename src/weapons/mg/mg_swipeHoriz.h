@@ -1,17 +1,45 @@
 #pragma once
+// The two-position swipe selector of the machine guns: safe or automatic.
 
+#include "platform/anim/animation.h"
+#include "platform/audio/audio_source.h"
 #include "platform/registry.h"
 
 namespace fireline {
 
 class mg_swipeHoriz : public platform::Component {
 public:
+    platform::Vec2 firstPressPos{0, 0};
+    platform::Vec2 secondPressPos{0, 0};
+    platform::Vec2 currentSwipe{0, 0};
+    platform::AudioClipRef on, off;
+    bool lockFree = false;
+    bool done = false;
+    bool vertical = false;
+    bool invert = false;
+    platform::Ref<platform::Animation> anim;
+    platform::Ref<platform::AudioSource> aud;
+
     // Class-wide state other parts read and write directly.
     static bool locked;
     static bool auto_;  // "auto" in content and the dump
     static bool prstDole;
 
     static void describe(platform::Describe<mg_swipeHoriz>& d);
+
+    void on_enable() override;
+    void start() override;
+
+    void OnMouseDown();
+    void OnMouseUp();
+    platform::Sequence DoneTrue();
+    platform::Sequence DoneFalse();
+
+private:
+    void towards_auto();
+    void towards_safe();
+    void lever(float from, float speed);
+    void play(const platform::AudioClipRef& c);
 };
 
 }  // namespace fireline

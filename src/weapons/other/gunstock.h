@@ -1,4 +1,5 @@
 #pragma once
+// The swinging stock; on grenade-launcher templates it also drives the view size, with the wheel on top.
 
 #include "platform/registry.h"
 
@@ -6,10 +7,24 @@ namespace fireline {
 
 class gunstock : public platform::Component {
 public:
+    bool m203 = false;
+    platform::AudioClipRef cock;
+    float zoomSpeed = 1;
+    float smoothSpeed = 5;
+    float minOrtho = 2;
+    float maxOrtho = 10;
+    float targetOrtho = 5;
+    float targetOrtho1 = 3.7f;
+    float targetOrtho2 = 5;
+
     // Class-wide state other parts read and write directly.
     static bool drska;
 
     static void describe(platform::Describe<gunstock>& d);
+
+    void start() override;
+    void late_update() override;
+    void OnMouseUp();
 };
 
 }  // namespace fireline

@@ -1,11 +1,20 @@
 #pragma once
+// The three-position swipe selector: safe, automatic, single along the swipe.
 
+#include "platform/audio/audio_source.h"
 #include "platform/registry.h"
 
 namespace fireline {
 
 class kalasLock : public platform::Component {
 public:
+    bool lockFree = false;
+    platform::AudioClipRef on, off;
+    platform::Ref<platform::AudioSource> zvuk;
+    platform::Vec2 firstPressPos{0, 0};
+    platform::Vec2 secondPressPos{0, 0};
+    platform::Vec2 currentSwipe{0, 0};
+
     // Class-wide state other parts read and write directly.
     static bool locked;
     static bool semi;
@@ -14,6 +23,16 @@ public:
     static bool prstDole;
 
     static void describe(platform::Describe<kalasLock>& d);
+
+    void on_enable() override;
+    void start() override;
+
+    void OnMouseDown();
+    void OnMouseUp();
+
+private:
+    void play(const platform::AudioClipRef& c);
+    void lever(const char* state);
 };
 
 }  // namespace fireline
