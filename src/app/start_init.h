@@ -21,6 +21,10 @@ public:
     void start() override;
     void init_obj_after_settings();
     void show_checks(bool on);
+
+    // Flashlight switch: the permission check a second after creation, and the switch's press handler.
+    void provereZaFlash();
+    void AskForCameraPremission();
 };
 
 }  // namespace fireline

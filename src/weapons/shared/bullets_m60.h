@@ -1,4 +1,5 @@
 #pragma once
+// The M60 ammunition counter on "gui_bullets": a fixed 100-round belt box.
 
 #include "platform/registry.h"
 
@@ -11,6 +12,15 @@ public:
     static int max_bullets;
 
     static void describe(platform::Describe<bullets_m60>& d);
+    void start() override;
+    void update() override;
+
+    void dec_bulets();
+    void set_bulets(int i);
+    static void inc_bulets();
+
+private:
+    void inc() { inc_bulets(); }
 };
 
 }  // namespace fireline

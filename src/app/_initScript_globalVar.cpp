@@ -1,0 +1,88 @@
+#include "app/_initScript_globalVar.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+#include "app/save_load_GlobalSettings.h"
+#include "app/start_init.h"
+#include "host/HostActivity.h"
+#include "platform/store/settings_store.h"
+#include "platform/world.h"
+
+namespace fireline {
+
+using namespace platform;
+
+Ref<_initScript_globalVar> _initScript_globalVar::instance;
+int _initScript_globalVar::ukupno_metaka = 0;
+
+void _initScript_globalVar::describe(Describe<_initScript_globalVar>& d) {
+    d.field("SpriteDefLeader", &_initScript_globalVar::SpriteDefLeader);
+    d.field("ImageForLeaderboard", &_initScript_globalVar::ImageForLeaderboard);
+    d.field("PlayerName", &_initScript_globalVar::PlayerName);
+    d.field("settings1", &_initScript_globalVar::settings1);
+    d.field("settings2", &_initScript_globalVar::settings2);
+    d.static_field("instance", &_initScript_globalVar::instance, Ref<_initScript_globalVar>());
+    d.static_field("ukupno_metaka", &_initScript_globalVar::ukupno_metaka, 0);
+    d.method("GivePremissionToCameraFromAS", &_initScript_globalVar::GivePremissionToCameraFromAS);
+}
+FIRELINE_COMPONENT(_initScript_globalVar)
+
+void _initScript_globalVar::awake() {
+    // One start-up object per run; a second one bows out and touches nothing.
+    if (instance && instance.get() != this) {
+        duplicate_ = true;
+        world().destroy(this);
+        return;
+    }
+    instance = this;
+}
+
+void _initScript_globalVar::on_enable() {
+    if (duplicate_) return;
+    ukupno_metaka = world().store().get_int("ukupno_metaka", 0);
+    if (settings1) settings1->set_active(true);
+    start_sequence(Pocetna_podesavanja());
+}
+
+Sequence _initScript_globalVar::Pocetna_podesavanja() {
+    co_await wait_seconds(1);
+    if (settings1) settings1->set_active(false);
+    if (settings2) settings2->set_active(true);
+}
+
+void _initScript_globalVar::a_PucajnEfekti(World& w) {
+    ++ukupno_metaka;
+    // Before the settings panel has loaded the switches there is no entry 0: that throws, as it always has.
+    if (save_load_GlobalSettings::checkKontrole_b.at(0)) HostActivity::call(w, "Vibrate", "");
+    start_init* menu = start_init::Instance.get();
+    if (!menu) throw std::runtime_error("a_PucajnEfekti: no menu controller");
+    if (menu->FlashTurnedOn == 1) {
+        w.log().info("a_Flash");
+        HostActivity::call(w, "Flash", "");
+    }
+}
+
+void _initScript_globalVar::GivePremissionToCameraFromAS(const std::string& itsBool) {
+    std::string s = itsBool;
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (s != "true" && s != "false") {
+        world().log().error("GivePremissionToCameraFromAS: not a boolean: '" + itsBool + "'");
+        return;
+    }
+    if (s == "false") {
+        start_init::hasCameraPremission = false;
+        return;
+    }
+    // Granting the permission also turns the flashlight pulse on.
+    start_init::hasCameraPremission = true;
+    if (start_init* menu = start_init::Instance.get()) {
+        menu->FlashTurnedOn = 1;
+        menu->show_checks(true);
+    }
+    world().store().set_int("FlashUkljucen", 1);
+    world().store().save();
+}
+
+}  // namespace fireline
