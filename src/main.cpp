@@ -8,9 +8,16 @@
 #include <string>
 #include <unistd.h>
 
+#include "hosts/desktop/desktop_host.h"
 #include "platform/backend/headless/scenario.h"
 #include "platform/files/data_folder.h"
 #include "platform/session.h"
+
+#ifdef FIRELINE_HAS_SDL
+#include "platform/backend/sdl/offscreen.h"
+#include "platform/backend/sdl/sdl_front_end.h"
+#include "platform/backend/sdl/sdl_renderer.h"
+#endif
 
 #ifndef FIRELINE_VERSION
 #define FIRELINE_VERSION "0.0.0"
@@ -22,10 +29,14 @@ namespace {
 
 const char* kUsage =
     "usage: fireline [--headless] [--scenario FILE] [--data-dir DIR] [--screen WxH] [--help] [--version]\n"
+    "       fireline --screenshot FILE [--frames N] [--scenario FILE] [--screen WxH]\n"
+    "  (no options)      play in a window\n"
     "  --headless        run without a window (with --scenario: play the script and print the game log)\n"
     "  --scenario FILE   the scenario script to play\n"
     "  --data-dir DIR    where settings and files live (headless default: a fresh temporary folder)\n"
-    "  --screen WxH      screen size in pixels (default 1920x1080 headless)\n";
+    "  --screen WxH      screen size in pixels (default 1920x1080 headless)\n"
+    "  --screenshot FILE draw with the real renderer (no display needed) and write a PNG after the scenario,\n"
+    "                    or after --frames N frames (default 120) of the game\n";
 
 struct Options {
     bool headless = false;
@@ -33,6 +44,8 @@ struct Options {
     std::optional<fs::path> data_dir;
     int width = 1920, height = 1080;
     bool screen_given = false;
+    std::optional<fs::path> screenshot;
+    int frames = 120;
 };
 
 [[noreturn]] void usage_error(const std::string& message) {
@@ -60,6 +73,14 @@ Options parse(int argc, char** argv) {
             o.scenario = value("--scenario");
         } else if (a == "--data-dir") {
             o.data_dir = value("--data-dir");
+        } else if (a == "--screenshot") {
+            o.screenshot = value("--screenshot");
+        } else if (a == "--frames") {
+            const std::string v = value("--frames");
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end || n < 1 || n > 100000) usage_error("--frames wants a count from 1 to 100000, got '" + v + "'");
+            o.frames = static_cast<int>(n);
         } else if (a == "--screen") {
             const std::string v = value("--screen");
             int w = 0, h = 0;
@@ -72,7 +93,7 @@ Options parse(int argc, char** argv) {
             usage_error("unknown argument '" + a + "'");
         }
     }
-    if (o.scenario && !o.headless) usage_error("--scenario needs --headless");
+    if (o.scenario && !o.headless && !o.screenshot) usage_error("--scenario needs --headless or --screenshot");
     return o;
 }
 
@@ -105,6 +126,34 @@ int run_headless(const Options& o) {
     auto cfg = session_config(o, data);
     cfg.log_to_stdout = true;
     platform::ScenarioRunner runner(cfg, std::cerr);
+#ifdef FIRELINE_HAS_SDL
+    // Screenshots draw every frame through the real renderer, onto a surface of the screen's size.
+    std::unique_ptr<platform::OffscreenTarget> target;
+    if (o.screenshot) {
+        target = std::make_unique<platform::OffscreenTarget>(o.width, o.height);
+        if (!target->ok()) {
+            std::cerr << "fireline: cannot make a " << o.width << "x" << o.height << " picture to draw on\n";
+            return 1;
+        }
+        runner.world_hook = [&](platform::World& w) { target->attach(w); };
+        runner.screenshot = [](platform::World& w, const fs::path& f) { return platform::save_screenshot(w, f); };
+    }
+#else
+    if (o.screenshot) {
+        std::cerr << "fireline: this build has no renderer for screenshots\n";
+        return 1;
+    }
+#endif
+    if (o.screenshot) {
+        const std::string script = o.scenario ? "" : "boot\nframes " + std::to_string(o.frames) + "\n";
+        int code = o.scenario ? runner.run_file(*o.scenario) : runner.run_text(script);
+        if (code == 0 && runner.session().running() &&
+            !runner.run_text("screenshot \"" + o.screenshot->string() + "\"\n"))
+            std::cerr << "fireline: wrote " << o.screenshot->string() << "\n";
+        else if (code == 0)
+            code = 1;
+        return code;
+    }
     if (o.scenario) {
         const int code = runner.run_file(*o.scenario);
         std::cout.flush();
@@ -114,11 +163,29 @@ int run_headless(const Options& o) {
     return runner.run_text("boot\nseconds 5\nquit\n");
 }
 
+int run_windowed(const Options& o) {
+#ifdef FIRELINE_HAS_SDL
+    const fs::path data = o.data_dir ? *o.data_dir : platform::default_data_folder();
+    auto cfg = session_config(o, data);
+    cfg.log_to_stderr = true;
+    platform::Session session(cfg);
+    platform::WindowOptions wo;
+    wo.data_dir = data;
+    if (o.screen_given) wo.width = o.width, wo.height = o.height;
+    return platform::run_window(wo, session, [](platform::World& w) -> std::unique_ptr<platform::Host> {
+        return std::make_unique<fireline::DesktopHost>(w.log());
+    });
+#else
+    (void)o;
+    std::cerr << "fireline: this build has no window; run with --headless\n";
+    return 1;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const Options o = parse(argc, argv);
-    if (o.headless) return run_headless(o);
-    std::cerr << "fireline: the window front end is not part of this build; run with --headless\n";
-    return 1;
+    if (o.headless || o.screenshot) return run_headless(o);
+    return run_windowed(o);
 }

@@ -106,14 +106,14 @@ def settings_panel():
     shown = 0
     for i, name in enumerate(SWITCHES):
         col, row = divmod(shown, 7)
-        x = -430 + col * 430
+        x = -300 + col * 600
         y = 250 - row * 70
         tog = obj(f"switch_{i}", [rect((0.5, 0.5), (x, y), (400, 60)),
                                   image("ui/white", [0, 0, 0, 0]),
                                   {"type": "Toggle", "isOn": False, "graphic": f"PanelSettings/switch_{i}/on"}],
                   [obj("off", [rect((0, 0.5), (70, 0), (100, 50)), image("ui/switch_off", raycast=False)]),
                    obj("on", [rect((0, 0.5), (70, 0), (100, 50)), image("ui/switch_on", raycast=False)]),
-                   label("label", name or "", 26, (260, 0), (300, 50), anchor=(0, 0.5), align="middleLeft")],
+                   label("label", name or "", 26, (320, 0), (340, 50), anchor=(0, 0.5), align="middleLeft")],
                   active=name is not None)
         if name is not None:
             shown += 1

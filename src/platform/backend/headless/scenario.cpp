@@ -239,6 +239,7 @@ void ScenarioRunner::boot() {
         [&](World& w) {
             if (pending_date_) w.clock().set(*pending_date_, 0);
             if (pending_seed_) w.random().seed(*pending_seed_);
+            if (world_hook) world_hook(w);
         });
 }
 
@@ -431,6 +432,11 @@ void ScenarioRunner::run_line(const std::vector<std::string>& a) {
         std::ofstream out(a[1]);
         if (!out) fail("cannot write " + a[1]);
         out << snap().dump(2) << "\n";
+    } else if (cmd == "screenshot") {
+        arity(a, 1, 1, "screenshot FILE");
+        require_booted(cmd);
+        if (!screenshot) fail("screenshot needs the build with pictures (run with --screenshot)");
+        if (!screenshot(session_.world(), a[1])) fail("could not write the screenshot " + a[1]);
     } else if (cmd == "echo") {
         std::string text;
         for (std::size_t i = 1; i < a.size(); ++i) text += (i > 1 ? " " : "") + a[i];

@@ -3,6 +3,7 @@
 // Exit codes: 0 at the script's end, 1 when an expectation fails, 2 when a line cannot run.
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -25,6 +26,11 @@ public:
     int run_text(const std::string& text);
 
     Session& session() { return session_; }
+
+    // Front ends join here: called for every new world after the driver's own set-up (a renderer, say).
+    Session::WorldHook world_hook;
+    // The `screenshot FILE` command; builds without pictures leave it empty and the command is refused.
+    std::function<bool(World&, const std::filesystem::path&)> screenshot;
 
     // Splits a line into arguments: blanks separate, double quotes group (\" inside quotes is a quote).
     static std::vector<std::string> split(const std::string& line, std::string* error = nullptr);

@@ -1,0 +1,276 @@
+#include "platform/backend/sdl/sdl_front_end.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <SDL.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/backend/sdl/openal_device.h"
+#include "platform/files/data_folder.h"
+#include "platform/store/settings_store.h"
+#include "platform/world.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kPlacementFile = "window.json";
+constexpr int kMinWidth = 320, kMinHeight = 180, kMaxSide = 16384;
+constexpr double kMaxFrame = 0.1;
+
+// The world borrows the window's sound device: the device outlives any one world, and a world that ends stops
+// the voices it started.
+class SharedAudio final : public AudioDevice {
+public:
+    explicit SharedAudio(std::shared_ptr<OpenAlDevice> d) : d_(std::move(d)) {}
+    ~SharedAudio() override {
+        for (VoiceId v : mine_) d_->stop(v);
+    }
+    VoiceId play(const AudioClip& clip, const VoiceParams& p) override {
+        const VoiceId v = d_->play(clip, p);
+        if (v) {
+            mine_.erase(std::remove_if(mine_.begin(), mine_.end(), [&](VoiceId m) { return !d_->playing(m); }),
+                        mine_.end());
+            mine_.push_back(v);
+        }
+        return v;
+    }
+    void set(VoiceId v, float volume, float pitch) override { d_->set(v, volume, pitch); }
+    void stop(VoiceId v) override { d_->stop(v); }
+    bool playing(VoiceId v) const override { return d_->playing(v); }
+    double position(VoiceId v) const override { return d_->position(v); }
+    void advance(double real_dt) override { d_->advance(real_dt); }
+    void pause_all(bool paused) override { d_->pause_all(paused); }
+
+private:
+    std::shared_ptr<OpenAlDevice> d_;
+    std::vector<VoiceId> mine_;
+};
+
+}  // namespace
+
+std::optional<WindowPlacement> load_window_placement(const DataFolder& data, std::string* error) {
+    auto text = data.read_text(kPlacementFile);
+    if (!text) return std::nullopt;
+    auto fail = [&](const std::string& why) -> std::optional<WindowPlacement> {
+        if (error) *error = std::string(kPlacementFile) + ": " + why;
+        return std::nullopt;
+    };
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
+    const auto w = j.find("width"), h = j.find("height");
+    if (w == j.end() || h == j.end() || !w->is_number() || !h->is_number()) return fail("no numeric width and height");
+    WindowPlacement p;
+    const double wd = w->get<double>(), hd = h->get<double>();
+    if (!(wd > 0) || !(hd > 0)) return fail("width and height must be positive");
+    p.width = static_cast<int>(std::clamp(wd, double(kMinWidth), double(kMaxSide)));
+    p.height = static_cast<int>(std::clamp(hd, double(kMinHeight), double(kMaxSide)));
+    if (auto f = j.find("fullscreen"); f != j.end() && f->is_boolean()) p.fullscreen = f->get<bool>();
+    return p;
+}
+
+bool save_window_placement(DataFolder& data, const WindowPlacement& p) {
+    const nlohmann::json j = {{"width", p.width}, {"height", p.height}, {"fullscreen", p.fullscreen}};
+    return data.write_text(kPlacementFile, j.dump(2) + "\n");
+}
+
+SdlFrontEnd::SdlFrontEnd(WindowOptions options) : options_(std::move(options)) {}
+
+SdlFrontEnd::~SdlFrontEnd() {
+    renderer_.reset();  // its textures belong to the SDL renderer
+    if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    sound_.reset();
+    if (sdl_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlFrontEnd::open() {
+    if (!options_.data_dir.empty()) {
+        data_ = std::make_unique<DataFolder>(options_.data_dir);
+        placement_ = {options_.width, options_.height, options_.fullscreen};
+        std::string why;
+        if (auto p = load_window_placement(*data_, &why)) placement_ = *p;
+        else if (!why.empty()) std::fprintf(stderr, "fireline: %s; using %dx%d\n", why.c_str(), options_.width, options_.height);
+    } else {
+        placement_ = {options_.width, options_.height, options_.fullscreen};
+    }
+    if (options_.fullscreen) placement_.fullscreen = true;
+
+    // OpenAL Soft reads its settings at its first call, so the sound device opens before anything else.
+    if (options_.sound) {
+        OpenAlOptions ao;
+        ao.config_dir = options_.data_dir;
+        std::string why;
+        sound_ = OpenAlDevice::open_default(ao, &why);
+        if (!sound_) {
+            sound_error_ = why;
+            std::fprintf(stderr, "fireline: %s; playing without sound\n", why.c_str());
+        }
+    }
+
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "fireline: no display available (%s); run with --headless\n", SDL_GetError());
+        return false;
+    }
+    sdl_started_ = true;
+
+    SDL_Rect usable{0, 0, kMaxSide, kMaxSide};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    const int w = std::clamp(placement_.width, kMinWidth, std::max(kMinWidth, usable.w));
+    const int h = std::clamp(placement_.height, kMinHeight, std::max(kMinHeight, usable.h));
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (placement_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_) {
+        std::fprintf(stderr, "fireline: no display available (%s); run with --headless\n", SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
+    placement_.width = w, placement_.height = h;
+
+    const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    if (!options_.software_renderer) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (!sdl_renderer_) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl_renderer_) {
+        std::fprintf(stderr, "fireline: no display available (no renderer: %s); run with --headless\n", SDL_GetError());
+        return false;
+    }
+    renderer_ = std::make_unique<SdlRenderer>(sdl_renderer_);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdl_renderer_, &info);
+    renderer_name_ = info.name ? info.name : "?";
+    // Without vsync (the software renderer has none) we pace frames ourselves instead of spinning a core.
+    pace_frames_ = options_.vsync && !(info.flags & SDL_RENDERER_PRESENTVSYNC);
+    last_counter_ = SDL_GetPerformanceCounter();
+    return true;
+}
+
+void SdlFrontEnd::attach(World& w) {
+    if (!renderer_) return;
+    renderer_->attach(w);
+    w.log().info("window: " + renderer_name_ + " renderer" + (sound_ ? ", OpenAL Soft sound" : ""));
+    if (sound_) w.set_audio(std::make_unique<SharedAudio>(sound_));
+    else if (!sound_error_.empty()) w.log().warning("sound: " + sound_error_ + "; playing without sound");
+    w.url_opener = [&w](const std::string& url) {
+        if (SDL_OpenURL(url.c_str()) != 0) w.log().warning("could not open " + url + ": " + SDL_GetError());
+    };
+    update_sizes(w);
+}
+
+void SdlFrontEnd::detach(World& w) {
+    if (renderer_) renderer_->detach(w);
+    w.url_opener = nullptr;
+}
+
+void SdlFrontEnd::update_sizes(World& w) {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (!renderer_->output_size(dw, dh)) dw = ww, dh = wh;
+    input_.set_sizes(ww, wh, dw, dh);
+    w.set_screen(dw, dh);
+}
+
+void SdlFrontEnd::remember_size() {
+    if (!window_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)))
+        return;
+    SDL_GetWindowSize(window_, &placement_.width, &placement_.height);
+}
+
+void SdlFrontEnd::write_placement() {
+    if (!data_) return;
+    remember_size();
+    if (!save_window_placement(*data_, placement_))
+        std::fprintf(stderr, "fireline: could not remember the window size: %s\n", data_->last_error().c_str());
+}
+
+void SdlFrontEnd::toggle_fullscreen() {
+    if (!window_) return;
+    remember_size();
+    placement_.fullscreen = !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN);
+    SDL_SetWindowFullscreen(window_, placement_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+double SdlFrontEnd::frame_seconds() {
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    const double dt = static_cast<double>(now - last_counter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    last_counter_ = now;
+    if (frames_ == 0) return 1.0 / 60.0;
+    return std::clamp(dt, 0.0, kMaxFrame);
+}
+
+bool SdlFrontEnd::frame(World& w) {
+    if (!renderer_) return false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            quit_ = true;
+        } else if (e.type == SDL_WINDOWEVENT) {
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                if (!focused_) break;
+                focused_ = false;
+                w.audio().pause_all(true);
+                input_.release_all(w.input());
+                w.guarded("save on focus loss", [&] { w.store().save(); });
+                write_placement();
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                if (focused_) break;
+                focused_ = true;
+                w.audio().pause_all(false);
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED: remember_size(); break;
+            default: break;
+            }
+        } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11) {
+            if (!e.key.repeat) toggle_fullscreen();
+        } else {
+            input_.handle(e, w.input());
+        }
+    }
+    if (quit_) return false;
+
+    const double dt = frame_seconds();
+    update_sizes(w);
+    input_.begin_frame(w.input());
+    w.step(dt);
+    renderer_->present();
+    ++frames_;
+    // Minimised, present does not wait for vsync: do not spin a core for frames nobody sees.
+    const bool unseen = SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN);
+    if (pace_frames_ || unseen) {
+        const double spent =
+            static_cast<double>(SDL_GetPerformanceCounter() - last_counter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+        const double wait = 1.0 / 60.0 - spent;
+        if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
+    }
+    return !(options_.max_frames > 0 && frames_ >= options_.max_frames);
+}
+
+int SdlFrontEnd::run(Session& session) {
+    while (session.running() && frame(session.world())) {
+    }
+    write_placement();
+    if (session.running()) {
+        World& w = session.world();
+        w.guarded("save on quit", [&] { w.store().save(); });
+        session.quit();  // the world goes; nothing of ours is referenced after this
+    }
+    return 0;
+}
+
+int run_window(const WindowOptions& options, Session& session, const Session::HostFactory& host) {
+    SdlFrontEnd fe(options);
+    if (!fe.open()) return 1;
+    if (!session.boot(host, [&](World& w) { fe.attach(w); })) {
+        std::fprintf(stderr, "fireline: the first scene did not load; see the log\n");
+        if (session.running()) fe.detach(session.world());
+        return 1;
+    }
+    return fe.run(session);
+}
+
+}  // namespace platform

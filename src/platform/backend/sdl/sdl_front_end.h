@@ -1,0 +1,110 @@
+#pragma once
+// The desktop window: SDL2 for the window, its pictures and input, OpenAL Soft for sound.
+//
+//     platform::SdlFrontEnd fe(options);
+//     if (!fe.open()) return 1;                          // no display: one line on stderr already
+//     platform::Session session(config);
+//     session.boot(host_factory, [&](platform::World& w) { fe.attach(w); });
+//     return fe.run(session);                            // until the window closes; quits the session
+//
+// or all of it in one call: run_window(options, session, host_factory).
+//
+// Each frame: events, then World::step with the measured frame length (capped at 0.1 s so a stall never
+// fast-forwards the game), then present. The world's screen is the drawable in pixels, so a high-DPI window draws
+// at full resolution. F11 toggles fullscreen. Losing focus pauses every sound and saves the settings store; so does
+// quitting. The windowed size is remembered in "window.json" of the data folder.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/backend/sdl/sdl_input.h"
+#include "platform/backend/sdl/sdl_renderer.h"
+#include "platform/session.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace platform {
+
+class OpenAlDevice;
+class DataFolder;
+class World;
+
+struct WindowOptions {
+    std::string title = "Fireline";
+    int width = 1280, height = 720;  // when no size is remembered
+    std::filesystem::path data_dir;  // window.json and the sound settings live here; empty: nothing is remembered
+    bool fullscreen = false;
+    bool vsync = true;
+    bool software_renderer = false;  // SDL's software renderer even where a GPU is present
+    bool sound = true;               // false: the world keeps its silent voices
+    int max_frames = 0;              // stop after this many frames (smoke runs); 0: until the window closes
+};
+
+// The remembered window: points, not pixels.
+struct WindowPlacement {
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+};
+// A missing or unreadable file gives nullopt (and the caller's defaults); sizes are clamped to something usable.
+std::optional<WindowPlacement> load_window_placement(const DataFolder& data, std::string* error = nullptr);
+bool save_window_placement(DataFolder& data, const WindowPlacement& p);
+
+class SdlFrontEnd {
+public:
+    explicit SdlFrontEnd(WindowOptions options = {});
+    ~SdlFrontEnd();
+    SdlFrontEnd(const SdlFrontEnd&) = delete;
+    SdlFrontEnd& operator=(const SdlFrontEnd&) = delete;
+
+    // SDL video, the window, its renderer and the sound device. With no display it prints
+    // "fireline: no display available (...); run with --headless" and returns false.
+    bool open();
+    // Gives the world this window's renderer, sound, screen size and URL opener (a Session::WorldHook).
+    void attach(World& w);
+    // Takes them back (the session's world goes first when it quits).
+    void detach(World& w);
+    // Frames until the window closes, the frame limit is reached or the session ends; then saves and quits the
+    // session. Returns the process exit code.
+    int run(Session& session);
+    // One frame; false once the player has closed the window.
+    bool frame(World& w);
+
+    void toggle_fullscreen();
+    SDL_Window* window() const { return window_; }
+    SdlRenderer* renderer() const { return renderer_.get(); }
+    SdlInput& input() { return input_; }
+    OpenAlDevice* sound() const { return sound_.get(); }
+
+private:
+    void update_sizes(World& w);
+    void remember_size();
+    void write_placement();
+    double frame_seconds();
+
+    WindowOptions options_;
+    std::unique_ptr<DataFolder> data_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdl_renderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    std::shared_ptr<OpenAlDevice> sound_;
+    SdlInput input_;
+    WindowPlacement placement_;
+    std::string renderer_name_;
+    std::string sound_error_;
+    bool pace_frames_ = false;
+    bool sdl_started_ = false;
+    bool quit_ = false;
+    bool focused_ = true;
+    std::uint64_t last_counter_ = 0;
+    long frames_ = 0;
+};
+
+// open(), boot the session with attach() as its world hook, run(). 1 when there is no display or the first scene
+// does not load.
+int run_window(const WindowOptions& options, Session& session, const Session::HostFactory& host);
+
+}  // namespace platform

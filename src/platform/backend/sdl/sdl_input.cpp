@@ -1,0 +1,190 @@
+#include "platform/backend/sdl/sdl_input.h"
+
+#include <algorithm>
+
+#include <SDL.h>
+
+namespace platform {
+
+void SdlInput::set_sizes(int window_w, int window_h, int drawable_w, int drawable_h) {
+    window_w_ = static_cast<float>(std::max(1, window_w));
+    window_h_ = static_cast<float>(std::max(1, window_h));
+    drawable_w_ = static_cast<float>(std::max(1, drawable_w));
+    drawable_h_ = static_cast<float>(std::max(1, drawable_h));
+}
+
+Vec2 SdlInput::from_window(float x, float y) const {
+    return {x * drawable_w_ / window_w_, drawable_h_ - y * drawable_h_ / window_h_};
+}
+
+Vec2 SdlInput::from_touch(float x, float y) const { return {x * drawable_w_, (1 - y) * drawable_h_}; }
+
+std::string SdlInput::key_name(std::int32_t code) {
+    switch (code) {
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK: return "back";
+    case SDLK_SPACE: return "space";
+    default: break;
+    }
+    if (code >= SDLK_1 && code <= SDLK_9) return std::string(1, static_cast<char>('1' + (code - SDLK_1)));
+    if (code >= SDLK_KP_1 && code <= SDLK_KP_9) return std::string(1, static_cast<char>('1' + (code - SDLK_KP_1)));
+    return {};
+}
+
+void SdlInput::primary_down(Vec2 p) {
+    pointer_ = p;
+    held_ = true;
+    release_after_frame_ = false;
+}
+
+void SdlInput::primary_move(Vec2 p) { pointer_ = p; }
+
+void SdlInput::primary_up(Vec2 p) {
+    pointer_ = p;
+    if (held_ && !delivered_held_) release_after_frame_ = true;
+    else held_ = false;
+}
+
+int SdlInput::free_touch_id() const {
+    for (int id = 1;; ++id) {
+        const bool used = std::any_of(fingers_.begin(), fingers_.end(), [&](const auto& f) { return f.second.id == id; });
+        if (!used) return id;
+    }
+}
+
+bool SdlInput::handle(const SDL_Event& e, Input& in) {
+    switch (e.type) {
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) return false;  // SDL's copy of a finger: the finger counts
+        if (primary_finger_) return false;
+        primary_move(from_window(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || primary_finger_) return false;
+        mouse_down_ = true;
+        primary_down(from_window(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        return true;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouse_down_) return false;
+        mouse_down_ = false;
+        primary_up(from_window(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        return true;
+    case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) return false;
+        float amount = e.wheel.preciseY;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) amount = -amount;
+        scroll_ += amount;
+        return true;
+    }
+    case SDL_FINGERDOWN: {
+        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;  // SDL's copy of the mouse
+        const Vec2 p = from_touch(e.tfinger.x, e.tfinger.y);
+        if (!primary_finger_ && !mouse_down_ && !held_) {
+            primary_finger_ = e.tfinger.fingerId;
+            primary_down(p);
+            return true;
+        }
+        auto [it, fresh] = fingers_.try_emplace(e.tfinger.fingerId);
+        if (!fresh && !it->second.lifted) return true;  // a repeated down: ignore
+        it->second = Finger{};
+        it->second.id = free_touch_id();
+        it->second.position = it->second.reported = p;
+        return true;
+    }
+    case SDL_FINGERMOTION: {
+        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;
+        const Vec2 p = from_touch(e.tfinger.x, e.tfinger.y);
+        if (primary_finger_ && *primary_finger_ == e.tfinger.fingerId) {
+            primary_move(p);
+            return true;
+        }
+        if (auto it = fingers_.find(e.tfinger.fingerId); it != fingers_.end() && !it->second.lifted) {
+            it->second.position = p;
+            return true;
+        }
+        return false;
+    }
+    case SDL_FINGERUP: {
+        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;
+        const Vec2 p = from_touch(e.tfinger.x, e.tfinger.y);
+        if (primary_finger_ && *primary_finger_ == e.tfinger.fingerId) {
+            primary_finger_.reset();
+            primary_up(p);
+            return true;
+        }
+        if (auto it = fingers_.find(e.tfinger.fingerId); it != fingers_.end()) {
+            it->second.position = p;
+            it->second.lifted = true;
+            return true;
+        }
+        return false;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const std::string name = key_name(e.key.keysym.sym);
+        if (name.empty()) return false;
+        auto& holders = keys_down_[name];
+        const std::int32_t scan = e.key.keysym.scancode;
+        if (e.type == SDL_KEYDOWN) {
+            if (e.key.repeat) return true;
+            const bool first = holders.empty();
+            holders.insert(scan);
+            if (first) in.key_down(name);
+        } else {
+            // Escape and Backspace both hold "back": it lets go with the last of them.
+            if (holders.erase(scan) && holders.empty()) in.key_up(name);
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void SdlInput::begin_frame(Input& in) {
+    in.set_pointer(pointer_, held_);
+    delivered_held_ = held_;
+    if (release_after_frame_) {
+        held_ = false;
+        release_after_frame_ = false;
+    }
+    in.set_scroll(scroll_);
+    scroll_ = 0;
+
+    std::vector<Touch> touches;
+    for (auto it = fingers_.begin(); it != fingers_.end();) {
+        Finger& f = it->second;
+        Touch t;
+        t.id = f.id;
+        t.position = f.position;
+        t.delta = f.position - f.reported;
+        if (!f.began_reported) {
+            t.phase = TouchPhase::began;
+            t.delta = {0, 0};
+            f.began_reported = true;
+        } else if (f.lifted) {
+            t.phase = TouchPhase::ended;
+        } else {
+            t.phase = t.delta != Vec2{0, 0} ? TouchPhase::moved : TouchPhase::stationary;
+        }
+        f.reported = f.position;
+        touches.push_back(t);
+        // An ended touch is reported once; one lifted before its first frame still shows its began first.
+        if (t.phase == TouchPhase::ended) it = fingers_.erase(it);
+        else ++it;
+    }
+    std::sort(touches.begin(), touches.end(), [](const Touch& a, const Touch& b) { return a.id < b.id; });
+    in.set_extra_touches(std::move(touches));
+}
+
+void SdlInput::release_all(Input& in) {
+    for (auto& [name, holders] : keys_down_)
+        if (!holders.empty()) in.key_up(name);
+    keys_down_.clear();
+    mouse_down_ = false;
+    primary_finger_.reset();
+    if (held_) primary_up(pointer_);
+    for (auto& [id, f] : fingers_) f.lifted = true;
+}
+
+}  // namespace platform

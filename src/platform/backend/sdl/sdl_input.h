@@ -1,0 +1,66 @@
+#pragma once
+// SDL events to the world's input: the mouse or the first finger is the primary pointer (touch 0), further fingers
+// are extra touches, the wheel scrolls, and a few keys arrive by name ("back", "1".."9", "space").
+//
+// Positions are the game's screen pixels, origin bottom left: SDL's y is flipped and window points are scaled to
+// drawable pixels on high-DPI screens. Feed every event to handle(), then call begin_frame() right before each
+// World::step().
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/input/input.h"
+#include "platform/math.h"
+
+union SDL_Event;
+
+namespace platform {
+
+class SdlInput {
+public:
+    // The window in points and its drawable in pixels (equal unless high-DPI).
+    void set_sizes(int window_w, int window_h, int drawable_w, int drawable_h);
+
+    // True when the event meant something to the game's input.
+    bool handle(const SDL_Event& e, Input& in);
+    // Hands the frame's pointer, scroll and extra touches to the world's input.
+    void begin_frame(Input& in);
+    // Focus went away: every key, button and finger lets go so nothing stays stuck down.
+    void release_all(Input& in);
+
+    // The key name the game knows an SDL key code by; empty for keys it does not use.
+    static std::string key_name(std::int32_t sdl_keycode);
+
+private:
+    struct Finger {
+        int id = 0;
+        Vec2 position{0, 0}, reported{0, 0};
+        bool began_reported = false;
+        bool lifted = false;
+    };
+
+    Vec2 from_window(float x, float y) const;
+    Vec2 from_touch(float x, float y) const;
+    void primary_down(Vec2 p);
+    void primary_move(Vec2 p);
+    void primary_up(Vec2 p);
+    int free_touch_id() const;
+
+    float window_w_ = 1, window_h_ = 1, drawable_w_ = 1, drawable_h_ = 1;
+
+    Vec2 pointer_{0, 0};
+    bool held_ = false;
+    bool delivered_held_ = false;
+    bool release_after_frame_ = false;  // pressed and let go between two frames: seen held for one frame first
+    bool mouse_down_ = false;
+    std::optional<std::int64_t> primary_finger_;
+    std::map<std::int64_t, Finger> fingers_;  // extra touches by SDL finger id
+    float scroll_ = 0;
+    std::map<std::string, std::set<std::int32_t>> keys_down_;  // game key name -> SDL scancodes holding it
+};
+
+}  // namespace platform

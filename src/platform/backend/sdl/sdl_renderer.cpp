@@ -1,0 +1,518 @@
+#include "platform/backend/sdl/sdl_renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/image/picture.h"
+#include "platform/particles/particle_system.h"
+#include "platform/render/camera.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/res/resources.h"
+#include "platform/ui/ui_draw.h"
+#include "platform/world.h"
+
+namespace platform {
+
+namespace {
+
+// Which renderer a world's screenshots come from.
+struct SdlScreen {
+    SdlRenderer* renderer = nullptr;
+};
+
+SDL_Color to_sdl(const Color& c) {
+    auto byte = [](float v) {
+        if (!std::isfinite(v)) return Uint8{0};
+        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
+bool visible(const Color& c) { return std::isfinite(c.a) && c.a > 0; }
+
+// Screen corners are bottom left, bottom right, top right, top left; texture rows run top to bottom.
+constexpr std::array<Vec2, 4> kQuadUv{Vec2{0, 1}, Vec2{1, 1}, Vec2{1, 0}, Vec2{0, 0}};
+
+}  // namespace
+
+// Consecutive quads on one texture go to SDL in one call.
+struct SdlRenderer::DrawBatch {
+    SDL_Renderer* target = nullptr;
+    SDL_Texture* texture = nullptr;
+    bool software = false;
+    float out_w = 0, out_h = 0;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    bool failed = false;
+
+    void quad(SDL_Texture* t, std::array<Vec2, 4> p, std::array<Vec2, 4> uv, SDL_Color c) {
+        if (c.a == 0) return;
+        for (const Vec2& v : p)
+            if (!std::isfinite(v.x) || !std::isfinite(v.y)) return;
+        // Wholly off screen: nothing to draw (smoke drifting away, shells that fell out).
+        const auto [xmin, xmax] = std::minmax({p[0].x, p[1].x, p[2].x, p[3].x});
+        const auto [ymin, ymax] = std::minmax({p[0].y, p[1].y, p[2].y, p[3].y});
+        if (xmax < 0 || ymax < 0 || xmin > out_w || ymin > out_h) return;
+        const bool upright = upright_first(p, uv);
+        if (!upright && software && t && turned_copy(t, p, uv, c)) return;
+        if (t != texture) flush(), texture = t;
+        const int base = static_cast<int>(vertices.size());
+        auto vertex = [&](int i) { vertices.push_back({{p[i].x, p[i].y}, c, {uv[i].x, uv[i].y}}); };
+        // A mirrored or flipped quad arrives wound the other way; keep every triangle the same way round so no
+        // back end that culls ever drops it.
+        const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+        const std::array<int, 6> order = area >= 0 ? std::array<int, 6>{0, 1, 2, 0, 2, 3} : std::array<int, 6>{0, 2, 1, 0, 3, 2};
+        if (upright) {
+            for (int i = 0; i < 4; ++i) vertex(i);
+            for (int k : order) indices.push_back(base + k);
+        } else {
+            // Two triangles sharing no vertex: the software renderer would otherwise take a quarter-turned quad
+            // for an upright rectangle and draw it untransposed.
+            for (int k : order) vertex(k), indices.push_back(static_cast<int>(vertices.size()) - 1);
+        }
+    }
+
+    // SDL's software renderer blits a quad as a rectangle (three to four times faster than two triangles) only
+    // when it is upright and its corners come top left, top right, bottom right, bottom left. Each corner keeps
+    // its own texture coordinate, so flips and the mirror still show.
+    static bool upright_first(std::array<Vec2, 4>& p, std::array<Vec2, 4>& uv) {
+        const float x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
+        const float y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
+        const std::array<Vec2, 4> want{Vec2{x0, y0}, Vec2{x1, y0}, Vec2{x1, y1}, Vec2{x0, y1}};
+        std::array<Vec2, 4> np, nuv;
+        // A quarter turn leaves float dust (cos 90 is not 0): a thousandth of a pixel still counts as upright.
+        constexpr float kDust = 1e-3f;
+        for (int k = 0; k < 4; ++k) {
+            int found = -1;
+            for (int i = 0; i < 4 && found < 0; ++i)
+                if (std::abs(p[i].x - want[k].x) <= kDust && std::abs(p[i].y - want[k].y) <= kDust) found = i;
+            if (found < 0) return false;  // turned
+            np[k] = want[k];
+            nuv[k] = uv[found];
+        }
+        if (!(x1 > x0 && y1 > y0)) return false;
+        // The picture must run along the screen's axes too: a quarter turn is upright but transposed, which the
+        // rectangle blit cannot show.
+        if (nuv[0].y != nuv[1].y || nuv[3].y != nuv[2].y || nuv[0].x != nuv[3].x || nuv[1].x != nuv[2].x) return false;
+        p = np, uv = nuv;
+        return true;
+    }
+
+    // The software renderer fills triangles at about a quarter of its blit speed, so a turned but unskewed
+    // sprite goes through its rotating copy instead. False when the quad is skewed (turned about two axes) or
+    // its texture coordinates are not a plain rectangle.
+    bool turned_copy(SDL_Texture* t, const std::array<Vec2, 4>& p, const std::array<Vec2, 4>& uv, SDL_Color c) {
+        const float u0 = std::min({uv[0].x, uv[1].x, uv[2].x, uv[3].x}), u1 = std::max({uv[0].x, uv[1].x, uv[2].x, uv[3].x});
+        const float v0 = std::min({uv[0].y, uv[1].y, uv[2].y, uv[3].y}), v1 = std::max({uv[0].y, uv[1].y, uv[2].y, uv[3].y});
+        if (!(u1 > u0) || !(v1 > v0)) return false;
+        auto corner = [&](float u, float v) -> const Vec2* {
+            for (int i = 0; i < 4; ++i)
+                if (uv[i].x == u && uv[i].y == v) return &p[i];
+            return nullptr;
+        };
+        const Vec2 *tl = corner(u0, v0), *tr = corner(u1, v0), *bl = corner(u0, v1);
+        if (!tl || !tr || !bl) return false;
+        const Vec2 x = *tr - *tl, y = *bl - *tl;  // the picture's right and down on screen
+        const float w = glm::length(x), h = glm::length(y);
+        if (!(w >= 1) || !(h >= 1) || std::abs(glm::dot(x, y)) > 1e-3f * w * h) return false;
+        int tw = 0, th = 0;
+        if (SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0) return false;
+        const Vec2 centre = (p[0] + p[1] + p[2] + p[3]) * 0.25f;
+        const SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
+                           static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((v1 - v0) * th))};
+        const SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+        // Down not a quarter turn clockwise from right (y grows downwards): the picture is mirrored.
+        const bool mirrored = x.x * y.y - x.y * y.x < 0;
+        SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(t, c.a);
+        const double angle = glm::degrees(std::atan2(static_cast<double>(x.y), static_cast<double>(x.x)));
+        // A hair off a quarter turn, SDL's rotation takes the quarter-turn shortcut with the wrong size: give it
+        // the exact quarter.
+        double angle_used = angle;
+        if (std::abs(std::remainder(angle, 90.0)) < 0.05) angle_used = 90.0 * std::round(angle / 90.0);
+        flush();
+        if (SDL_RenderCopyExF(target, t, &src, &dst, angle_used, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE) != 0)
+            failed = true;
+        return true;
+    }
+
+    void flush() {
+        if (!indices.empty() &&
+            SDL_RenderGeometry(target, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                               static_cast<int>(indices.size())) != 0)
+            failed = true;
+        vertices.clear();
+        indices.clear();
+    }
+};
+
+SdlRenderer::SdlRenderer(SDL_Renderer* target, SdlRendererOptions options)
+    : target_(target), options_(std::move(options)), batch_(std::make_unique<DrawBatch>()) {
+    batch_->target = target_;
+    SDL_RendererInfo info{};
+    batch_->software = SDL_GetRendererInfo(target_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& [path, t] : sprite_textures_)
+        if (t) SDL_DestroyTexture(t);
+    for (auto& [key, e] : pictures_) SDL_DestroyTexture(e.texture);
+    for (auto& [key, e] : texts_) SDL_DestroyTexture(e.texture);
+    if (disc_) SDL_DestroyTexture(disc_);
+    for (auto& [size, f] : fonts_) TTF_CloseFont(f);
+    if (ttf_ready_) TTF_Quit();
+}
+
+void SdlRenderer::attach(World& w) {
+    w.set_renderer(this);
+    w.service<SdlScreen>().renderer = this;
+}
+
+void SdlRenderer::detach(World& w) {
+    w.set_renderer(nullptr);
+    if (w.service<SdlScreen>().renderer == this) w.service<SdlScreen>().renderer = nullptr;
+}
+
+bool SdlRenderer::output_size(int& w, int& h) const {
+    return SDL_GetRendererOutputSize(target_, &w, &h) == 0 && w > 0 && h > 0;
+}
+
+void SdlRenderer::present() { SDL_RenderPresent(target_); }
+
+void SdlRenderer::render(World& w) {
+    ++frame_;
+    int ow = 0, oh = 0;
+    if (!output_size(ow, oh)) return;
+    SDL_RenderSetViewport(target_, nullptr);
+    SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
+
+    Camera* cam = w.main_camera();
+    const SDL_Color bg = to_sdl(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
+    SDL_SetRenderDrawColor(target_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(target_);
+
+    DrawBatch& batch = *batch_;
+    batch.failed = false;
+    batch.out_w = static_cast<float>(ow);
+    batch.out_h = static_cast<float>(oh);
+    if (cam) draw_world(w, batch, static_cast<float>(ow), static_cast<float>(oh));
+    draw_ui(w, batch, static_cast<float>(ow), static_cast<float>(oh));
+    batch.flush();
+    // Draw now, inside the frame's render step, instead of when the frame is presented or read back.
+    SDL_RenderFlush(target_);
+    if (batch.failed && !geometry_reported_) {
+        geometry_reported_ = true;
+        w.log().error(std::string("renderer: SDL_RenderGeometry failed: ") + SDL_GetError());
+    }
+    sweep_caches();
+}
+
+void SdlRenderer::draw_world(World& w, DrawBatch& batch, float out_w, float out_h) {
+    Camera& cam = *w.main_camera();
+    const float hh = cam.half_height(), hw = cam.half_width();
+    const float sx = cam.projectionScaleX;
+    if (!(hh > 0) || !(hw > 0) || !std::isfinite(hh) || !std::isfinite(hw) || !std::isfinite(sx)) return;
+
+    // World to output pixels: the projection of Camera::world_to_ndc, then NDC to pixels with y down.
+    const Vec3 eye = cam.object().position();
+    const Mat4 view = glm::scale(Mat4(1), Vec3(sx / hw, 1 / hh, 1)) * glm::mat4_cast(glm::inverse(cam.object().rotation())) *
+                      glm::translate(Mat4(1), -eye);
+    const Mat4 to_pixels =
+        glm::scale(glm::translate(Mat4(1), Vec3(out_w * 0.5f, out_h * 0.5f, 0)), Vec3(out_w * 0.5f, -out_h * 0.5f, 1));
+    const Mat4 world_to_pixels = to_pixels * view;
+    auto project = [&](const Mat4& m, float x, float y) {
+        const glm::vec4 p = m * glm::vec4(x, y, 0, 1);
+        return Vec2(p.x, p.y);
+    };
+
+    struct Entry {
+        int order;
+        std::size_t seq;
+        const SpriteRenderer* sprite;
+        const ParticleSystem* particles;
+    };
+    std::vector<Entry> entries;
+    std::size_t seq = 0;
+    w.each_object(
+        [&](GameObject& o) {
+            for (const auto& c : o.components()) {
+                if (auto* sr = dynamic_cast<const SpriteRenderer*>(c.get())) {
+                    if (sr->sprite && visible(sr->color) && sr->is_active_and_enabled())
+                        entries.push_back({sr->sortingOrder, seq++, sr, nullptr});
+                } else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
+                    if (ps->alive() > 0 && ps->is_active_and_enabled())
+                        entries.push_back({ps->sortingOrder, seq++, nullptr, ps});
+                }
+            }
+        },
+        false);
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.order != b.order ? a.order < b.order : a.seq < b.seq; });
+
+    for (const Entry& e : entries) {
+        if (const SpriteRenderer* sr = e.sprite) {
+            SDL_Texture* tex = sprite_texture(w, sr->sprite->path);
+            if (!tex) continue;
+            const Mat4 m = world_to_pixels * sr->object().world_matrix();
+            const Vec2 lo = sr->local_min(), hi = sr->local_max();
+            const std::array<Vec2, 4> p{project(m, lo.x, lo.y), project(m, hi.x, lo.y), project(m, hi.x, hi.y),
+                                        project(m, lo.x, hi.y)};
+            std::array<Vec2, 4> uv = kQuadUv;
+            for (Vec2& t : uv) {
+                if (sr->flipX) t.x = 1 - t.x;
+                if (sr->flipY) t.y = 1 - t.y;
+            }
+            batch.quad(tex, p, uv, to_sdl(sr->color));
+            continue;
+        }
+        const ParticleSystem& ps = *e.particles;
+        SDL_Texture* tex = ps.sprite ? sprite_texture(w, ps.sprite->path) : disc_texture();
+        if (!tex) continue;
+        const float aspect = ps.sprite && ps.sprite->width > 0
+                                 ? static_cast<float>(ps.sprite->height) / static_cast<float>(ps.sprite->width)
+                                 : 1.0f;
+        for (const Particle& p : ps.particles()) {
+            if (!visible(p.color) || !(p.size > 0)) continue;
+            const float r = glm::radians(p.rotation);
+            const Vec2 ax = Vec2(std::cos(r), std::sin(r)) * (p.size * 0.5f);
+            const Vec2 ay = Vec2(-std::sin(r), std::cos(r)) * (p.size * 0.5f * aspect);
+            const Vec2 c(p.position.x, p.position.y);
+            const std::array<Vec2, 4> world{c - ax - ay, c + ax - ay, c + ax + ay, c - ax + ay};
+            std::array<Vec2, 4> px;
+            for (int i = 0; i < 4; ++i) {
+                const glm::vec4 q = world_to_pixels * glm::vec4(world[i].x, world[i].y, p.position.z, 1);
+                px[i] = {q.x, q.y};
+            }
+            batch.quad(tex, px, kQuadUv, to_sdl(p.color));
+        }
+    }
+}
+
+void SdlRenderer::draw_ui(World& w, DrawBatch& batch, float out_w, float out_h) {
+    std::vector<UiDrawItem> items;
+    collect_ui(w, items);
+    if (items.empty()) return;
+    // UI is laid out in the world's screen pixels; the output may be another size (a high-DPI drawable).
+    const float sx = out_w / static_cast<float>(std::max(1, w.screen_width()));
+    const float sy = out_h / static_cast<float>(std::max(1, w.screen_height()));
+    for (const UiDrawItem& it : items) {
+        if (!visible(it.color)) continue;
+        if (it.kind == UiDrawKind::text) {
+            draw_text(w, batch, it, sx, sy, out_h);
+            continue;
+        }
+        SDL_Texture* tex = nullptr;
+        if (it.kind == UiDrawKind::picture) {
+            if (!it.picture) continue;
+            tex = picture_texture(it.picture, it.picture_version);
+            if (!tex) continue;
+        } else if (it.sprite) {
+            tex = sprite_texture(w, it.sprite->path);
+            if (!tex) continue;
+        }
+        std::array<Vec2, 4> p;
+        for (int i = 0; i < 4; ++i) p[i] = {it.corners[i].x * sx, out_h - it.corners[i].y * sy};
+        const std::array<Vec2, 4> uv{Vec2{it.uv_min.x, 1 - it.uv_min.y}, Vec2{it.uv_max.x, 1 - it.uv_min.y},
+                                     Vec2{it.uv_max.x, 1 - it.uv_max.y}, Vec2{it.uv_min.x, 1 - it.uv_max.y}};
+        batch.quad(tex, p, uv, to_sdl(it.color));
+    }
+}
+
+void SdlRenderer::draw_text(World& w, DrawBatch& batch, const UiDrawItem& it, float sx, float sy, float out_h) {
+    if (it.text.empty() || !(it.font_size > 0) || !std::isfinite(it.font_size)) return;
+    std::array<Vec2, 4> c;
+    for (int i = 0; i < 4; ++i) c[i] = {it.corners[i].x * sx, out_h - it.corners[i].y * sy};
+    const Vec2 ex = c[1] - c[0], ey = c[3] - c[0];
+    const float rect_w = glm::length(ex), rect_h = glm::length(ey);
+    if (!(rect_w >= 1) || !(rect_h >= 1)) return;
+
+    const int size = static_cast<int>(std::lround(std::clamp(it.font_size * sy, 1.0f, 400.0f)));
+    const int column = static_cast<int>(it.alignment) % 3;  // left, centre, right
+    const int row = static_cast<int>(it.alignment) / 3;     // upper, middle, lower
+    const TextEntry* t = text_texture(w, it.text, size, static_cast<int>(rect_w), column);
+    if (!t) return;
+
+    // Place the text block inside the rect by its alignment, in the rect's own axes (rects may turn).
+    const float fw = static_cast<float>(t->width) / rect_w, fh = static_cast<float>(t->height) / rect_h;
+    const float u0 = column == 0 ? 0.0f : column == 1 ? (1 - fw) * 0.5f : 1 - fw;
+    const float v0 = row == 0 ? 1 - fh : row == 1 ? (1 - fh) * 0.5f : 0.0f;
+    auto at = [&](float u, float v) { return c[0] + ex * u + ey * v; };
+    const std::array<Vec2, 4> p{at(u0, v0), at(u0 + fw, v0), at(u0 + fw, v0 + fh), at(u0, v0 + fh)};
+    batch.quad(t->texture, p, kQuadUv, to_sdl(it.color));
+}
+
+SDL_Texture* SdlRenderer::upload(const Picture& p) {
+    if (p.width <= 0 || p.height <= 0 ||
+        p.rgba.size() != static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4)
+        return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, p.width, p.height);
+    if (!t) return nullptr;
+    if (SDL_UpdateTexture(t, nullptr, p.rgba.data(), p.width * 4) != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    // Without a GPU, filtering costs more than it shows: the software renderer turns and scales two to three
+    // times faster sampling the nearest texel.
+    SDL_SetTextureScaleMode(t, batch_->software ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    return t;
+}
+
+SDL_Texture* SdlRenderer::sprite_texture(World& w, const std::string& path) {
+    if (auto it = sprite_textures_.find(path); it != sprite_textures_.end()) return it->second;
+    SDL_Texture* tex = nullptr;
+    if (auto file = w.resources().find(path, {".png"}); !file) {
+        w.log().error("renderer: no picture for sprite " + path);
+    } else if (auto r = load_picture_file(*file); !r.picture) {
+        w.log().error("renderer: sprite " + path + ": " + r.error);
+    } else if (!(tex = upload(*r.picture))) {
+        w.log().error("renderer: sprite " + path + " could not become a texture: " + SDL_GetError());
+    }
+    sprite_textures_.emplace(path, tex);
+    return tex;
+}
+
+SDL_Texture* SdlRenderer::picture_texture(const std::shared_ptr<const Picture>& p, std::uint64_t version) {
+    auto it = pictures_.find(p.get());
+    if (it != pictures_.end()) {
+        if (it->second.picture.lock() == p && it->second.version == version) return it->second.texture;
+        SDL_DestroyTexture(it->second.texture);
+        pictures_.erase(it);
+    }
+    SDL_Texture* tex = upload(*p);
+    if (tex) pictures_[p.get()] = {p, version, tex};
+    return tex;
+}
+
+SDL_Texture* SdlRenderer::disc_texture() {
+    if (disc_) return disc_;
+    // A white disc fading to its rim: smoke and sparks without a sprite of their own.
+    constexpr int n = 64;
+    Picture pic;
+    pic.width = pic.height = n;
+    pic.rgba.resize(n * n * 4);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
+            const float d = std::clamp(1 - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+            std::uint8_t* px = &pic.rgba[static_cast<std::size_t>(y * n + x) * 4];
+            px[0] = px[1] = px[2] = 255;
+            px[3] = static_cast<std::uint8_t>(std::lround(d * d * (3 - 2 * d) * 255));
+        }
+    disc_ = upload(pic);
+    return disc_;
+}
+
+TTF_Font* SdlRenderer::font(World& w, int pixel_size) {
+    if (font_failed_) return nullptr;
+    if (auto it = fonts_.find(pixel_size); it != fonts_.end()) return it->second;
+    if (!ttf_ready_) {
+        if (TTF_Init() != 0) {
+            font_failed_ = true;
+            w.log().error(std::string("renderer: SDL_ttf did not start, no text will show: ") + TTF_GetError());
+            return nullptr;
+        }
+        ttf_ready_ = true;
+    }
+    TTF_Font* f = TTF_OpenFont(options_.font_file.c_str(), pixel_size);
+    if (!f) {
+        font_failed_ = true;
+        w.log().error("renderer: font " + options_.font_file.string() + " did not open (" + TTF_GetError() +
+                      "); install fonts-dejavu-core. No text will show.");
+        return nullptr;
+    }
+    fonts_[pixel_size] = f;
+    return f;
+}
+
+const SdlRenderer::TextEntry* SdlRenderer::text_texture(World& w, const std::string& text, int pixel_size,
+                                                        int wrap_width, int align) {
+    auto key = std::make_tuple(text, pixel_size, wrap_width, align);
+    if (auto it = texts_.find(key); it != texts_.end()) {
+        it->second.last_used = frame_;
+        return &it->second;
+    }
+    TTF_Font* f = font(w, pixel_size);
+    if (!f) return nullptr;
+    TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT
+                               : align == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                            : TTF_WRAPPED_ALIGN_RIGHT);
+    // White glyphs: the item's colour tints them through the vertex colour, so one texture serves every colour.
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                    static_cast<Uint32>(std::max(0, wrap_width)));
+    if (!s) {
+        // Not worth a log line per frame: an unrenderable string (bad UTF-8, say) is cached as nothing.
+        w.log().warning("renderer: text could not be drawn: " + std::string(TTF_GetError()));
+        TextEntry& e = texts_[key];
+        e.last_used = frame_;
+        return nullptr;
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(target_, s);
+    TextEntry& e = texts_[key];
+    e.width = s->w;
+    e.height = s->h;
+    SDL_FreeSurface(s);
+    e.texture = t;
+    e.last_used = frame_;
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return &e;
+}
+
+void SdlRenderer::sweep_caches() {
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frame_ - it->second.last_used > static_cast<std::uint64_t>(std::max(1, options_.text_cache_frames))) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        if (it->second.picture.expired()) {
+            SDL_DestroyTexture(it->second.texture);
+            it = pictures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool SdlRenderer::read_pixels(Picture& out) const {
+    int w = 0, h = 0;
+    if (!output_size(w, h)) return false;
+    Picture p;
+    p.width = w;
+    p.height = h;
+    p.rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    if (SDL_RenderReadPixels(target_, nullptr, SDL_PIXELFORMAT_RGBA32, p.rgba.data(), w * 4) != 0) return false;
+    // A frame is opaque whatever the window surface keeps in its alpha bits.
+    for (std::size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
+    out = std::move(p);
+    return true;
+}
+
+bool save_screenshot(World& w, const std::filesystem::path& file) {
+    SdlRenderer* r = w.service<SdlScreen>().renderer;
+    if (!r) {
+        w.log().error("screenshot: no SDL renderer is drawing this world");
+        return false;
+    }
+    Picture p;
+    if (!r->read_pixels(p)) {
+        w.log().error(std::string("screenshot: the frame could not be read back: ") + SDL_GetError());
+        return false;
+    }
+    if (!save_png(file, p)) {
+        w.log().error("screenshot: could not write " + file.string());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+#pragma once
+// Draws a world on an SDL_Renderer: the camera's clear colour, sprites and particles in sorting order, then the UI.
+//
+// The renderer borrows the SDL_Renderer (the window or a test owns it) and owns every texture it makes, so it must
+// go before the SDL_Renderer does. render() leaves the frame in the back buffer: the owner presents it, which lets
+// save_screenshot() read the finished frame first.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/render/renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace platform {
+
+class World;
+struct Picture;
+struct UiDrawItem;
+
+// DejaVu Sans (Debian package fonts-dejavu-core).
+inline constexpr const char* kDefaultUiFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct SdlRendererOptions {
+    std::filesystem::path font_file = kDefaultUiFont;
+    // Text textures unused for this many frames are let go (counters would otherwise pile up strings).
+    int text_cache_frames = 120;
+};
+
+class SdlRenderer final : public Renderer {
+public:
+    explicit SdlRenderer(SDL_Renderer* target, SdlRendererOptions options = {});
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Makes this the world's renderer and the one save_screenshot() reads; detach before either goes away.
+    void attach(World& w);
+    void detach(World& w);
+
+    void render(World& world) override;
+    void present();
+
+    SDL_Renderer* target() const { return target_; }
+    // The output in pixels (the drawable size of a high-DPI window).
+    bool output_size(int& w, int& h) const;
+    // The last frame's pixels, rows top to bottom.
+    bool read_pixels(Picture& out) const;
+
+    // What the caches hold (tests check that textures are shared, benchmarks that nothing piles up).
+    std::size_t sprite_texture_count() const { return sprite_textures_.size(); }
+    std::size_t text_texture_count() const { return texts_.size(); }
+
+private:
+    struct DrawBatch;
+    struct TextEntry {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        std::uint64_t last_used = 0;
+    };
+    struct PictureEntry {
+        std::weak_ptr<const Picture> picture;
+        std::uint64_t version = 0;
+        SDL_Texture* texture = nullptr;
+    };
+
+    SDL_Texture* sprite_texture(World& w, const std::string& path);
+    SDL_Texture* picture_texture(const std::shared_ptr<const Picture>& p, std::uint64_t version);
+    SDL_Texture* disc_texture();
+    SDL_Texture* upload(const Picture& p);
+    TTF_Font* font(World& w, int pixel_size);
+    const TextEntry* text_texture(World& w, const std::string& text, int pixel_size, int wrap_width, int align);
+    void draw_world(World& w, DrawBatch& batch, float out_w, float out_h);
+    void draw_ui(World& w, DrawBatch& batch, float out_w, float out_h);
+    void draw_text(World& w, DrawBatch& batch, const UiDrawItem& it, float sx, float sy, float out_h);
+    void sweep_caches();
+
+    SDL_Renderer* target_;
+    SdlRendererOptions options_;
+    std::map<std::string, SDL_Texture*, std::less<>> sprite_textures_;  // null: failed once, not retried
+    std::map<const Picture*, PictureEntry> pictures_;
+    std::map<std::tuple<std::string, int, int, int>, TextEntry> texts_;  // text, size, wrap width, alignment
+    std::map<int, TTF_Font*> fonts_;
+    std::unique_ptr<DrawBatch> batch_;
+    SDL_Texture* disc_ = nullptr;
+    bool geometry_reported_ = false;
+    bool ttf_ready_ = false;
+    bool font_failed_ = false;
+    std::uint64_t frame_ = 0;
+};
+
+// Writes what the world's SDL renderer last drew as a PNG; false (with a logged error) when the world has none or
+// the pixels cannot be read or written.
+bool save_screenshot(World& w, const std::filesystem::path& file);
+
+}  // namespace platform

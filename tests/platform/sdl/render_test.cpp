@@ -1,0 +1,307 @@
+#include <cmath>
+#include <filesystem>
+
+#include "platform/particles/particle_system.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "sdl_fixture.h"
+
+namespace fireline_test {
+namespace {
+
+constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
+
+TEST_F(RenderWorld, SpriteShowsItsColourWhereItStandsOverTheCameraBackground) {
+    sprite("red", "sample/red", {-3, 0, 0});
+    sprite("blue", "sample/blue", {2, 1.5f, 0});
+    draw();
+    EXPECT_RGB(world_at(-3, 0), kRed);
+    EXPECT_RGB(world_at(-3.4f, 0.4f), kRed) << "a 100 px sprite at 100 px a unit spans one unit";
+    EXPECT_RGB(world_at(-3.6f, 0), kBackground) << "and no further";
+    EXPECT_RGB(world_at(2, 1.5f), kBlue);
+    EXPECT_RGB(world_at(0, 0), kBackground);
+    EXPECT_EQ(screen->renderer->sprite_texture_count(), 2u);
+}
+
+TEST_F(RenderWorld, HigherSortingOrderWinsAndTiesFollowTheHierarchy) {
+    struct Case {
+        const char* name;
+        int first_order, second_order;  // red is made first, green second
+        Rgb want;
+    } cases[] = {
+        {"red above", 3, 1, kRed},
+        {"green above", 0, 2, kGreen},
+        {"negative orders", -1, -5, kRed},
+        {"a tie: the later object is drawn on top", 4, 4, kGreen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(640, 360, true);
+        sprite("red", "sample/red", {0, 0, 0}, c.first_order);
+        sprite("green", "sample/green", {0.5f, 0, 0}, c.second_order);
+        draw();
+        EXPECT_RGB(world_at(0.25f, 0), c.want) << "the overlap";
+        EXPECT_RGB(world_at(-0.4f, 0), kRed) << "only red covers its left edge";
+        EXPECT_RGB(world_at(0.9f, 0), kGreen) << "only green covers its right edge";
+    }
+}
+
+TEST_F(RenderWorld, TurnsFollowTheWholeTransform) {
+    struct Probe {
+        float x, y;
+        bool covered;
+    };
+    struct Case {
+        const char* name;
+        std::vector<float> rotation, scale;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"long and thin, unturned", {0, 0, 0}, {3, 0.4f, 1}, {{1.2f, 0, true}, {0, 1.2f, false}}},
+        {"turned 90 degrees about z: it stands up", {0, 0, 90}, {3, 0.4f, 1},
+         {{0, 1.2f, true}, {0, -1.2f, true}, {1.2f, 0, false}, {-1.2f, 0, false}}},
+        {"turned 60 degrees about x: half as tall, as wide", {60, 0, 0}, {2, 2, 1},
+         {{0, 0.4f, true}, {0, 0.7f, false}, {0.9f, 0, true}}},
+        {"turned 45 degrees about z: corners on the axes", {0, 0, 45}, {2, 2, 1},
+         {{0, 1.3f, true}, {1.3f, 0, true}, {0.9f, 0.9f, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(640, 360, true);
+        GameObject* o = sprite("bar", "sample/square", {0, 0, 0});
+        o->set_local_euler({c.rotation[0], c.rotation[1], c.rotation[2]});
+        o->transform().local_scale = {c.scale[0], c.scale[1], c.scale[2]};
+        draw();
+        for (const Probe& p : c.probes)
+            EXPECT_RGB(world_at(p.x, p.y), p.covered ? kWhite : kBackground) << "at " << p.x << "," << p.y;
+    }
+}
+
+TEST_F(RenderWorld, TheMirrorSwapsLeftAndRight) {
+    sprite("red", "sample/red", {-3, 0, 0});
+    sprite("arrow", "sample/arrow", {2, 2, 0})->transform().local_scale = {4, 4, 1};
+    camera->projectionScaleX = -1;
+    draw();
+    EXPECT_RGB(world_at(3, 0), kRed) << "the red square on the left appears on the right";
+    EXPECT_RGB(world_at(-3, 0), kBackground);
+    // The arrow's red dot sits at its tail, 1.6 units left of its middle; mirrored, it is as far right of it.
+    EXPECT_RGB(world_at(-(2 - 1.6f), 2 - 0.16f), (Rgb{216, 50, 43}), 30);
+}
+
+TEST_F(RenderWorld, FlipsTurnsAndTheMirrorMoveTheArrowsTailDot) {
+    // The dot is 10% in from the arrow's left and 42% up; scaled by 4 it sits 1.6 units left of the centre.
+    struct Case {
+        bool flip_x, flip_y;
+        float turn;  // degrees about z
+        bool mirror;
+    } cases[] = {
+        {false, false, 0, false}, {true, false, 0, false}, {false, true, 0, false}, {true, true, 0, false},
+        {false, false, 90, false}, {true, false, 90, false}, {false, true, 30, false}, {true, false, 30, true},
+        {false, false, 0, true}, {false, false, 180, false}, {false, true, -90, true}, {false, false, 89.98f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flipX " << c.flip_x << " flipY " << c.flip_y << " turn " << c.turn
+                                        << " mirror " << c.mirror);
+        make(640, 360, true);
+        camera->projectionScaleX = c.mirror ? -1.0f : 1.0f;
+        GameObject* o = sprite("arrow", "sample/arrow", {0, 0, 0}, 0, {{"flipX", c.flip_x}, {"flipY", c.flip_y}});
+        o->transform().local_scale = {4, 4, 1};
+        o->set_local_euler({0, 0, c.turn});
+        draw();
+        auto seen = [&](float x, float y) {
+            const float r = glm::radians(c.turn);
+            Vec2 p{x * std::cos(r) - y * std::sin(r), x * std::sin(r) + y * std::cos(r)};
+            if (c.mirror) p.x = -p.x;
+            return world_at(p.x, p.y);
+        };
+        const float dx = c.flip_x ? 1.6f : -1.6f, dy = c.flip_y ? 0.16f : -0.16f;
+        EXPECT_RGB(seen(dx, dy), (Rgb{216, 50, 43}), 30);
+        EXPECT_FALSE(near(seen(-dx, dy), Rgb{216, 50, 43}, 30)) << "the other end has no dot";
+    }
+}
+
+TEST_F(RenderWorld, ColourTintsAndAlphaBlends) {
+    sprite("glass", "sample/square", {0, 0, 0}, 0, {{"color", {1, 1, 0, 0.5}}});
+    sprite("gone", "sample/square", {2, 0, 0}, 0, {{"color", {1, 1, 1, 0}}});
+    GameObject* off = sprite("off", "sample/red", {-2, 0, 0});
+    off->set_active(false);
+    // One texture tinted upright, then plain and skewed (turned about two axes): no tint carries over.
+    sprite("tinted", "sample/square", {-3, 3, 0}, 0, {{"color", {0, 0, 1, 1}}});
+    sprite("skewed", "sample/square", {3, 3, 0}, 1)->set_local_euler({40, 0, 30});
+    GameObject* disabled = sprite("disabled", "sample/red", {-2, 2, 0});
+    disabled->get<SpriteRenderer>()->set_enabled(false);
+    draw();
+    const Rgb want{(255 + 20) / 2, (255 + 40) / 2, 60 / 2};
+    EXPECT_RGB(world_at(0, 0), want, 4) << "half yellow over the background";
+    EXPECT_RGB(world_at(2, 0), kBackground) << "alpha 0";
+    EXPECT_RGB(world_at(-2, 0), kBackground) << "inactive object";
+    EXPECT_RGB(world_at(-2, 2), kBackground) << "disabled renderer";
+    EXPECT_RGB(world_at(-3, 3), kBlue);
+    EXPECT_RGB(world_at(3, 3), kWhite);
+}
+
+TEST_F(RenderWorld, OneTexturePerPictureAndAMissingOneIsReportedOnce) {
+    for (int i = 0; i < 5; ++i) sprite("r" + std::to_string(i), "sample/red", {-4.0f + i, -2, 0});
+    auto missing = std::make_shared<SpriteAsset>();
+    missing->path = "sample/not_drawn_anywhere";
+    missing->width = missing->height = 100;
+    GameObject* o = sprite("ghost", "sample/red", {3, 3, 0});
+    o->get<SpriteRenderer>()->sprite = missing;
+    draw();
+    draw();
+    EXPECT_EQ(screen->renderer->sprite_texture_count(), 2u) << "five squares share one texture; the miss is cached";
+    EXPECT_EQ(errors_containing("sample/not_drawn_anywhere"), 1);
+    EXPECT_RGB(world_at(3, 3), kBackground);
+    EXPECT_RGB(world_at(0, -2), kRed) << "everything else still draws";
+}
+
+TEST_F(RenderWorld, ParticlesSortWithSprites) {
+    struct Case {
+        int particle_order;
+        Rgb want;
+    } cases[] = {{5, kGreen}, {-1, kRed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.particle_order);
+        make(640, 360, true);
+        sprite("red", "sample/red", {0, 0, 0}, 0);
+        GameObject* o = object({{"name", "puff"},
+                                {"position", {0, 0, 0}},
+                                {"components",
+                                 {{{"type", "ParticleSystem"}, {"playOnAwake", false}, {"rateOverTime", 0},
+                                   {"startLifetime", {10, 10}}, {"startSpeed", {0, 0}}, {"startSize", {2, 2}},
+                                   {"startColor", {0, 1, 0, 1}}, {"endColor", {0, 1, 0, 1}},
+                                   {"sortingOrder", c.particle_order}, {"seed", 3}}}}});
+        o->get<ParticleSystem>()->emit(1);
+        draw();
+        ASSERT_EQ(o->get<ParticleSystem>()->particles().size(), 1u);
+        EXPECT_RGB(world_at(0, 0), c.want) << "the disc's middle over the square";
+        EXPECT_RGB(world_at(0.75f, 0.75f), kBackground) << "a disc, not a square";
+    }
+}
+
+struct UiCorner {
+    const char* name;
+    Vec2 anchor;
+    Rgb colour;
+    int px, py;  // the pixel to look at, from the matching screen corner
+};
+constexpr UiCorner kCorners[] = {
+    {"bottom left", {0, 0}, {255, 0, 0}, 4, 4},
+    {"bottom right", {1, 0}, {0, 255, 0}, -5, 4},
+    {"top right", {1, 1}, {0, 0, 255}, -5, -5},
+    {"top left", {0, 1}, {255, 255, 0}, 4, -5},
+};
+
+TEST_F(RenderWorld, CornerImagesStayInTheirCornersAtEveryAspect) {
+    struct Aspect {
+        const char* name;
+        int w, h;
+    } aspects[] = {{"4:3", 480, 360}, {"16:9", 640, 360}, {"21:9", 840, 360}};
+    for (const Aspect& a : aspects) {
+        SCOPED_TRACE(a.name);
+        make(a.w, a.h, false);
+        GameObject* canvas = object({{"name", "Canvas"}, {"components", {{{"type", "Canvas"}}}}});
+        for (const UiCorner& c : kCorners) {
+            GameObject* o = w->create_object(c.name, canvas);
+            auto* rt = o->add<RectTransform>();
+            rt->set_anchors(c.anchor, c.anchor);
+            rt->set_pivot(c.anchor);
+            rt->set_size_delta({90, 90});
+            auto* img = o->add<Image>();
+            img->color = {c.colour.r / 255.0f, c.colour.g / 255.0f, c.colour.b / 255.0f, 1};
+        }
+        // A sprite image in the middle: textured UI draws through the same path.
+        GameObject* mid = w->create_object("middle", canvas);
+        mid->add<RectTransform>()->set_size_delta({90, 90});
+        mid->add<Image>()->set_sprite(w->resources().sprite("sample/blue"));
+        draw();
+        for (const UiCorner& c : kCorners) {
+            const int x = c.px < 0 ? a.w + c.px : c.px, y = c.py < 0 ? a.h + c.py : c.py;
+            EXPECT_RGB(screen->at(x, y), c.colour) << c.name;
+        }
+        EXPECT_RGB(screen->at(a.w / 2, a.h / 2), kBlue);
+        EXPECT_RGB(screen->at(a.w / 2, 5), (Rgb{0, 0, 0})) << "no camera: cleared to black";
+    }
+}
+
+TEST_F(RenderWorld, TextIsDrawnInsideItsRectWhereItsAlignmentSays) {
+    struct Case {
+        const char* name;
+        TextAnchor alignment;
+        bool left_half, right_half, upper_half, lower_half;
+    } cases[] = {
+        {"upper left", TextAnchor::upperLeft, true, false, true, false},
+        {"middle centre", TextAnchor::middleCenter, true, true, true, true},
+        {"lower right", TextAnchor::lowerRight, false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(640, 360, false);
+        GameObject* canvas = object({{"name", "Canvas"}, {"components", {{{"type", "Canvas"}}}}});
+        // 1200 x 600 canvas units at a third of 1920 x 1080: a 400 x 200 pixel rect in the middle.
+        GameObject* label = w->create_object("label", canvas);
+        label->add<RectTransform>()->set_size_delta({1200, 600});
+        auto* t = label->add<Text>();
+        t->text = "Hi";
+        t->fontSize = 120;
+        t->color = {1, 1, 0, 1};
+        t->alignment = c.alignment;
+        draw();
+        int left = 0, right = 0, upper = 0, lower = 0, outside = 0;
+        for (int y = 0; y < 360; ++y)
+            for (int x = 0; x < 640; ++x) {
+                if (!near(screen->at(x, y), Rgb{255, 255, 0}, 60)) continue;
+                const bool in = x >= 120 && x < 520 && y >= 80 && y < 280;
+                if (!in) ++outside;
+                (x < 320 ? left : right)++;
+                (y >= 180 ? upper : lower)++;
+            }
+        EXPECT_GT(left + right, 100) << "some text pixels";
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(left > 0, c.left_half) << left;
+        EXPECT_EQ(right > 0, c.right_half) << right;
+        EXPECT_EQ(upper > 0, c.upper_half) << upper;
+        EXPECT_EQ(lower > 0, c.lower_half) << lower;
+        draw();
+        EXPECT_EQ(screen->renderer->text_texture_count(), 1u) << "the string is rendered once and reused";
+    }
+}
+
+TEST_F(RenderWorld, ChangingTextDoesNotPileUpTextures) {
+    make(640, 360, false);
+    GameObject* canvas = object({{"name", "Canvas"}, {"components", {{{"type", "Canvas"}}}}});
+    GameObject* label = w->create_object("counter", canvas);
+    label->add<RectTransform>()->set_size_delta({600, 200});
+    auto* t = label->add<Text>();
+    t->fontSize = 40;
+    for (int i = 0; i < 400; ++i) {
+        t->text = std::to_string(i);
+        w->step(kFrame);
+    }
+    EXPECT_LE(screen->renderer->text_texture_count(), 130u) << "strings unused for a while are let go";
+}
+
+TEST_F(RenderWorld, ScreenshotWritesTheFrameAsPng) {
+    sprite("green", "sample/green", {-3, 0, 0});
+    draw();
+    const auto file = std::filesystem::path(testing::TempDir()) / "fireline_sdl_shot" / "frame.png";
+    std::filesystem::remove_all(file.parent_path());
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(save_screenshot(*w, file));
+    auto pic = load_picture_file(file);
+    ASSERT_TRUE(pic.picture) << pic.error;
+    EXPECT_EQ(pic.picture->width, 640);
+    EXPECT_EQ(pic.picture->height, 360);
+    screen->frame = *pic.picture;
+    EXPECT_RGB(world_at(-3, 0), kGreen);
+    EXPECT_RGB(world_at(3, 0), kBackground);
+
+    World bare;
+    EXPECT_FALSE(save_screenshot(bare, file)) << "a world nobody draws has no screenshot";
+    EXPECT_FALSE(save_screenshot(*w, file / "under_a_file.png"));
+    EXPECT_EQ(errors_containing("screenshot: could not write"), 1);
+}
+
+}  // namespace
+}  // namespace fireline_test
