@@ -5,6 +5,9 @@
 #include <vector>
 
 #include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "platform/backend/sdl/openal_device.h"
@@ -98,7 +101,30 @@ bool SdlFrontEnd::open() {
     }
     if (options_.fullscreen) placement_.fullscreen = true;
 
-    // OpenAL Soft reads its settings at its first call, so the sound device opens before anything else.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+#if defined(__linux__)
+    // A desktop session names its display; without one, say so before SDL's probing prints anything.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !(asked && *asked)) {
+        std::fprintf(stderr, "fireline: no display available (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless\n");
+        return false;
+    }
+#endif
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "fireline: no display available (%s); run with --headless\n", SDL_GetError());
+        return false;
+    }
+    sdl_started_ = true;
+    // SDL falls back to its offscreen driver when nothing else works: that is no display for a player, unless
+    // it was asked for by name (tests and screenshots do).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && *asked)) {
+        std::fprintf(stderr, "fireline: no display available (only the %s video driver); run with --headless\n", driver);
+        return false;
+    }
+
+    // The sound device opens once there is a display to play on (its settings file is written first).
     if (options_.sound) {
         OpenAlOptions ao;
         ao.config_dir = options_.data_dir;
@@ -109,13 +135,6 @@ bool SdlFrontEnd::open() {
             std::fprintf(stderr, "fireline: %s; playing without sound\n", why.c_str());
         }
     }
-
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "fireline: no display available (%s); run with --headless\n", SDL_GetError());
-        return false;
-    }
-    sdl_started_ = true;
 
     SDL_Rect usable{0, 0, kMaxSide, kMaxSide};
     SDL_GetDisplayUsableBounds(0, &usable);
