@@ -31,9 +31,28 @@ void _toolScript_ButtonsReflection::OnPointerDown() {
 }
 
 void _toolScript_ButtonsReflection::update() {
+    keys();
     if (!isInside || !world().input().pointer_held()) return;
     main_init::slowdown(world(), lastScale);
     if (button && is_fire_button()) button->send("OnMouseOver");
+}
+
+void _toolScript_ButtonsReflection::keys() {
+    // On a keyboard, key k is a finger held on button k (Space on button 1), so the mouse stays free for the
+    // magazine while a key fires.
+    const std::string& name = object().name();
+    const std::string digit = name.substr(name.find_last_of('_') + 1);
+    const Input& in = world().input();
+    const bool pressed = in.key_pressed(digit) || (is_fire_button() && in.key_pressed("space"));
+    const bool held = in.key(digit) || (is_fire_button() && in.key("space"));
+    const bool released = in.key_released(digit) || (is_fire_button() && in.key_released("space"));
+    if (!pressed && !held && !released) return;
+    if (pressed) OnPointerDown();
+    else if (held && is_fire_button() && button) {
+        main_init::slowdown(world(), lastScale);
+        button->send("OnMouseOver");
+    }
+    if (released) OnPointerUp();
 }
 
 void _toolScript_ButtonsReflection::OnPointerUp() {

@@ -147,7 +147,7 @@ void mg_mguntrigger::OnMouseOver() {
     if (mg_gizmo::prstDole || reload_script::prstDole || mg_clip_script::prstDole || kalasLock::prstDole ||
         _drag::prstDole || mg_swipeHoriz::prstDole)
         return;
-    if (!world().input().pointer_held()) return;
+    if (!world().input().finger_held()) return;
     const float now = static_cast<float>(world().time().time);
     if (!(now > nextFire)) return;
     nextFire = now + fireRate;
