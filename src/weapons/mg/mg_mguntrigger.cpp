@@ -1,5 +1,6 @@
 #include "weapons/mg/mg_mguntrigger.h"
 
+#include "weapons/shared/part_helpers.h"
 #include "app/_initScript_globalVar.h"
 #include "platform/particles/particle_system.h"
 #include "platform/render/sprite_renderer.h"
@@ -67,45 +68,7 @@ void mg_mguntrigger::describe(Describe<mg_mguntrigger>& d) {
 }
 FIRELINE_COMPONENT(mg_mguntrigger)
 
-namespace {
-
-// A template may wire a part itself; otherwise it is the scene object of the usual name.
-void look_up(World& w, Ref<GameObject>& field, const char* name) {
-    if (!field) field = w.find(name);
-}
-
-template <ComponentType T>
-void look_up_on(World& w, Ref<T>& field, const char* name) {
-    if (field) return;
-    GameObject* o = w.find(name);
-    field = o ? o->get<T>() : nullptr;
-}
-
-void show_sprite(GameObject* o, bool on) {
-    if (auto* sr = o ? o->get<SpriteRenderer>() : nullptr) sr->set_enabled(on);
-}
-
-void emit(GameObject* o, int n) {
-    if (auto* ps = o ? o->get<ParticleSystem>() : nullptr) ps->emit(n);
-}
-
-void play_particles(GameObject* o) {
-    if (auto* ps = o ? o->get<ParticleSystem>() : nullptr) ps->play();
-}
-
-void fade_clip(Animation* a, const char* clip, double from, float speed) {
-    if (!a) return;
-    AnimationState* s = a->state(clip);
-    if (!s) {
-        a->world().log().warning(std::string("no clip ") + clip + " on " + a->object().name());
-        return;
-    }
-    s->set_normalized_time(from);
-    s->speed = speed;
-    a->cross_fade(clip);
-}
-
-}  // namespace
+using namespace parts;
 
 void mg_mguntrigger::on_enable() {
     if (lockFree) {
