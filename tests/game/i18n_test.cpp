@@ -1,0 +1,249 @@
+// The interface texts: the language file rules, bad files, the labels, the manager object, and the English
+// file against what the scenes show.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "i18n/TextManager.h"
+#include "i18n/tx_LOC.h"
+#include "platform/session.h"
+#include "platform/ui/graphic.h"
+#include "platform/world.h"
+
+namespace {
+
+using namespace platform;
+using fireline::TextManager;
+namespace fs = std::filesystem;
+
+// A world whose resources are the real content with a folder of our own laid over it (the asset folder wins).
+struct Texts : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("fireline-i18n-" + std::to_string(::getpid()));
+    std::unique_ptr<World> w;
+
+    void make(const fs::path& over) {
+        w.reset();
+        w = std::make_unique<World>(WorldConfig{FIRELINE_CONTENT_DIR, over, {}, 1920, 1080});
+    }
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir / "Languages");
+        make(dir);
+    }
+    void TearDown() override {
+        w.reset();
+        fs::remove_all(dir);
+    }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / "Languages" / (name + ".txt"), std::ios::binary) << text;
+    }
+    bool logged(LogLevel level, const std::string& part) const {
+        for (const auto& l : w->log().lines())
+            if (l.level == level && l.text.find(part) != std::string::npos) return true;
+        return false;
+    }
+    // A label as the scene sets one up: a Text and a tx_LOC with its key, on the same object.
+    GameObject* label(const std::string& name, const std::string& key, bool active = true) {
+        nlohmann::json doc = {{"name", name},
+                              {"active", active},
+                              {"components", {{{"type", "Text"}, {"text", "placeholder"}}, {{"type", "tx_LOC"}, {"STRING", key}}}}};
+        return w->build(doc, nullptr, "test");
+    }
+    static std::string shown(GameObject* o) { return o->get<Text>()->text; }
+};
+
+struct FileCase {
+    const char* what;
+    const char* text;
+    std::size_t entries;
+    std::vector<std::pair<std::string, std::string>> looks;  // key, what GetText gives
+};
+
+TEST_F(Texts, LanguageFileRules) {
+    const FileCase cases[] = {
+        {"two entries, each ended by an empty line",
+         "msgid \"A\"\nmsgstr \"Alpha\"\n\nmsgid \"B\"\nmsgstr \"Beta\"\n\n", 2,
+         {{"A", "Alpha"}, {"B", "Beta"}, {"C", "C"}}},
+        {"no empty line between the entries: the next text line replaces A's pending text",
+         "msgid \"A\"\nmsgstr \"Alpha\"\nmsgid \"B\"\nmsgstr \"Beta\"\n\n", 1, {{"A", "A"}, {"B", "Beta"}}},
+        {"two empty lines empty the entry before them",
+         "msgid \"A\"\nmsgstr \"Alpha\"\n\nmsgid \"B\"\nmsgstr \"Beta\"\n\n\n", 2, {{"A", "Alpha"}, {"B", "B"}}},
+        {"nothing between the quotes", "msgid \"A\"\nmsgstr \"\"\n\n", 1, {{"A", "A"}}},
+        {"lines after the ending line replace, then append",
+         "msgid \"A\"\nmsgstr \"\"\n\nFirst line\nSecond line\nmsgid \"B\"\nmsgstr \"Beta\"\n\n", 2,
+         {{"A", "First line\nSecond line"}, {"B", "Beta"}}},
+        {"quotes inside stay, nothing is unescaped", "msgid \"Say \"hi\"\"\nmsgstr \"Sag \\\"hallo\\\"\"\n\n", 1,
+         {{"Say \"hi\"", "Sag \\\"hallo\\\""}}},
+        {"Windows line ends", "msgid \"A\"\r\nmsgstr \"Alpha\"\r\n\r\nmsgid \"B\"\r\nmsgstr \"Beta\"\r\n\r\n", 2,
+         {{"A", "Alpha"}, {"B", "Beta"}}},
+        {"a last entry with no line after it still counts",
+         "msgid \"A\"\nmsgstr \"Alpha\"\n\nmsgid \"B\"\nmsgstr \"Beta\"", 2, {{"A", "Alpha"}, {"B", "Beta"}}},
+        {"header lines before the first key belong to no entry",
+         "# English texts\n\nmsgid \"A\"\nmsgstr \"Alpha\"\n\n", 1, {{"A", "Alpha"}}},
+        {"a byte-order mark does not hide the first key", "\xEF\xBB\xBFmsgid \"A\"\nmsgstr \"Alpha\"\n\n", 1,
+         {{"A", "Alpha"}}},
+        {"an empty file loads an empty table", "", 0, {{"A", "A"}}},
+    };
+    int n = 0;
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "case" + std::to_string(n++);
+        write(name, c.text);
+        ASSERT_TRUE(TextManager::LoadLanguage(*w, name));
+        EXPECT_EQ(TextManager::textTable->size(), c.entries);
+        for (const auto& [key, text] : c.looks) EXPECT_EQ(TextManager::GetText(key), text) << key;
+    }
+}
+
+TEST_F(Texts, LookupWithoutAnyTableGivesTheKey) {
+    EXPECT_FALSE(TextManager::textTable.has_value());
+    EXPECT_EQ(TextManager::GetText("SIGN IN"), "SIGN IN");
+    EXPECT_EQ(TextManager::GetText(""), "");
+}
+
+TEST_F(Texts, DamagedFileKeepsTheTextsAndTheLabels) {
+    const std::pair<const char*, const char*> damaged[] = {
+        {"a key written twice",
+         "msgid \"SETTINGS\"\nmsgstr \"IMPOSTAZIONI\"\n\nmsgid \"SETTINGS\"\nmsgstr \"OPZIONI\"\n\n"},
+        // The empty line sets the text at once; the text line then adds the same key again.
+        {"an empty line between key and text", "msgid \"CONTINUE\"\n\nmsgstr \"AVANTI\"\n\n"},
+    };
+    make(FIRELINE_FIXTURE_DIR "/i18n");
+    ASSERT_TRUE(TextManager::LoadLanguage(*w, "local_de"));
+    GameObject* settings = label("settings", "SETTINGS");
+    ASSERT_EQ(shown(settings), "EINSTELLUNGEN");
+
+    // The fixture: the second copy sits after good entries, which must not be half-loaded either.
+    EXPECT_FALSE(TextManager::LoadLanguage(*w, "local_damaged"));
+    EXPECT_TRUE(logged(LogLevel::error, "Languages/local_damaged is damaged, line 7: the key \"SETTINGS\""));
+    EXPECT_EQ(TextManager::GetText("CONTINUE"), "WEITER");
+    EXPECT_EQ(shown(settings), "EINSTELLUNGEN");
+
+    for (const auto& [what, text] : damaged) {
+        SCOPED_TRACE(what);
+        std::ofstream(dir / "Languages" / "local_it.txt", std::ios::binary) << text;
+        make(dir);
+        ASSERT_TRUE(TextManager::LoadLanguage(*w, "local_en"));
+        EXPECT_FALSE(TextManager::LoadLanguage(*w, "local_it"));
+        EXPECT_TRUE(logged(LogLevel::error, "Languages/local_it is damaged"));
+        EXPECT_EQ(TextManager::textTable->count("SIGN IN"), 1u) << "the English table is still whole";
+        // The host asking for it falls back to English and stays well.
+        TextManager::GetInstance(*w).SetLanguage("local_it");
+        EXPECT_EQ(TextManager::textTable->count("SIGN IN"), 1u);
+    }
+}
+
+TEST_F(Texts, MissingFileKeepsTheTableAndSetLanguageFallsBackToEnglish) {
+    make(FIRELINE_FIXTURE_DIR "/i18n");
+    ASSERT_TRUE(TextManager::LoadLanguage(*w, "local_de"));
+    EXPECT_FALSE(TextManager::LoadLanguage(*w, "local_zz"));
+    EXPECT_FALSE(TextManager::LoadLanguage(*w, ""));
+    EXPECT_FALSE(TextManager::LoadLanguage(*w, "../../CMakeLists"));
+    EXPECT_TRUE(logged(LogLevel::warning, "no language file Languages/local_zz"));
+    EXPECT_EQ(TextManager::GetText("SETTINGS"), "EINSTELLUNGEN");
+
+    TextManager::GetInstance(*w).SetLanguage("local_zz");
+    EXPECT_EQ(TextManager::GetText("Only here"), "Only here") << "English replaced the German table";
+    EXPECT_EQ(TextManager::textTable->count("Game speed"), 1u);
+}
+
+TEST_F(Texts, LabelsFollowEachLoadAndInactiveOnesCatchUpWhenShown) {
+    make(FIRELINE_FIXTURE_DIR "/i18n");
+    GameObject* on = label("on", "SETTINGS");
+    GameObject* off = label("off", "CONTINUE", false);
+    GameObject* odd = label("odd", "Only here");
+    EXPECT_EQ(shown(on), "SETTINGS") << "no table yet: the key itself";
+    EXPECT_EQ(shown(off), "placeholder");
+
+    // The host asks by object name; the manager answers next frame and every shown label changes at once.
+    TextManager::GetInstance(*w);
+    w->post_callback("_LNG", "SetLanguage", std::string("local_de"));
+    w->step(1.0 / 60);
+    EXPECT_EQ(shown(on), "EINSTELLUNGEN");
+    EXPECT_EQ(shown(odd), "Nur hier");
+    EXPECT_EQ(shown(off), "placeholder") << "hidden labels are not touched";
+    off->set_active(true);
+    EXPECT_EQ(shown(off), "WEITER");
+
+    // A second language empties the table first: what it lacks falls back to the key.
+    ASSERT_TRUE(TextManager::LoadLanguage(*w, "local_en"));
+    EXPECT_EQ(shown(on), "SETTINGS");
+    EXPECT_EQ(shown(off), "CONTINUE");
+    EXPECT_EQ(shown(odd), "Only here");
+}
+
+TEST_F(Texts, LabelWithoutTextIsReportedNotFatal) {
+    nlohmann::json doc = {{"name", "bare"}, {"components", {{{"type", "tx_LOC"}, {"STRING", "SETTINGS"}}}}};
+    ASSERT_NE(w->build(doc, nullptr, "test"), nullptr);
+    EXPECT_TRUE(logged(LogLevel::warning, "tx_LOC: bare has no Text for \"SETTINGS\""));
+    EXPECT_TRUE(TextManager::LoadLanguage(*w, "local_en"));
+}
+
+TEST(TextManagerObject, OneManagerThatOutlivesSceneChanges) {
+    fs::path dir = fs::temp_directory_path() / ("fireline-i18n-session-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    Session s(SessionConfig{FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, dir, 1920, 1080, "main"});
+    ASSERT_TRUE(s.boot([](World& wd) { return std::make_unique<RecordingHost>(&wd.time().frame); }));
+    World& w = s.world();
+    ASSERT_TRUE(TextManager::LoadLanguage(w, "local_en"));
+    TextManager* first = &TextManager::GetInstance(w);
+    EXPECT_EQ(&TextManager::Instance(w), first);
+    EXPECT_EQ(w.find("_LNG"), &first->object());
+    EXPECT_EQ(TextManager::GetText("SIGN IN"), "SIGN IN");
+
+    ASSERT_TRUE(w.load_scene("loading"));
+    w.step(1.0 / 60);
+    EXPECT_EQ(TextManager::instance.get(), first);
+    EXPECT_EQ(&TextManager::GetInstance(w), first);
+    int managers = 0;
+    w.each_object([&](GameObject& o) { managers += o.name() == "_LNG"; });
+    EXPECT_EQ(managers, 1);
+    s.quit();
+    fs::remove_all(dir);
+}
+
+// Every text a scene shows has its English entry (as a key, or as the text of a one-line key for texts that
+// span lines), and every localized label names a key the English file has.
+TEST_F(Texts, EnglishFileCoversEverySceneText) {
+    ASSERT_TRUE(TextManager::LoadLanguage(*w, "local_en"));
+    EXPECT_TRUE(w->log().lines().empty()) << w->log().lines().front().text;
+    const auto& table = *TextManager::textTable;
+    std::set<std::string> texts;
+    for (const auto& [k, t] : table) {
+        EXPECT_FALSE(t.empty()) << k;
+        texts.insert(t);
+    }
+    for (const char* scene : {"loading", "main"}) {
+        std::ifstream in(fs::path(FIRELINE_CONTENT_DIR) / "scenes" / (std::string(scene) + ".json"));
+        ASSERT_TRUE(in) << scene;
+        const nlohmann::json doc = nlohmann::json::parse(in);
+        std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+            for (const auto& c : o.value("components", nlohmann::json::array())) {
+                const std::string type = c.value("type", "");
+                if (type == "tx_LOC") {
+                    EXPECT_EQ(table.count(c.value("STRING", "")), 1u) << c.dump();
+                }
+                if (type != "Text") continue;
+                const std::string t = c.value("text", "");
+                // Numbers and counters ("0/0", "100%") are not words to translate.
+                if (std::none_of(t.begin(), t.end(), [](unsigned char ch) { return std::isalpha(ch); })) continue;
+                EXPECT_TRUE(table.count(t) || texts.count(t)) << scene << ": \"" << t << "\" has no English entry";
+            }
+            for (const auto& ch : o.value("children", nlohmann::json::array())) walk(ch);
+        };
+        for (const auto& root : doc["objects"]) walk(root);
+    }
+    EXPECT_EQ(TextManager::GetText("Ambient sounds, backgrounds and effects are in the settings."),
+              "Ambient sounds, backgrounds and effects\nare in the settings.");
+}
+
+}  // namespace
