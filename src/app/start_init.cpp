@@ -1,9 +1,14 @@
 #include "app/start_init.h"
 
+#include "app/_initScript_globalVar.h"
 #include "app/save_load_GlobalSettings.h"
 #include "host/HostActivity.h"
-#include "menu/Panel_Main_Menu2.h"
+#include "host/Ads.h"
+#include "host/LeaderBoard.h"
+#include "i18n/TextManager.h"
+#include "platform/render/camera.h"
 #include "platform/store/settings_store.h"
+#include "platform/ui/graphic.h"
 #include "platform/world.h"
 
 namespace fireline {
@@ -11,34 +16,174 @@ namespace fireline {
 using namespace platform;
 
 Ref<start_init> start_init::Instance;
+bool start_init::firstEntry = false;
 bool start_init::hasCameraPremission = false;
 
+constexpr std::size_t kSwitchCount = 20;
+constexpr std::size_t kMenuMusic = 16;
+
 void start_init::describe(Describe<start_init>& d) {
-    d.field("PanelMenu2", &start_init::PanelMenu2);
+    d.field("PanelEXIT", &start_init::PanelEXIT);
+    d.field("PanelINFO", &start_init::PanelINFO);
+    d.field("PanelMediaMenu", &start_init::PanelMediaMenu);
     d.field("PanelSettings", &start_init::PanelSettings);
+    d.field("PanelMenu2", &start_init::PanelMenu2);
+    d.field("freeOffers", &start_init::freeOffers);
+    d.field("btn_Short", &start_init::btn_Short);
+    d.field("btn_Long", &start_init::btn_Long);
+    d.field("P", &start_init::P);
+    d.field("FlashTurnedOn", &start_init::FlashTurnedOn);
     d.field("check1", &start_init::check1);
     d.field("check2", &start_init::check2);
-    d.field("FlashTurnedOn", &start_init::FlashTurnedOn);
     d.static_field("Instance", &start_init::Instance, Ref<start_init>());
+    d.static_field("firstEntry", &start_init::firstEntry, false);
     d.static_field("hasCameraPremission", &start_init::hasCameraPremission, false);
     d.method("init_obj_after_settings", &start_init::init_obj_after_settings);
+    d.method("InitGPGames", &start_init::InitGPGames);
+    d.method("rate_Adroid", &start_init::rate_Adroid);
+    d.method("share_Adroid", &start_init::share_Adroid);
+    d.method("ShowBanner", &start_init::ShowBanner);
+    d.method("HideBanner", &start_init::HideBanner);
+    d.method("playShort", &start_init::playShort);
+    d.method("playLong", &start_init::playLong);
+    d.method("exitApp", &start_init::exitApp);
+    d.method("Otvori_URL", &start_init::Otvori_URL);
     d.method("provereZaFlash", &start_init::provereZaFlash);
     d.method("AskForCameraPremission", &start_init::AskForCameraPremission);
 }
 FIRELINE_COMPONENT(start_init)
 
+AudioSource* start_init::source() const { return object().get<AudioSource>(); }
+
 void start_init::awake() {
     Instance = this;
+    SettingsStore& st = world().store();
+    if (st.get_string("PrviPut", "yes") == "yes") {
+        // The first run starts with the menu music on.
+        std::vector<bool> sw = st.get_bools("checkKontrole", std::vector<bool>(kSwitchCount, false));
+        if (sw.size() <= kMenuMusic) sw.resize(kSwitchCount, false);
+        sw[kMenuMusic] = true;
+        st.set_bools("checkKontrole", sw);
+    }
     invoke([this] { provereZaFlash(); }, 1.0);
+    firstEntry = false;
+}
+
+void start_init::on_enable() {
+    // The gun view's zoom may have left the camera closer.
+    if (GameObject* cam = world().find("Main Camera"))
+        if (auto* c = cam->get<Camera>()) c->orthographicSize = 5;
+    init_obj_after_settings();
+    P += 1;
+    if (P >= 3) {
+        Ads::ShowInterstitial(world());
+        P = 0;
+    }
+    Ads::ShowBanner(world(), "UP");
+    if (HostActivity::on_device(world())) {
+        if (LeaderBoard::Login) {
+            world().log().info("Player logged in");
+            LeaderBoard::AddScore(world(), std::to_string(_initScript_globalVar::ukupno_metaka), 0);
+        } else {
+            world().log().info("Still not logged in");
+        }
+    }
+    world().store().set_int("ukupno_metaka", _initScript_globalVar::ukupno_metaka);
+    invoke([this] { InitGPGames(); }, 1.0);
 }
 
 void start_init::start() {
+    // The becoming-active step ran before this first frame; starting the count here keeps the first showing
+    // free of an interstitial.
+    P = 0;
     world().set_time_scale(1);
     save_load_GlobalSettings::cold_Init(world());
-    if (Panel_Main_Menu2::Instance) Panel_Main_Menu2::Instance->refresh_labels();
+    init_obj_after_settings();
+    if (!firstEntry) {
+        firstEntry = true;
+        world().log().info("Poziva LogIn  1");
+        if (!LeaderBoard::Login) {
+            LeaderBoard::LogIn(world());
+            world().log().info("Poziva LogIn  2");
+        }
+    }
 }
 
-void start_init::init_obj_after_settings() {}
+void start_init::InitGPGames() {
+    LeaderBoard* board = nullptr;
+    world().each_object([&](GameObject& o) {
+        if (!board && o.active_in_hierarchy()) board = o.get<LeaderBoard>();
+    }, false);
+    if (board) board->SendImagePath("");
+    _initScript_globalVar* g = _initScript_globalVar::instance.get();
+    if (!g || !g->PlayerName) return;
+    g->PlayerName->set_text(world().store().get_string("PlayerName", TextManager::GetText("SIGN IN")));
+}
+
+void start_init::init_obj_after_settings() {
+    SettingsStore& st = world().store();
+    const std::vector<bool> sw = st.get_bools("checkKontrole", std::vector<bool>(kSwitchCount, false));
+    const bool music = sw.size() > kMenuMusic && sw[kMenuMusic];
+    AudioSource* src = source();
+    if (!src) return;
+    // Until the first run is over the music always plays.
+    if (!music && st.get_string("PrviPut", "yes") != "yes") src->stop();
+    else if (!src->is_playing()) src->play();
+}
+
+void start_init::update() {
+    if (!world().input().key_pressed("back")) return;
+    bool closed = false;
+    for (GameObject* p : {PanelINFO.get(), PanelEXIT.get(), freeOffers.get()})
+        if (p && p->active_self()) {
+            p->set_active(false);
+            closed = true;
+        }
+    if (PanelMediaMenu && PanelMediaMenu->active_self()) {
+        PanelMediaMenu->set_active(false);
+        return;
+    }
+    if (PanelSettings && PanelSettings->active_self()) {
+        PanelSettings->set_active(false);
+        return;
+    }
+    if (closed) return;
+    if (PanelMenu2 && PanelMenu2->active_self()) {
+        if (GameObject* m2 = world().find("Panel_main-menu2")) {
+            m2->send("sakri_Menu2");
+            m2->send("prikazi_Menu1");
+        }
+        return;
+    }
+    playShort();
+    Ads::ShowExitPanel(world());
+}
+
+void start_init::rate_Adroid() { Ads::Rate(world()); }
+void start_init::share_Adroid() { Ads::Share(world()); }
+void start_init::ShowBanner() { Ads::ShowBanner(world(), "UP"); }
+void start_init::HideBanner() { Ads::HideBanner(world()); }
+
+void start_init::playShort() {
+    if (AudioSource* src = source(); src && btn_Short) src->play_one_shot(btn_Short);
+}
+void start_init::playLong() {
+    if (AudioSource* src = source(); src && btn_Long) src->play_one_shot(btn_Long);
+}
+
+void start_init::exitApp() {
+    // The runtime has no way for the game to end itself; what would be lost is written now.
+    world().log().info("exitApp");
+    world().store().save();
+}
+
+void start_init::Otvori_URL(const std::string& url) {
+    if (url.empty()) {
+        world().log().warning("Otvori_URL: no address");
+        return;
+    }
+    world().open_url(url);
+}
 
 void start_init::show_checks(bool on) {
     if (check1) check1->set_active(on);

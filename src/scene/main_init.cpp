@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/save_load_GlobalSettings.h"
+#include "host/Ads.h"
 #include "host/HostActivity.h"
 #include "app/start_init.h"
 #include "effects/mirror.h"
@@ -256,7 +257,7 @@ void main_init::update() {
     if (Panel_Main_Menu2::Instance) Panel_Main_Menu2::Instance->sakri_Menu1();
 }
 
-void main_init::SarzerReklama() { HostActivity::call(world(), "ShowInterstitial_NoAdmob"); }
+void main_init::SarzerReklama() { Ads::ShowInterstitial_NoAdmob(world()); }
 
 void main_init::provereZaFlash() {
     start_init* menu = start_init::Instance.get();

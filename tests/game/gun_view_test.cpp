@@ -40,7 +40,8 @@ protected:
         for (int i = 0; i < 13; ++i) identity[static_cast<std::size_t>(i)] = i;
         store().set_string("PrviPut", "no");
         store().set_ints("vr_Oruzja", identity);
-        frames(2);
+        // Past the start-up second in which the settings panel loads and closes again.
+        frames(70);
     }
     void TearDown() override {
         session.reset();

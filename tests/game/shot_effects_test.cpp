@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "../fixtures/weapons/mech1/stage.h"
 #include "app/_initScript_globalVar.h"
 #include "app/save_load_GlobalSettings.h"
@@ -60,8 +62,11 @@ struct MenuWorld {
     bool checks_off() const { return !check1->active_self() && !check2->active_self(); }
     std::vector<std::string> calls() const {
         std::vector<std::string> out;
+        // The menu controller's own start-up traffic (banner, sign-in) is not what these tests look at.
+        static const std::set<std::string> menu_own = {"ShowBanner", "LogIn", "ShowInterstitial", "HaveWW"};
         if (host)
-            for (const auto& c : host->calls()) out.push_back(c.method);
+            for (const auto& c : host->calls())
+                if (!menu_own.count(c.method)) out.push_back(c.method);
         return out;
     }
     bool logged(const std::string& text) {
@@ -112,7 +117,10 @@ TEST(ShotEffects, CountVibrateAndFlashByTheSwitches) {
         EXPECT_EQ(_initScript_globalVar::ukupno_metaka, before + 1) << c.what << ": the shot is always counted";
         EXPECT_EQ(m.calls(), c.calls) << c.what;
         if (m.host) {
-            for (const auto& call : m.host->calls()) EXPECT_EQ(call.arg, std::optional<std::string>("")) << c.what;
+            for (const auto& call : m.host->calls())
+                if (call.method != "ShowBanner") {
+                    EXPECT_EQ(call.arg, std::optional<std::string>("")) << c.what;
+                }
         }
         EXPECT_EQ(m.logged("a_Flash"), c.a_flash) << c.what;
     }

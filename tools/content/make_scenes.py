@@ -138,7 +138,7 @@ def settings_panel():
                [rect((0.5, 0.5), (0, 0), (1400, 900)), image("ui/panel"),
                 {"type": "save_load_GlobalSettings", "checkKontrole": toggles, "slider": "PanelSettings/slider",
                  "_init_menu": "InitMenu/_init_menu", "_init": "InitMain/_init"}],
-               children, active=False)
+               children)
 
 
 def tool_column():
@@ -213,35 +213,168 @@ def gun_view_world():
     ], active=False)
 
 
+def panel_look(hidden_scale):
+    """An Animator whose bool "isHidden" picks between the panel shown (true) and tucked away (false)."""
+    def clip(name, frm, to):
+        return {"name": name, "length": 0.1, "wrap": "clampForever",
+                "curves": [{"property": f"localScale.{a}", "keys": [[0, frm], [0.1, to]]} for a in "xy"]}
+    return {"type": "Animator", "clips": [clip("in", hidden_scale, 1), clip("out", 1, hidden_scale)],
+            "states": [{"name": "in"}, {"name": "out"}], "defaultState": "in", "bools": {"isHidden": True},
+            "transitions": [{"from": "in", "to": "out", "when": {"isHidden": False}},
+                            {"from": "out", "to": "in", "when": {"isHidden": True}}]}
+
+
+def small_panel(name, title, body, children=None, size=(1000, 560)):
+    close = button("close", "ui/close", [{"target": f"InitMenu/{name}", "method": "SetActive", "arg": False}],
+                   (size[0] / 2 - 50, size[1] / 2 - 50), (80, 80))
+    kids = [label("title", title, 44, (0, size[1] / 2 - 80), (size[0] - 200, 70), color=AMBER),
+            label("body", body, 30, (0, 20), (size[0] - 120, 240))] + (children or []) + [close]
+    return obj(name, [rect((0.5, 0.5), (0, 0), size), image("ui/panel")], kids, active=False)
+
+
+MENU2 = "InitMenu/Panel_main-menu2"
+CONTROLLER = "InitMenu/_init_menu"
+
+
+def carousel():
+    weapon_btn = button("btn_Oruzje", "menu/weapons/" + WEAPON_SLUGS[0],
+                        [{"target": MENU2, "method": "btn_Oruzje"}], (0, 90), (1100, 520))
+    weapon_btn["components"][1]["preserveAspect"] = True
+    sel = obj("SelWeap", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1))], [weapon_btn])
+    info = obj("Panel", [rect((0.5, 0), (0, 170), (1300, 220)), image("ui/panel", raycast=False)],
+               [obj("txt_description", [rect((0, 0), (0, 0), (-60, -30), anchor_max=(1, 1)),
+                                        text(" ", 30, WHITE, "middleCenter")])])
+    more = obj("MoreWeap", [rect((0.5, 0.5), (0, 60), (1100, 520)), image("ui/panel")],
+               [label("title", "MORE WEAPONS", 56, (0, 120), (900, 90), color=AMBER),
+                label("body", "New guns join the line-up as you keep playing.\nCome back on Wednesdays and Saturdays.",
+                      30, (0, -40), (1000, 160))], active=False)
+    lock = obj("banerCanvas", [rect((0.5, 0.5), (0, 90), (1100, 520)), image("ui/white", [0, 0, 0, 0.55], raycast=False)],
+               [label("label", "LOCKED", 64, (0, 40), (700, 100), color=AMBER),
+                label("hint", "Watch a short video to unlock this gun for good.", 28, (0, -50), (900, 60))],
+               active=False)
+    offer_btn = button("freeOffersButton", "ui/button",
+                       [{"target": "InitMenu/freeOffers", "method": "SetActive", "arg": True},
+                        {"target": MENU2, "method": "ShowOffers"}],
+                       (0, -230), (420, 90), children=[label("label", "UNLOCK", 34, (0, 0), (400, 80))], active=False)
+    fwd = button("btn_next", "ui/button", [{"target": MENU2, "method": "nextWPN"}], (820, 90), (140, 140),
+                 children=[label("label", ">", 72, (0, 0), (120, 120))])
+    back_step = button("btn_prev", "ui/button", [{"target": MENU2, "method": "prevWPN"}], (-820, 90), (140, 140),
+                       children=[label("label", "<", 72, (0, 0), (120, 120))])
+    leave = button("btn_back", "scene_gun/ui/back", [{"target": MENU2, "method": "sakri_Menu2"},
+                                                     {"target": MENU2, "method": "prikazi_Menu1"}],
+                   (70, -70), (90, 90), anchor=(0, 1))
+    comps = [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), image("loading/bg", raycast=False), panel_look(0.9),
+             {"type": "Panel_Main_Menu2",
+              "Menu_Oruzja": [f"menu/weapons/{s}" for s in WEAPON_SLUGS],
+              "SelWeap": f"{MENU2}/SelWeap", "Panel": f"{MENU2}/Panel", "MoreWeap": f"{MENU2}/MoreWeap",
+              "banerCanvas": f"{MENU2}/banerCanvas", "freeOffersButton": f"{MENU2}/freeOffersButton",
+              "freeOffers": "InitMenu/freeOffers", "offerVideo": "InitMenu/freeOffers/offerVideo",
+              "NoVideo": "InitMenu/freeOffers/NoVideo",
+              "Init1": "Init1", "InitMenu": "InitMenu", "InitMain": "InitMain", "InitMenuMain": "InitMenuMain"}]
+    return obj("Panel_main-menu2", comps,
+               [label("title", "CHOOSE A GUN", 48, (0, 470), (900, 80), color=AMBER),
+                sel, info, more, lock, offer_btn, fwd, back_step, leave], active=False)
+
+
+def first_menu():
+    def entry(name, caption, bindings, y):
+        return button(name, "ui/button", bindings, (0, y), (520, 96),
+                      children=[label("label", caption, 36, (0, 0), (500, 86))])
+    play = entry("btn_play", "PLAY", [{"target": MENU2, "method": "SetActive", "arg": True}], 120)
+    info = entry("btn_info", "INFO", [{"target": "InitMenu/PanelINFO", "method": "SetActive", "arg": True}], 0)
+    media = entry("btn_media", "MEDIA", [{"target": "InitMenu/PanelMediaMenu", "method": "SetActive", "arg": True}],
+                  -120)
+    leave = entry("btn_exit", "EXIT", [{"target": CONTROLLER, "method": "playShort"},
+                                      {"target": "InitMenu/PanelEXIT", "method": "SetActive", "arg": True}], -240)
+    settings = button("btn_settings", "scene_gun/ui/settings",
+                      [{"target": "PanelSettings", "method": "SetActive", "arg": True}],
+                      (70, -70), (90, 90), anchor=(0, 1), active=False)
+    share = button("btn_share", "ui/button", [{"target": CONTROLLER, "method": "share_Adroid"}],
+                   (-260, 70), (220, 80), anchor=(1, 0), children=[label("label", "SHARE", 30, (0, 0), (200, 70))])
+    rate = button("btn_rate", "ui/button", [{"target": CONTROLLER, "method": "rate_Adroid"}],
+                  (-500, 70), (220, 80), anchor=(1, 0), children=[label("label", "RATE", 30, (0, 0), (200, 70))])
+    leader = button("btn_leaderboard", "ui/button", [{"target": "LeaderBoard", "method": "LeaderboardOpen", "arg": 0}],
+                    (-250, -70), (440, 100), anchor=(1, 1), children=[
+                        obj("avatar", [rect((0, 0.5), (50, 0), (80, 80)), image("ui/white", [0.35, 0.37, 0.4, 1], raycast=False)]),
+                        label("PlayerName", "SIGN IN", 30, (60, 0), (300, 80), align="middleLeft")])
+    sign_in = button("btn_sign_in", "ui/button", [{"target": "LeaderBoard", "method": "LogIn"}],
+                     (-250, -180), (440, 70), anchor=(1, 1), children=[label("label", "SIGN IN / OUT", 26, (0, 0),
+                                                                             (420, 60))])
+    flash = button("btn_flash", "ui/white", [{"target": CONTROLLER, "method": "AskForCameraPremission"}],
+                   (200, 70), (360, 80), anchor=(0, 0), extra=[], children=[
+                       obj("off", [rect((0, 0.5), (60, 0), (100, 50)), image("ui/switch_off", raycast=False)]),
+                       obj("check1", [rect((0, 0.5), (60, 0), (100, 50)), image("ui/switch_on", raycast=False)],
+                           active=False),
+                       obj("check2", [rect((1, 0.5), (-30, 0), (40, 40)), image("ui/white", AMBER, raycast=False)],
+                           active=False),
+                       label("label", "Flashlight", 28, (230, 0), (220, 50), anchor=(0, 0.5), align="middleLeft")])
+    flash["components"][1]["color"] = [0, 0, 0, 0]
+    return obj("Panel_main-menu1", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), panel_look(0)], [
+        obj("logo", [rect((0.5, 0.5), (0, 330), (900, 225)), image("loading/logo", raycast=False)]),
+        play, info, media, leave, settings, share, rate, leader, sign_in, flash])
+
+
 def menu():
-    buttons = []
-    for p in range(13):
-        col, row = divmod(p, 7)
-        buttons.append(button(f"pos_{p}", "ui/button", [{"target": "InitMenu/Panel_main-menu2", "method": "choose",
-                                                          "arg": p}],
-                              (-260 + col * 520, 300 - row * 100), (480, 84),
-                              children=[label("label", str(p + 1), 30, (0, 0), (440, 70))]))
-    panel2 = obj("Panel_main-menu2", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
-                                      {"type": "Panel_Main_Menu2", "Init1": "Init1", "InitMenu": "InitMenu",
-                                       "InitMain": "InitMain", "InitMenuMain": "InitMenuMain",
-                                       "labels": [f"InitMenu/Panel_main-menu2/pos_{p}/label" for p in range(13)]}],
-                 [label("title", "CHOOSE A GUN", 48, (0, 430), (900, 80), color=AMBER)] + buttons)
-    settings_btn = button("btn_settings", "scene_gun/ui/settings",
-                          [{"target": "PanelSettings", "method": "SetActive", "arg": True}],
-                          (70, -70), (90, 90), anchor=(0, 1))
+    controller = obj("_init_menu", [
+        {"type": "AudioSource", "clip": "ambient/range", "loop": True, "volume": 0.5, "playOnAwake": False},
+        {"type": "start_init", "PanelMenu2": MENU2, "PanelSettings": "PanelSettings",
+         "PanelEXIT": "InitMenu/PanelEXIT", "PanelINFO": "InitMenu/PanelINFO",
+         "PanelMediaMenu": "InitMenu/PanelMediaMenu", "freeOffers": "InitMenu/freeOffers",
+         "btn_Short": "sfx/soft_click", "btn_Long": "sfx/metal_slam",
+         "check1": "InitMenu/Panel_main-menu1/btn_flash/check1",
+         "check2": "InitMenu/Panel_main-menu1/btn_flash/check2"}])
+    offers = small_panel("freeOffers", "FREE GUN", "", [
+        obj("offerVideo", [rect((0.5, 0.5), (0, -40), (800, 300))], [
+            label("text", "Watch a short video and this gun is yours for good.", 30, (0, 60), (760, 120)),
+            button("btn_watch", "ui/button", [{"target": MENU2, "method": "ShowVideoAd"}], (0, -80), (420, 90),
+                   children=[label("label", "WATCH VIDEO", 32, (0, 0), (400, 80))])], active=False),
+        obj("NoVideo", [rect((0.5, 0.5), (0, -40), (800, 300))], [
+            label("text", "No video is ready right now.\nPlease try again in a little while.", 30, (0, 0),
+                  (760, 160))], active=False)])
+    exit_panel = small_panel("PanelEXIT", "LEAVE THE RANGE?", "", [
+        button("btn_yes", "ui/button", [{"target": CONTROLLER, "method": "exitApp"}], (-180, -150), (300, 90),
+               children=[label("label", "EXIT", 32, (0, 0), (280, 80))]),
+        button("btn_no", "ui/button", [{"target": "InitMenu/PanelEXIT", "method": "SetActive", "arg": False}],
+               (180, -150), (300, 90), children=[label("label", "STAY", 32, (0, 0), (280, 80))])])
+    info_panel = small_panel("PanelINFO", "INFO",
+                             "Pick a gun, load it, cock it and hold the trigger.\n"
+                             "Tool buttons on the right work the parts for you.\n"
+                             "Five guns are free; the rest unlock with a short video.")
+    media_panel = small_panel("PanelMediaMenu", "MEDIA",
+                              "Ambient sounds, backgrounds and effects\nare in the settings.")
     return canvas("InitMenu", [
-        obj("_init_menu", [{"type": "start_init", "PanelMenu2": "InitMenu/Panel_main-menu2",
-                            "PanelSettings": "PanelSettings"}]),
+        controller,
         obj("backdrop", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), image("loading/bg", raycast=False)]),
-        panel2,
-        settings_btn,
+        first_menu(),
+        carousel(),
+        offers, info_panel, media_panel, exit_panel,
     ])
+
+
+def startup_objects():
+    """The start-up object comes before the menu: it loads the lifetime count before the menu stores it back.
+    The settings panel it opens is already active in the file, so that request changes nothing until the
+    settings canvas (the last root) wakes: by then the menu controller has set the first-run music switch."""
+    return [
+        obj("_global", [{"type": "_initScript_globalVar", "settings1": "PanelSettings",
+                         "settings2": "InitMenu/Panel_main-menu1/btn_settings",
+                         "SpriteDefLeader": "ui/white",
+                         "ImageForLeaderboard": "InitMenu/Panel_main-menu1/btn_leaderboard/avatar",
+                         "PlayerName": "InitMenu/Panel_main-menu1/btn_leaderboard/PlayerName"}]),
+        # The host addresses its ads and leaderboard callbacks to these two names.
+        obj("Ads", [{"type": "Ads"}]),
+        obj("LeaderBoard", [{"type": "LeaderBoard"}]),
+        obj("GameModeSelection", [{"type": "AudioSource"},
+                                  {"type": "GameModeSelection", "aclip": "sfx/soft_click"}]),
+        obj("_swipe", [{"type": "_swipe"}]),
+    ]
 
 
 def main_scene():
     return {"name": "main", "objects": [
         camera(),
         obj("Init1"),
+    ] + startup_objects() + [
         menu(),
         gun_view_world(),
         gun_view_ui(),

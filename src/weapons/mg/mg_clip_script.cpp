@@ -1,5 +1,6 @@
 #include "weapons/mg/mg_clip_script.h"
 
+#include "host/Ads.h"
 #include "host/HostActivity.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/world.h"
@@ -114,7 +115,7 @@ void mg_clip_script::OnMouseUp() {
 void mg_clip_script::PozReklamu() {
     const int threshold = 4 * mg_bulletsNo::max_bullets;
     if (mg_gatlingtrigger::P < threshold && mg_mguntrigger::P < threshold) return;
-    HostActivity::call(world(), "ShowInterstitial_NoAdmob");
+    Ads::ShowInterstitial_NoAdmob(world());
     world().log().info("\t!!!Sarzer reklama_Home_NoAdmob Pozvana !!!");
     mg_gatlingtrigger::P = 0;
     mg_mguntrigger::P = 0;

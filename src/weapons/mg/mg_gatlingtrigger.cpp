@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/_initScript_globalVar.h"
+#include "host/Ads.h"
 #include "host/HostActivity.h"
 #include "platform/anim/animator.h"
 #include "platform/particles/particle_system.h"
@@ -268,7 +269,7 @@ Sequence mg_gatlingtrigger::SmokeSound() {
 Sequence mg_gatlingtrigger::PozReklamu() {
     co_await wait_seconds(0.74);
     if (P >= 4 * mg_bulletsNo::max_bullets) {
-        HostActivity::call(world(), "ShowInterstitial_NoAdmob");
+        Ads::ShowInterstitial_NoAdmob(world());
         P = 0;
         world().log().info("\t!!!Sarzer reklama_Home_NoAdmob Pozvana !!!");
         world().log().info("GAtling P = " + std::to_string(P));

@@ -1,0 +1,43 @@
+#pragma once
+// The one online leaderboard (lifetime rounds fired) and the sign-in around it. The host signs in and out,
+// submits, shows the board and saves the player's avatar into a folder the game names; this facade wraps those
+// calls, keeps the signed-in flag and puts the name and avatar on the menu's leaderboard button.
+
+#include <string>
+
+#include "platform/registry.h"
+
+namespace fireline {
+
+class LeaderBoard : public platform::Component {
+public:
+    static bool Login;
+    static std::string iconPath;
+
+    static constexpr const char* kIconFolder = "UserIcon";
+
+    static void describe(platform::Describe<LeaderBoard>& d);
+    void on_enable() override;
+
+    // Signed in: signs out instead, so the menu's button toggles.
+    static void LogIn(platform::World& w);
+    // The flag changes only when the host calls back.
+    static void LogOut(platform::World& w);
+    static void LeaderboardOpen(platform::World& w, int i);
+    // Sent as "<score>_<board>".
+    static void AddScore(platform::World& w, const std::string& AddScore, int whatleaderboard);
+
+    // Called by name on the object (menu buttons and the menu controller).
+    void LogIn() { LogIn(world()); }
+    void LeaderboardOpen(int i) { LeaderboardOpen(world(), i); }
+    void SendImagePath(const std::string& none);
+
+    // Host callbacks.
+    void IsLogIn(const std::string& name);
+    void LogOut(const std::string& name);
+    void UpdatePic(const std::string& imgname);
+
+    platform::Sequence FetchImage(std::string imageName);
+};
+
+}  // namespace fireline

@@ -1,0 +1,93 @@
+#include "menu/GameModeSelection.h"
+
+#include "host/HostActivity.h"
+#include "menu/Panel_Main_Menu2.h"
+#include "i18n/TextManager.h"
+#include "platform/store/settings_store.h"
+#include "platform/world.h"
+
+namespace fireline {
+
+using namespace platform;
+
+Ref<GameModeSelection> GameModeSelection::Instance;
+bool GameModeSelection::unlockWeapon = false;
+bool GameModeSelection::imaRewardVideo = false;
+AudioClipRef GameModeSelection::nextButtonAudio;
+
+void GameModeSelection::describe(Describe<GameModeSelection>& d) {
+    d.field("aclip", &GameModeSelection::aclip);
+    d.static_field("Instance", &GameModeSelection::Instance, Ref<GameModeSelection>());
+    d.static_field("unlockWeapon", &GameModeSelection::unlockWeapon, false);
+    d.static_field("imaRewardVideo", &GameModeSelection::imaRewardVideo, false);
+    d.static_field("nextButtonAudio", &GameModeSelection::nextButtonAudio, AudioClipRef());
+    d.method("PlayBackAudio", &GameModeSelection::PlayBackAudio);
+    d.method("IzAS_OdgledaoVideo", &GameModeSelection::IzAS_OdgledaoVideo);
+    d.method("onIncomplete", &GameModeSelection::onIncomplete);
+    d.method("IzAS_statusRewardVideo", &GameModeSelection::IzAS_statusRewardVideo);
+}
+FIRELINE_COMPONENT(GameModeSelection)
+
+void GameModeSelection::awake() {
+    Instance = this;
+    nextButtonAudio = aclip;
+    if (!object().parent()) world().dont_destroy_on_load(&object());
+}
+
+void GameModeSelection::on_enable() {
+    world().store().set_int("audSrcOn", 0);
+    world().store().save();
+}
+
+void GameModeSelection::start() { TextManager::LoadLanguage(world(), "local_en"); }
+
+void GameModeSelection::PlayBackAudio() {
+    auto* src = object().get<AudioSource>();
+    if (!src) return;
+    src->clip = nextButtonAudio;
+    src->play();
+}
+
+namespace {
+// The carousel only counts while it is up; a video finished behind the gun view unlocks nothing.
+Panel_Main_Menu2* active_carousel(World& w) {
+    Panel_Main_Menu2* found = nullptr;
+    w.each_object(
+        [&](GameObject& o) {
+            if (!found && o.active_in_hierarchy())
+                if (auto* c = o.get<Panel_Main_Menu2>(); c && c->enabled()) found = c;
+        },
+        false);
+    return found;
+}
+}  // namespace
+
+void GameModeSelection::IzAS_OdgledaoVideo(const std::string&) {
+    if (unlockWeapon) {
+        if (Panel_Main_Menu2* c = active_carousel(world())) c->Unlock();
+        world().log().info("IZ_AS_OdgledanVideo   pozvanUnlock");
+    } else {
+        world().log().info("IZ_AS_NijeeeeOdgledanVideo  Nije otkljucano oruzje");
+    }
+    unlockWeapon = false;
+    world().log().info("IZ_AS_OdgledanVideo");
+}
+
+void GameModeSelection::onIncomplete(const std::string&) { unlockWeapon = false; }
+
+void GameModeSelection::IzAS_statusRewardVideo(const std::string& ima) {
+    imaRewardVideo = ima == "ima";
+    if (imaRewardVideo) world().log().info("Udje li u IZ_AS_DaLiImaVideo then grana");
+}
+
+bool GameModeSelection::DaLiImaVideo(World& w) {
+    HostActivity::call(w, "ImaLiVideoReward", "");
+    return imaRewardVideo;
+}
+
+void GameModeSelection::PrikaziRewardVideo(World& w) {
+    imaRewardVideo = false;
+    HostActivity::call(w, "ShowRewardVide0", "");
+}
+
+}  // namespace fireline
