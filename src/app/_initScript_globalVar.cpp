@@ -1,5 +1,7 @@
 #include "app/_initScript_globalVar.h"
 
+#include "host/LeaderBoard.h"
+
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
@@ -25,6 +27,9 @@ void _initScript_globalVar::describe(Describe<_initScript_globalVar>& d) {
     d.field("settings2", &_initScript_globalVar::settings2);
     d.static_field("instance", &_initScript_globalVar::instance, Ref<_initScript_globalVar>());
     d.static_field("ukupno_metaka", &_initScript_globalVar::ukupno_metaka, 0);
+    d.method("GoToLeaderBoard", &_initScript_globalVar::GoToLeaderBoard);
+    d.method("LogIn", &_initScript_globalVar::LogIn);
+    d.method("LogOut", &_initScript_globalVar::LogOut);
     d.method("GivePremissionToCameraFromAS", &_initScript_globalVar::GivePremissionToCameraFromAS);
 }
 FIRELINE_COMPONENT(_initScript_globalVar)
@@ -84,5 +89,9 @@ void _initScript_globalVar::GivePremissionToCameraFromAS(const std::string& itsB
     world().store().set_int("FlashUkljucen", 1);
     world().store().save();
 }
+
+void _initScript_globalVar::GoToLeaderBoard(int i) { LeaderBoard::LeaderboardOpen(world(), i); }
+void _initScript_globalVar::LogIn() { LeaderBoard::LogIn(world()); }
+void _initScript_globalVar::LogOut() { LeaderBoard::LogOut(world()); }
 
 }  // namespace fireline

@@ -30,6 +30,11 @@ public:
     // Host callback: "True" or "False", letter case ignored.
     void GivePremissionToCameraFromAS(const std::string& itsBool);
 
+    // Leaderboard buttons, forwarded to the leaderboard facade.
+    void GoToLeaderBoard(int i);
+    void LogIn();
+    void LogOut();
+
     platform::Sequence Pocetna_podesavanja();
 
 private:
