@@ -54,8 +54,16 @@ def text(t, size=28, color=None, align="middleCenter"):
     return {"type": "Text", "text": t, "fontSize": size, "color": color or WHITE, "alignment": align}
 
 
+def localized(t):
+    """Fixed interface words come from the language file; counters, names and percentages are set by code."""
+    return any(ch.isalpha() for ch in t) and not any(ch.isdigit() or ch in "%/" for ch in t)
+
+
 def label(name, t, size=28, pos=(0, 0), box=(400, 60), anchor=(0.5, 0.5), align="middleCenter", color=None):
-    return obj(name, [rect(anchor, pos, box), text(t, size, color, align)])
+    comps = [rect(anchor, pos, box), text(t, size, color, align)]
+    if localized(t):
+        comps.append({"type": "tx_LOC", "STRING": " ".join(t.split("\n"))})
+    return obj(name, comps)
 
 
 def button(name, sprite, binding, pos, size, anchor=(0.5, 0.5), children=None, extra=None, active=True):
