@@ -69,6 +69,13 @@ void show(GameObject* o, bool on) {
 const std::string& weapon_name(int row) { return weapon_table()[static_cast<std::size_t>(row)][0]; }
 }  // namespace
 
+// The weapon page (picture and its panel) or the more-weapons page.
+void Panel_Main_Menu2::show_page(bool weapons) {
+    show(SelWeap.get(), weapons);
+    show(Panel.get(), weapons);
+    show(MoreWeap.get(), !weapons);
+}
+
 int Panel_Main_Menu2::last_position() {
     return std::clamp(save_load_GlobalSettings::br_dostupnih_oruzja, 0, kWeaponCount - 1);
 }
@@ -152,19 +159,15 @@ void Panel_Main_Menu2::nextWPN() {
     int& available = save_load_GlobalSettings::br_dostupnih_oruzja;
     if (available <= 9) available = 10;
     if (active) {
-        show(SelWeap.get(), true);
-        show(Panel.get(), true);
-        show(MoreWeap.get(), false);
+        show_page(true);
         pozicija = 0;
         start_sequence(Wait2());
     } else {
         pozicija += 1;
     }
     if (pozicija > last_position() && !active) {
-        show(SelWeap.get(), false);
-        show(Panel.get(), false);
+        show_page(false);
         show(banerCanvas.get(), false);
-        show(MoreWeap.get(), true);
         pozicija = last_position();
         start_sequence(Wait());
     }
@@ -175,9 +178,7 @@ void Panel_Main_Menu2::prevWPN() {
     int& available = save_load_GlobalSettings::br_dostupnih_oruzja;
     if (available <= 9) available = 10;
     if (active) {
-        show(SelWeap.get(), true);
-        show(Panel.get(), true);
-        show(MoreWeap.get(), false);
+        show_page(true);
         pozicija = last_position();
         world().log().info("pozicija" + std::to_string(pozicija));
         start_sequence(Wait2());
@@ -185,9 +186,7 @@ void Panel_Main_Menu2::prevWPN() {
         pozicija -= 1;
     }
     if (pozicija < 0 && !active) {
-        show(SelWeap.get(), false);
-        show(Panel.get(), false);
-        show(MoreWeap.get(), true);
+        show_page(false);
         pozicija = 0;
         start_sequence(Wait());
     }

@@ -61,6 +61,7 @@ public:
     static std::string unlock_key(int position) { return "weaponUnlocked" + std::to_string(position); }
 
 private:
+    void show_page(bool weapons);
     void lock_display();
     void refresh();
     void show_weapon();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/wav/wav.h"
+#include "sfx_fixture.h"
 #include "sound_measure.h"
 
 namespace fs = std::filesystem;
@@ -19,45 +20,9 @@ using namespace sound_measure;
 
 namespace {
 
-class Sfx : public testing::Test {
+class Sfx : public SfxRunner {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("fireline_sfx_" + std::to_string(::getpid()) + "_" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    struct Run {
-        int exit_code = -1;
-        std::string err;
-        fs::path out;
-    };
-
-    Run run(const std::string& recipe, const std::string& name = "out") {
-        const fs::path in = dir_ / (name + ".json");
-        std::ofstream(in) << recipe;
-        Run r;
-        r.out = dir_ / "sounds" / (name + ".wav");
-        const fs::path err = dir_ / (name + ".err");
-        const std::string cmd = std::string("'") + FIRELINE_SFX + "' '" + in.string() + "' '" + r.out.string() +
-                                "' 2>'" + err.string() + "'";
-        const int status = std::system(cmd.c_str());
-        r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream e(err);
-        r.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
-        return r;
-    }
-
-    platform::Sound render(const std::string& recipe) {
-        const Run r = run(recipe);
-        EXPECT_EQ(r.exit_code, 0) << r.err;
-        auto s = platform::load_wav_file(r.out);
-        EXPECT_TRUE(s.sound) << s.error;
-        return s.sound.value_or(platform::Sound{});
-    }
-
-    fs::path dir_;
+    Sfx() : SfxRunner("sfx", "sounds") {}
 };
 
 std::string one_layer(const std::string& layer, const std::string& top = "") {

@@ -1,4 +1,5 @@
 #include "weapons/mg/mg_gatlingtrigger.h"
+#include "weapons/mg/mg_mguntrigger.h"
 
 #include "weapons/shared/part_helpers.h"
 #include <string>
@@ -109,9 +110,7 @@ void mg_gatlingtrigger::update() {
 }
 
 void mg_gatlingtrigger::OnMouseOver() {
-    if (mg_gizmo::prstDole || reload_script::prstDole || mg_clip_script::prstDole || kalasLock::prstDole ||
-        _drag::prstDole || mg_swipeHoriz::prstDole)
-        return;
+    if (mg_mguntrigger::finger_on_another_part()) return;
     if (!world().input().finger_held()) return;
     const float now = static_cast<float>(world().time().time);
     if (!(now > nextFire)) return;

@@ -105,11 +105,13 @@ void mg_mguntrigger::start() {
     show_sprite(cauraGO.get(), false);
 }
 
+bool mg_mguntrigger::finger_on_another_part() {
+    return mg_gizmo::prstDole || reload_script::prstDole || mg_clip_script::prstDole || kalasLock::prstDole ||
+           _drag::prstDole || mg_swipeHoriz::prstDole;
+}
+
 void mg_mguntrigger::OnMouseOver() {
-    // A finger on the handle, magazine, a selector or the movable body holds the fire.
-    if (mg_gizmo::prstDole || reload_script::prstDole || mg_clip_script::prstDole || kalasLock::prstDole ||
-        _drag::prstDole || mg_swipeHoriz::prstDole)
-        return;
+    if (finger_on_another_part()) return;
     if (!world().input().finger_held()) return;
     const float now = static_cast<float>(world().time().time);
     if (!(now > nextFire)) return;

@@ -39,6 +39,8 @@ public:
 
     // Hold tick: every frame the finger rests on the trigger (or on the fire tool button).
     void OnMouseOver();
+    // A finger on the handle, magazine, a selector or the movable body holds the fire of both machine-gun triggers.
+    static bool finger_on_another_part();
     // Release.
     void OnMouseUp();
     void Pucaj();
