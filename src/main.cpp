@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -28,13 +30,15 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* kUsage =
-    "usage: fireline [--headless] [--scenario FILE] [--data-dir DIR] [--screen WxH] [--help] [--version]\n"
+    "usage: fireline [--headless] [--scenario FILE] [--data-dir DIR] [--screen WxH] [--profile NAME] [--help]\n"
+    "                [--version]\n"
     "       fireline --screenshot FILE [--frames N] [--scenario FILE] [--screen WxH]\n"
     "  (no options)      play in a window\n"
     "  --headless        run without a window (with --scenario: play the script and print the game log)\n"
     "  --scenario FILE   the scenario script to play\n"
     "  --data-dir DIR    where settings and files live (headless default: a fresh temporary folder)\n"
     "  --screen WxH      screen size in pixels (default 1920x1080 headless)\n"
+    "  --profile NAME    the name you sign in and score under (default: your account's user name; remembered)\n"
     "  --screenshot FILE draw with the real renderer (no display needed) and write a PNG after the scenario,\n"
     "                    or after --frames N frames (default 120) of the game\n";
 
@@ -46,6 +50,7 @@ struct Options {
     bool screen_given = false;
     std::optional<fs::path> screenshot;
     int frames = 120;
+    std::string profile;
 };
 
 [[noreturn]] void usage_error(const std::string& message) {
@@ -73,6 +78,10 @@ Options parse(int argc, char** argv) {
             o.scenario = value("--scenario");
         } else if (a == "--data-dir") {
             o.data_dir = value("--data-dir");
+        } else if (a == "--profile") {
+            o.profile = value("--profile");
+            if (!fireline::clean_profile_name(o.profile))
+                usage_error("--profile wants a name of 1 to 24 printable characters, got '" + o.profile + "'");
         } else if (a == "--screenshot") {
             o.screenshot = value("--screenshot");
         } else if (a == "--frames") {
@@ -120,12 +129,24 @@ platform::SessionConfig session_config(const Options& o, const fs::path& data_di
     return c;
 }
 
+// The desktop's host, for the window and for scenarios that ask for it with `host desktop`.
+platform::Session::HostFactory desktop_host(const Options& o) {
+    fireline::DesktopHostOptions ho;
+    ho.profile_name = o.profile;
+    std::ifstream app(fs::path(FIRELINE_CONTENT_DIR) / "app.json");
+    ho.store_page = fireline::store_page_from(std::string(std::istreambuf_iterator<char>(app), {}));
+    return [ho](platform::World& w) -> std::unique_ptr<platform::Host> {
+        return std::make_unique<fireline::DesktopHost>(w, ho);
+    };
+}
+
 int run_headless(const Options& o) {
     TempFolder temp;
     const fs::path data = o.data_dir ? *o.data_dir : temp.path;
     auto cfg = session_config(o, data);
     cfg.log_to_stdout = true;
     platform::ScenarioRunner runner(cfg, std::cerr);
+    runner.desktop_host = desktop_host(o);
 #ifdef FIRELINE_HAS_SDL
     // Screenshots draw every frame through the real renderer, onto a surface of the screen's size.
     std::unique_ptr<platform::OffscreenTarget> target;
@@ -172,9 +193,7 @@ int run_windowed(const Options& o) {
     platform::WindowOptions wo;
     wo.data_dir = data;
     if (o.screen_given) wo.width = o.width, wo.height = o.height;
-    return platform::run_window(wo, session, [](platform::World& w) -> std::unique_ptr<platform::Host> {
-        return std::make_unique<fireline::DesktopHost>(w.log());
-    });
+    return platform::run_window(wo, session, desktop_host(o));
 #else
     (void)o;
     std::cerr << "fireline: this build has no window; run with --headless\n";

@@ -172,9 +172,9 @@ void start_init::playLong() {
 }
 
 void start_init::exitApp() {
-    // The runtime has no way for the game to end itself; what would be lost is written now.
     world().log().info("exitApp");
     world().store().save();
+    world().request_quit();
 }
 
 void start_init::Otvori_URL(const std::string& url) {

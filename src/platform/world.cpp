@@ -57,6 +57,16 @@ void World::open_url(const std::string& url) {
     if (url_opener) url_opener(url);
 }
 
+void World::set_clipboard(const std::string& text) {
+    clipboard_ = text;
+    if (clipboard_writer) clipboard_writer(text);
+}
+
+bool World::rumble(double seconds) {
+    ++rumbles_;
+    return rumbler && rumbler(seconds);
+}
+
 void World::set_time_scale(double s) { time_.time_scale = std::max(0.0, s); }
 
 void World::set_screen(int w, int h) {

@@ -79,6 +79,18 @@ public:
     void open_url(const std::string& url);
     const std::vector<std::string>& opened_urls() const { return opened_; }
     std::function<void(const std::string&)> url_opener;
+    // The player's clipboard and a game controller's rumble: the front end does them for real, every build keeps
+    // what was asked so tests and the headless driver can see it.
+    void set_clipboard(const std::string& text);
+    const std::string& clipboard() const { return clipboard_; }
+    std::function<void(const std::string&)> clipboard_writer;
+    // False when nothing could rumble (no controller).
+    bool rumble(double seconds);
+    int rumbles() const { return rumbles_; }
+    std::function<bool(double)> rumbler;
+    // The game asks to end (its exit button); front ends quit the session once the frame is over.
+    void request_quit() { quit_requested_ = true; }
+    bool quit_requested() const { return quit_requested_; }
 
     // Time.
     const Time& time() const { return time_; }
@@ -216,6 +228,9 @@ private:
     int screen_w_, screen_h_;
     std::uint64_t ids_ = 0;
     std::vector<std::string> opened_;
+    std::string clipboard_;
+    int rumbles_ = 0;
+    bool quit_requested_ = false;
 
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::vector<std::unique_ptr<Scene>> unloading_;

@@ -1,18 +1,283 @@
+// The desktop host on the real main scene: its answers arrive a frame later at the objects that take them, its
+// screens work on real time, and what it keeps (profile, scores, camera choice, analytics) stays in the data
+// folder across launches.
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "app/_initScript_globalVar.h"
+#include "app/start_init.h"
+#include "host/Ads.h"
+#include "host/LeaderBoard.h"
+#include "hosts/desktop/avatar.h"
 #include "hosts/desktop/desktop_host.h"
+#include "hosts/desktop/overlays.h"
+#include "menu/GameModeSelection.h"
+#include "platform/files/data_folder.h"
+#include "platform/session.h"
+#include "platform/ui/graphic.h"
+#include "platform/world.h"
 
 namespace {
 
-TEST(DesktopHost, AcceptsEveryHostMethodAndRefusesOthers) {
-    platform::Log log;
-    fireline::DesktopHost host(log);
-    EXPECT_TRUE(host.on_device());
-    for (const std::string& m : fireline::DesktopHost::methods()) EXPECT_NO_THROW(host.call(m, "")) << m;
-    EXPECT_EQ(fireline::DesktopHost::methods().size(), 24u);
-    EXPECT_FALSE(host.call_bool("HasCameraaPremission"));
-    EXPECT_THROW(host.call("ShowRewardVideo"), platform::HostError) << "the host's own spelling has a zero";
-    EXPECT_EQ(log.lines().front().text, "host: AddScore \"\"");
+using namespace platform;
+using namespace fireline;
+namespace fs = std::filesystem;
+
+constexpr double kFrame = 1.0 / 60;
+constexpr const char* kStore = "https://fireline.example/store";
+
+fs::path test_dir() { return fs::temp_directory_path() / ("fireline-desktop-" + std::to_string(::getpid())); }
+
+// One launch of the real game on the desktop host; a second launch on the same folder is a relaunch.
+struct Launch {
+    std::unique_ptr<Session> session;
+    DesktopHost* host = nullptr;
+
+    explicit Launch(const fs::path& dir, std::string profile = "") {
+        session = std::make_unique<Session>(SessionConfig{FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, dir, 1920, 1080,
+                                                          "main"});
+        DesktopHostOptions o{std::move(profile), kStore};
+        EXPECT_TRUE(session->boot([&](World& w) {
+            auto h = std::make_unique<DesktopHost>(w, o);
+            host = h.get();
+            return h;
+        }));
+    }
+    World& world() { return session->world(); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) world().step(kFrame);
+    }
+    bool logged(const std::string& text) {
+        for (auto& l : world().log().lines())
+            if (l.text == text) return true;
+        return false;
+    }
+    GameObject* screen(const char* name) { return world().find(std::string(name) + "(Clone)"); }
+};
+
+struct DesktopHostTest : ::testing::Test {
+    fs::path dir = test_dir();
+    void SetUp() override { fs::remove_all(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_F(DesktopHostTest, AnswersArriveAFrameLaterAtTheObjectsThatTakeThem) {
+    Launch g(dir);
+    g.frames(2);
+    Ads::IHaveWW = false;
+    g.host->call("HaveWW", "");
+    EXPECT_FALSE(Ads::IHaveWW) << "a phone never answers inside the call";
+    g.frames(1);
+    EXPECT_TRUE(Ads::IHaveWW);
+
+    GameModeSelection::imaRewardVideo = false;
+    g.host->call("ImaLiVideoReward", "");
+    g.frames(1);
+    EXPECT_TRUE(GameModeSelection::imaRewardVideo);
+
+    g.host->call("ShowExitPanel");
+    g.frames(1);
+    EXPECT_TRUE(g.world().find("PanelEXIT")) << "no exit ad: the game's own exit panel";
+
+    EXPECT_THROW(g.host->call("ShowRewardVideo"), HostError) << "the host's own spelling has a zero";
+    for (const char* ad : {"ShowBanner", "HideBanner", "ShowInterstitial", "ShowStartInterstital",
+                           "ShowInterstitial_NoAdmob", "MoreGames"})
+        EXPECT_NO_THROW(g.host->call(ad, "UP")) << ad;
+}
+
+TEST_F(DesktopHostTest, TheVideoCardRewardsOnlyAVideoWatchedToTheEnd) {
+    struct Case {
+        const char* method;
+        bool watch;
+        const char* log;  // what the game says when the answer arrives
+    } cases[] = {
+        {"ShowVideo", true, "IZ_AS_OdgledanVideo   pozvanUnlock"},
+        {"ShowRewardVide0", true, "IZ_AS_OdgledanVideo   pozvanUnlock"},
+        {"ShowVideo", false, nullptr},
+        {"ShowRewardVide0", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + (c.watch ? " watched" : " closed"));
+        fs::remove_all(dir);
+        Launch g(dir);
+        g.frames(2);
+        g.world().find_path("InitMenu/Panel_main-menu2")->set_active(true);
+        g.frames(1);
+        GameModeSelection::unlockWeapon = true;
+        g.world().set_time_scale(0.05f);  // slow motion must not stretch the video
+        g.host->call(c.method, "");
+        GameObject* card = g.screen("video_card");
+        ASSERT_TRUE(card);
+        g.host->call(c.method, "");  // a second request while one plays is refused
+        g.frames(1);
+        if (c.watch) {
+            g.frames(60 * 5 - 3);
+            EXPECT_TRUE(g.screen("video_card")) << "still playing just before its five seconds";
+            EXPECT_FALSE(g.logged(c.log));
+            g.frames(4);
+            EXPECT_TRUE(g.logged(c.log));
+        } else {
+            card->get<DesktopVideoCard>()->Close();
+            g.frames(2);
+            EXPECT_FALSE(GameModeSelection::unlockWeapon) << "onIncomplete";
+            EXPECT_FALSE(g.logged("IZ_AS_OdgledanVideo"));
+        }
+        EXPECT_FALSE(g.screen("video_card"));
+        EXPECT_TRUE(g.logged(c.watch ? "host: video watched to the end" : "host: video closed early"));
+    }
+}
+
+TEST_F(DesktopHostTest, SignInAvatarAndBestScoresBelongToTheLocalProfile) {
+    {
+        Launch g(dir, "Ana");
+        g.frames(120);  // the menu signs in on its first frame and asks for the avatar a second later
+        EXPECT_TRUE(LeaderBoard::Login);
+        auto* name = g.world().find_path("InitMenu/Panel_main-menu1/btn_leaderboard/PlayerName")->get<Text>();
+        EXPECT_EQ(name->text, "Ana");
+        const fs::path avatar = dir / "UserIcon" / "avatar.png";
+        ASSERT_TRUE(fs::exists(avatar));
+        auto pic = load_picture_file(avatar);
+        ASSERT_TRUE(pic.picture);
+        EXPECT_EQ(pic.picture->width, 128);
+        EXPECT_EQ(pic.picture->rgba, make_avatar("Ana").rgba);
+        auto* shown = g.world().find_path("InitMenu/Panel_main-menu1/btn_leaderboard/avatar")->get<Image>();
+        ASSERT_TRUE(shown->sprite);
+        EXPECT_EQ(shown->sprite->path, "UserIcon/avatar.png");
+
+        g.host->call("AddScore", "57_0");
+        g.host->call("AddScore", "40_0");  // lower: the best stays
+        g.host->call("AddScore", "fifty_0");
+        EXPECT_TRUE(g.logged("host: AddScore: not a score and board ('57_0'): 'fifty_0'"));
+    }
+    {
+        Launch g(dir, "Bo");
+        g.frames(2);
+        g.host->call("AddScore", "90_0");
+        g.host->call("LeaderboardOpen", "0");
+        GameObject* board = g.screen("leaderboard");
+        ASSERT_TRUE(board);
+        auto cell = [&](const char* path) { return board->child(path)->get<Text>()->text; };
+        EXPECT_EQ(cell("board/row1/name"), "Bo");
+        EXPECT_EQ(cell("board/row1/score"), "90");
+        EXPECT_EQ(cell("board/row2/name"), "Ana");
+        EXPECT_EQ(cell("board/row2/score"), "57");
+        EXPECT_FALSE(board->child("board/row3")->active_self());
+        EXPECT_FALSE(board->child("board/empty")->active_self());
+
+        g.host->call("LogOut", "");
+        g.frames(1);
+        EXPECT_FALSE(LeaderBoard::Login);
+        g.host->call("AddScore", "500_0");  // signed out: not kept
+    }
+    Launch g(dir);
+    EXPECT_EQ(g.host->profile().name, "Bo") << "the changed name is remembered";
+    EXPECT_FALSE(g.host->profile().signed_in);
+}
+
+TEST_F(DesktopHostTest, TheAvatarIsOnlyWrittenInsideTheDataFolder) {
+    Launch g(dir);
+    g.host->call("LogIn", "");
+    for (const std::string& folder : {std::string("/tmp"), (dir / ".." / "elsewhere").string(), std::string("UserIcon"),
+                                     std::string("")})
+        EXPECT_THROW(g.host->call("SetIconPath", folder), HostError) << folder;
+    EXPECT_FALSE(fs::exists(dir.parent_path() / "elsewhere"));
+    EXPECT_NO_THROW(g.host->call("SetIconPath", (dir / "UserIcon").string()));
+    EXPECT_TRUE(fs::exists(dir / "UserIcon" / "avatar.png"));
+}
+
+TEST_F(DesktopHostTest, TheCameraPromptIsAskedOnceAndItsAnswerRemembered) {
+    struct Case {
+        bool allow;
+        const char* sent;
+    } cases[] = {{true, "True"}, {false, "False"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        fs::remove_all(dir);
+        {
+            Launch g(dir);
+            g.frames(2);
+            EXPECT_FALSE(g.host->call_bool("HasCameraaPremission"));
+            g.host->call("RequestCameraPremission");
+            GameObject* dialog = g.screen("camera_dialog");
+            ASSERT_TRUE(dialog);
+            auto* d = dialog->get<DesktopDialog>();
+            c.allow ? d->Allow() : d->Deny();
+            g.frames(2);
+            EXPECT_EQ(start_init::hasCameraPremission, c.allow);
+            EXPECT_FALSE(g.screen("camera_dialog"));
+        }
+        Launch g(dir);
+        EXPECT_EQ(g.host->call_bool("HasCameraaPremission"), c.allow);
+        g.host->call("RequestCameraPremission");
+        EXPECT_EQ(g.screen("camera_dialog") != nullptr, !c.allow) << "a granted permission is not asked again";
+    }
+}
+
+TEST_F(DesktopHostTest, ShareRateFlashVibrateAndAnalyticsStayOnThisMachine) {
+    Launch g(dir);
+    g.frames(2);
+    g.host->call("Share");
+    EXPECT_NE(g.world().clipboard().find(kStore), std::string::npos);
+    ASSERT_TRUE(g.screen("notice"));
+    g.host->call("Rate");
+    ASSERT_FALSE(g.world().opened_urls().empty());
+    EXPECT_EQ(g.world().opened_urls().back(), kStore);
+    g.frames(60 * 3);
+    EXPECT_FALSE(g.screen("notice")) << "the notice fades away";
+
+    g.host->call("Flash", "");
+    ASSERT_TRUE(g.screen("flash"));
+    g.frames(15);
+    EXPECT_FALSE(g.screen("flash"));
+    const int before = g.world().rumbles();
+    g.host->call("Vibrate", "");
+    EXPECT_EQ(g.world().rumbles(), before + 1);
+
+    g.host->call("callFlurry_single", "Reward_Video ");
+    g.host->call("FlurryCall", "two\nlines");
+    std::ifstream log(dir / "desktop" / "analytics.log");
+    std::string all((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(all.find("\tReward_Video \n"), std::string::npos);
+    EXPECT_NE(all.find("\ttwo lines\n"), std::string::npos) << "one event, one line";
+}
+
+TEST_F(DesktopHostTest, DamagedFilesAreSetAsideAndTheDefaultsCarryOn) {
+    DataFolder data(dir);
+    data.make_dir("desktop");
+    data.write_text("desktop/profile.json", "{ not json");
+    data.write_text("desktop/scores.json", "[1, 2]");
+    Launch g(dir);
+    EXPECT_EQ(g.host->profile().name, account_name());
+    EXPECT_EQ(data.read_text("desktop/profile.json.damaged").value_or(""), "{ not json");
+    EXPECT_TRUE(data.exists("desktop/scores.json.damaged"));
+}
+
+TEST(DesktopProfile, NamesAndScoresFromOutsideAreChecked) {
+    EXPECT_EQ(clean_profile_name("  Ana  ").value_or("?"), "Ana");
+    for (const char* bad : {"", "   ", "tab\tinside\x01", "a-name-that-is-far-too-long-to-show"})
+        EXPECT_FALSE(clean_profile_name(bad)) << bad;
+    struct Score {
+        const char* text;
+        bool ok;
+        long long score;
+        int board;
+    } scores[] = {{"57_0", true, 57, 0},  {"0_0", true, 0, 0}, {"12_3", true, 12, 3}, {"_0", false, 0, 0},
+                  {"57_", false, 0, 0},   {"57", false, 0, 0}, {"-1_0", false, 0, 0}, {"5 7_0", false, 0, 0},
+                  {"99999999999999999999_0", false, 0, 0}};
+    for (const Score& s : scores) {
+        auto r = parse_score(s.text);
+        EXPECT_EQ(r.has_value(), s.ok) << s.text;
+        if (r) {
+            EXPECT_EQ(std::make_pair(r->score, r->board), std::make_pair(s.score, s.board)) << s.text;
+        }
+    }
+    EXPECT_NE(make_avatar("Ana").rgba, make_avatar("Bo").rgba);
+    EXPECT_EQ(store_page_from(R"({"storePage": "https://x.example/"})"), "https://x.example/");
+    EXPECT_EQ(store_page_from("not json"), "");
 }
 
 }  // namespace

@@ -96,6 +96,20 @@ struct SwipeWorld {
     }
 };
 
+TEST(MenuExit, TheExitButtonSavesAndEndsTheLaunch) {
+    MainScene m([](SettingsStore&) {});
+    m.frames(70);
+    fireline::_initScript_globalVar::ukupno_metaka = 9;
+    m.world().store().set_int("ukupno_metaka", 9);
+    EXPECT_FALSE(m.world().quit_requested());
+    m.world().find_path("InitMenu/_init_menu")->get<fireline::start_init>()->exitApp();
+    EXPECT_TRUE(m.world().quit_requested());
+    Log log;
+    SettingsStore again(log);
+    ASSERT_TRUE(again.open(m.dir / "settings.db"));
+    EXPECT_EQ(again.get_int("ukupno_metaka", 0), 9) << "written before the launch ends";
+}
+
 TEST(MenuSwipe, SignFollowsTheHorizontalDirectionAndOnlyAMovingLiftCounts) {
     struct Case {
         const char* what;

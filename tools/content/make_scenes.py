@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes content/scenes/loading.json and content/scenes/main.json.
+"""Writes content/scenes/loading.json, content/scenes/main.json and the desktop host's screens
+(content/templates/desktop/*.json).
 
 The scenes are data; this script keeps their long, regular parts (switch rows, tool buttons, weapon list)
 in one readable place. Run it after changing the layout: python3 tools/content/make_scenes.py
@@ -7,7 +8,8 @@ in one readable place. Run it after changing the layout: python3 tools/content/m
 import json
 import os
 
-ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "content", "scenes")
+CONTENT = os.path.join(os.path.dirname(__file__), "..", "..", "content")
+ROOT = os.path.join(CONTENT, "scenes")
 
 WEAPON_SLUGS = ["colt1895", "mg6", "mg8", "mg10", "type99", "mg1", "mg7",
                 "mg4", "pkm", "mg2", "chauchat", "mg3", "huot"]
@@ -390,6 +392,95 @@ def main_scene():
     ]}
 
 
+# ---------------------------------------------------------------- the desktop host's own screens
+# They stand in for the phone's system screens (a video ad, the leaderboard, a permission prompt), so their words
+# are the host's, not the game's: plain labels, no language lookup.
+
+def plain(name, t, size=28, pos=(0, 0), box=(400, 60), anchor=(0.5, 0.5), align="middleCenter", color=None):
+    return obj(name, [rect(anchor, pos, box), text(t, size, color, align)])
+
+
+def full(name, sprite, color, raycast=True):
+    return obj(name, [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), image(sprite, color, raycast=raycast)])
+
+
+def host_screen(name, component, children, order=100):
+    return obj(name, [{"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5,
+                       "sortingOrder": order}, component], children)
+
+
+def host_button(name, caption, method, pos, size=(380, 96)):
+    return button(name, "ui/button", [{"target": ".", "method": method}], pos, size,
+                  children=[plain("label", caption, 34, (0, 0), (size[0] - 20, size[1] - 10))])
+
+
+def video_card():
+    screen = obj("screen", [rect((0.5, 0.5), (0, 40), (1040, 480)), image("loading/bg", raycast=False)], [
+        obj("reel", [rect((0.5, 0.5), (0, 0), (900, 420)),
+                     image("menu/weapons/mg1", raycast=False, preserveAspect=True)]),
+        plain("caption", "FIRELINE  \u00b7  RANGE REEL", 30, (0, -200), (900, 50), color=AMBER)])
+    card = obj("card", [rect((0.5, 0.5), (0, 0), (1240, 800)), image("ui/panel")], [
+        plain("title", "REWARD VIDEO", 44, (0, 330), (900, 70), color=AMBER),
+        screen,
+        obj("progress", [rect((0.5, 0.5), (0, -255), (1000, 44)), image("loading/bar_frame", raycast=False)], [
+            obj("fill", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
+                         image("loading/bar_fill", raycast=False, fillAmount=0)])]),
+        plain("countdown", "Reward in 5 s", 30, (0, -320), (900, 50)),
+        button("close", "ui/close", [{"target": ".", "method": "Close"}], (570, 350), (80, 80))])
+    return host_screen("video_card", {"type": "DesktopVideoCard", "seconds": 5, "bar": "card/progress/fill",
+                                      "countdown": "card/countdown", "reel": "card/screen/reel"},
+                       [full("dim", "ui/white", [0, 0, 0, 0.82]), card])
+
+
+def leaderboard():
+    rows = []
+    for i in range(10):
+        y = 250 - i * 54
+        rows.append(obj(f"row{i + 1}", [rect((0.5, 0.5), (0, y), (760, 50))], [
+            plain("rank", f"{i + 1}.", 30, (-330, 0), (80, 50), align="middleRight"),
+            plain("name", "", 30, (-40, 0), (440, 50), align="middleLeft"),
+            plain("score", "", 30, (300, 0), (200, 50), align="middleRight")], active=False))
+    board = obj("board", [rect((0.5, 0.5), (0, 0), (980, 920)), image("ui/panel")], [
+        plain("title", "LEADERBOARD", 48, (0, 380), (800, 70), color=AMBER),
+        plain("subtitle", "Rounds fired on this computer", 28, (0, 320), (800, 50))] + rows + [
+        plain("empty", "No scores yet. Sign in and fire a few rounds.", 30, (0, 60), (800, 60)),
+        host_button("ok", "CLOSE", "Close", (0, -370), (340, 90)),
+        button("close", "ui/close", [{"target": ".", "method": "Close"}], (440, 410), (80, 80))])
+    return host_screen("leaderboard", {"type": "DesktopLeaderboard", "board": "board"},
+                       [full("dim", "ui/white", [0, 0, 0, 0.7]), board])
+
+
+def camera_dialog():
+    box = obj("box", [rect((0.5, 0.5), (0, 0), (1060, 520)), image("ui/panel")], [
+        plain("title", "Allow Fireline to use the camera?", 42, (0, 170), (960, 70), color=AMBER),
+        plain("body", "The flashlight blinks with every shot you fire.\nYou can change this later by asking again.",
+              30, (0, 40), (940, 140)),
+        host_button("deny", "DON'T ALLOW", "Deny", (-220, -160)),
+        host_button("allow", "ALLOW", "Allow", (220, -160))])
+    return host_screen("camera_dialog", {"type": "DesktopDialog"}, [full("dim", "ui/white", [0, 0, 0, 0.6]), box],
+                       order=110)
+
+
+def notice():
+    box = obj("box", [rect((0.5, 0), (0, 190), (1000, 110)), image("ui/panel", raycast=False)],
+              [plain("text", "", 32, (0, 0), (940, 90))])
+    return host_screen("notice", {"type": "DesktopNotice", "seconds": 2.5, "label": "box/text", "box": "box"}, [box],
+                       order=120)
+
+
+def flash():
+    return host_screen("flash", {"type": "DesktopFlash", "seconds": 0.18, "picture": "light"},
+                       [full("light", "ui/white", [1, 1, 0.93, 0.75], raycast=False)], order=130)
+
+
+def write_template(name, doc):
+    folder = os.path.join(CONTENT, "templates", "desktop")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name + ".json"), "w", encoding="utf-8") as f:
+        json.dump(doc, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
 def write(name, doc):
     with open(os.path.join(ROOT, name + ".json"), "w", encoding="utf-8") as f:
         json.dump(doc, f, indent=1, ensure_ascii=False)
@@ -399,3 +490,6 @@ def write(name, doc):
 if __name__ == "__main__":
     write("loading", loading_scene())
     write("main", main_scene())
+    for name, make in [("video_card", video_card), ("leaderboard", leaderboard), ("camera_dialog", camera_dialog),
+                       ("notice", notice), ("flash", flash)]:
+        write_template(name, make())

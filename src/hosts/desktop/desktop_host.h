@@ -1,30 +1,72 @@
 #pragma once
-// The desktop stand-in for the phone's host activity: it accepts every host method the game calls and logs it.
-// Its real services (video card, local leaderboard, rumble, screen flash, ...) build on this.
+// The desktop stand-in for the phone's host activity. It answers every host method the game calls with what a
+// desktop player expects, and calls back at a later frame as a phone does:
+//   - no advertisements (logged only); no exit ad, so the game shows its own exit panel;
+//   - reward videos are always ready; one plays as a short card the player can watch out or close early;
+//   - analytics go to desktop/analytics.log in the data folder and nowhere else;
+//   - sign-in is the local profile (the account's user name unless changed), with a generated avatar and a
+//     local leaderboard of best scores;
+//   - vibration rumbles a game controller, the flashlight flashes the screen, the camera prompt is a dialog whose
+//     answer is remembered; share copies a text to the clipboard, rate opens the store page in the browser.
+// The callbacks go to the objects the main scene names for them: "Ads", "LeaderBoard", "GameModeSelection",
+// "_global" (and the carousel "Panel_main-menu2" while it is shown).
 
+#include <optional>
 #include <set>
 #include <string>
 
+#include "hosts/desktop/local_profile.h"
 #include "platform/host/host.h"
-#include "platform/log/log.h"
+#include "platform/ref.h"
+
+namespace platform {
+class World;
+class GameObject;
+}  // namespace platform
 
 namespace fireline {
 
+struct DesktopHostOptions {
+    std::string profile_name;  // a new name for the local profile; empty keeps the stored one
+    std::string store_page;    // the game's store page (content/app.json "storePage")
+};
+
 class DesktopHost : public platform::Host {
 public:
-    explicit DesktopHost(platform::Log& log) : log_(log) {}
+    explicit DesktopHost(platform::World& w, DesktopHostOptions options = {});
 
     bool on_device() const override { return true; }
-    void call(const std::string& method) override;
-    void call(const std::string& method, const std::string& arg) override;
+    void call(const std::string& method) override { run(method, std::nullopt); }
+    void call(const std::string& method, const std::string& arg) override { run(method, arg); }
     bool call_bool(const std::string& method) override;
 
     // Every method of the host activity; anything else is an error of the caller.
     static const std::set<std::string>& methods();
+    const LocalProfile& profile() const { return profile_; }
 
 private:
-    void check(const std::string& method) const;
-    platform::Log& log_;
+    void run(const std::string& method, const std::optional<std::string>& arg);
+    void answer(const char* object, const char* method, const std::string& arg = "");
+    platform::GameObject* open_screen(const char* name);
+
+    void show_video(bool reward_path);
+    void reward_status();
+    void sign(bool in);
+    void save_avatar(const std::string& folder);
+    void add_score(const std::string& text);
+    void open_leaderboard(const std::string& board);
+    void ask_camera();
+    void flash();
+    void notice(const std::string& text);
+
+    platform::World& w_;
+    DesktopHostOptions options_;
+    LocalProfile profile_;
+    LocalBoard board_;
+    platform::Ref<platform::GameObject> video_, dialog_, flash_, notice_, leaderboard_;
 };
+
+// The store page named in content/app.json ("storePage"), or "" when there is none.
+std::string store_page_from(const std::string& app_json_text);
 
 }  // namespace fireline

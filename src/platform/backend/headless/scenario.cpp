@@ -170,6 +170,11 @@ void ScenarioRunner::frames(int n) {
     for (int i = 0; i < n; ++i) {
         w.input().set_pointer(pointer_pos_, pointer_held_);
         w.step(frame_length_);
+        // The game's own exit: the launch ends as a player's would, and later lines see it ended.
+        if (w.quit_requested()) {
+            session_.quit();
+            return;
+        }
     }
 }
 
@@ -227,10 +232,12 @@ void ScenarioRunner::boot() {
     pointer_held_ = false;
     auto answers = answers_;
     auto failing = failing_;
-    const bool editor = editor_host_;
+    const bool editor = host_kind_ == "editor";
+    const bool desktop = host_kind_ == "desktop";
     session_.boot(
         [&](World& w) -> std::unique_ptr<Host> {
             if (editor) return std::make_unique<EditorHost>();
+            if (desktop) return desktop_host(w);
             auto h = std::make_unique<RecordingHost>(&w.time().frame);
             for (auto& [m, v] : answers) h->answer(m, v);
             for (auto& m : failing) h->fail(m);
@@ -271,9 +278,10 @@ void ScenarioRunner::run_line(const std::vector<std::string>& a) {
         pending_seed_ = static_cast<std::uint64_t>(to_int(a[1], "N"));
         if (session_.running()) session_.world().random().seed(*pending_seed_);
     } else if (cmd == "host") {
-        arity(a, 1, 1, "host device|editor");
-        if (a[1] != "device" && a[1] != "editor") fail("host is device or editor");
-        editor_host_ = a[1] == "editor";
+        arity(a, 1, 1, "host device|editor|desktop");
+        if (a[1] != "device" && a[1] != "editor" && a[1] != "desktop") fail("host is device, editor or desktop");
+        if (a[1] == "desktop" && !desktop_host) fail("this driver has no desktop host");
+        host_kind_ = a[1];
     } else if (cmd == "answer") {
         arity(a, 2, 2, "answer METHOD true|false");
         if (a[2] != "true" && a[2] != "false") fail("answer is true or false");

@@ -31,6 +31,8 @@ public:
     Session::WorldHook world_hook;
     // The `screenshot FILE` command; builds without pictures leave it empty and the command is refused.
     std::function<bool(World&, const std::filesystem::path&)> screenshot;
+    // `host desktop`: the desktop's own host instead of the recording one (the game supplies it).
+    Session::HostFactory desktop_host;
 
     // Splits a line into arguments: blanks separate, double quotes group (\" inside quotes is a quote).
     static std::vector<std::string> split(const std::string& line, std::string* error = nullptr);
@@ -55,7 +57,7 @@ private:
     std::ostream& err_;
     int line_ = 0;
     double frame_length_ = 1.0 / 60;
-    bool editor_host_ = false;
+    std::string host_kind_ = "device";  // device (recording), editor or desktop
     std::map<std::string, bool> answers_;
     std::set<std::string> failing_;
     std::optional<LocalDateTime> pending_date_;

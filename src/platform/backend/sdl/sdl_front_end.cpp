@@ -86,6 +86,8 @@ SdlFrontEnd::~SdlFrontEnd() {
     if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
     if (window_) SDL_DestroyWindow(window_);
     sound_.reset();
+    for (SDL_GameController* c : controllers_) SDL_GameControllerClose(c);
+    if (controllers_started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (sdl_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -115,6 +117,8 @@ bool SdlFrontEnd::open() {
         return false;
     }
     sdl_started_ = true;
+    // Controllers only rumble; a machine without the subsystem plays on without it.
+    controllers_started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     // SDL falls back to its offscreen driver when nothing else works: that is no display for a player, unless
     // it was asked for by name (tests and screenshots do).
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -176,12 +180,23 @@ void SdlFrontEnd::attach(World& w) {
     w.url_opener = [&w](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0) w.log().warning("could not open " + url + ": " + SDL_GetError());
     };
+    w.clipboard_writer = [&w](const std::string& text) {
+        if (SDL_SetClipboardText(text.c_str()) != 0) w.log().warning(std::string("clipboard: ") + SDL_GetError());
+    };
+    w.rumbler = [this](double seconds) {
+        const Uint32 ms = static_cast<Uint32>(std::clamp(seconds, 0.0, 2.0) * 1000);
+        bool any = false;
+        for (SDL_GameController* c : controllers_) any |= SDL_GameControllerRumble(c, 0xC000, 0xFFFF, ms) == 0;
+        return any;
+    };
     update_sizes(w);
 }
 
 void SdlFrontEnd::detach(World& w) {
     if (renderer_) renderer_->detach(w);
     w.url_opener = nullptr;
+    w.clipboard_writer = nullptr;
+    w.rumbler = nullptr;
 }
 
 void SdlFrontEnd::update_sizes(World& w) {
@@ -244,6 +259,16 @@ bool SdlFrontEnd::frame(World& w) {
             case SDL_WINDOWEVENT_SIZE_CHANGED: remember_size(); break;
             default: break;
             }
+        } else if (e.type == SDL_CONTROLLERDEVICEADDED) {
+            if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) controllers_.push_back(c);
+        } else if (e.type == SDL_CONTROLLERDEVICEREMOVED) {
+            auto gone = std::find_if(controllers_.begin(), controllers_.end(), [&](SDL_GameController* c) {
+                return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == e.cdevice.which;
+            });
+            if (gone != controllers_.end()) {
+                SDL_GameControllerClose(*gone);
+                controllers_.erase(gone);
+            }
         } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11) {
             if (!e.key.repeat) toggle_fullscreen();
         } else {
@@ -257,6 +282,7 @@ bool SdlFrontEnd::frame(World& w) {
     input_.begin_frame(w.input());
     w.step(dt);
     renderer_->present();
+    if (w.quit_requested()) return false;
     ++frames_;
     // Minimised, present does not wait for vsync: do not spin a core for frames nobody sees.
     const bool unseen = SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN);

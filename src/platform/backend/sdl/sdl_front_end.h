@@ -24,8 +24,11 @@
 #include "platform/backend/sdl/sdl_renderer.h"
 #include "platform/session.h"
 
+#include <vector>
+
 struct SDL_Window;
 struct SDL_Renderer;
+struct _SDL_GameController;
 
 namespace platform {
 
@@ -63,11 +66,11 @@ public:
     // SDL video, the window, its renderer and the sound device. With no display it prints
     // "fireline: no display available (...); run with --headless" and returns false.
     bool open();
-    // Gives the world this window's renderer, sound, screen size and URL opener (a Session::WorldHook).
+    // Gives the world this window's renderer, sound, screen size, URL opener, clipboard and rumble (a Session::WorldHook).
     void attach(World& w);
     // Takes them back (the session's world goes first when it quits).
     void detach(World& w);
-    // Frames until the window closes, the frame limit is reached or the session ends; then saves and quits the
+    // Frames until the window closes, the game asks to quit, the frame limit is reached or the session ends; then saves and quits the
     // session. Returns the process exit code.
     int run(Session& session);
     // One frame; false once the player has closed the window.
@@ -96,7 +99,9 @@ private:
     std::string renderer_name_;
     std::string sound_error_;
     bool pace_frames_ = false;
+    std::vector<_SDL_GameController*> controllers_;
     bool sdl_started_ = false;
+    bool controllers_started_ = false;
     bool quit_ = false;
     bool focused_ = true;
     std::uint64_t last_counter_ = 0;

@@ -1,0 +1,159 @@
+#include "hosts/desktop/local_profile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <pwd.h>
+#include <unistd.h>
+
+#include "platform/files/data_folder.h"
+#include "platform/log/log.h"
+
+namespace fireline {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFolder = "desktop";
+constexpr const char* kProfile = "desktop/profile.json";
+constexpr const char* kScores = "desktop/scores.json";
+constexpr const char* kAnalytics = "desktop/analytics.log";
+constexpr std::uintmax_t kAnalyticsCap = 256 * 1024;  // then the log starts afresh beside one old copy
+
+// The file's object, or nullopt when there is none. A file that is not one is kept aside under another name so
+// the next save cannot overwrite what the player might still want back.
+std::optional<json> read_object(platform::DataFolder& data, platform::Log& log, const std::string& rel) {
+    auto text = data.read_text(rel);
+    if (!text) return std::nullopt;
+    json doc = json::parse(*text, nullptr, false);
+    if (doc.is_object()) return doc;
+    const std::string aside = rel + ".damaged";
+    if (auto bytes = data.read(rel); bytes && data.write(aside, *bytes)) data.remove(rel);
+    log.warning("desktop: " + rel + " is damaged; set aside as " + aside + ", starting afresh");
+    return std::nullopt;
+}
+
+bool write_object(platform::DataFolder* data, platform::Log& log, const std::string& rel, const json& doc) {
+    if (!data) return true;
+    if (!data->make_dir(kFolder) || !data->write_text(rel, doc.dump(1) + "\n")) {
+        log.error("desktop: could not write " + rel + ": " + data->last_error());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> clean_profile_name(const std::string& raw) {
+    const auto first = raw.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::nullopt;
+    const std::string name = raw.substr(first, raw.find_last_not_of(" \t") - first + 1);
+    if (name.size() > 24) return std::nullopt;
+    for (unsigned char ch : name)
+        if (ch < 0x20 || ch == 0x7f) return std::nullopt;
+    return name;
+}
+
+std::string account_name() {
+    if (const char* u = std::getenv("USER"))
+        if (auto n = clean_profile_name(u)) return *n;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name)
+        if (auto n = clean_profile_name(pw->pw_name)) return *n;
+    return "Player";
+}
+
+// ---------------------------------------------------------------- profile
+
+LocalProfile::LocalProfile(platform::DataFolder* data, platform::Log& log) : data_(data), log_(log) {
+    name = account_name();
+    if (!data_) return;
+    auto doc = read_object(*data_, log_, kProfile);
+    if (!doc) return;
+    if (auto it = doc->find("name"); it != doc->end() && it->is_string()) {
+        if (auto n = clean_profile_name(it->get<std::string>())) name = *n;
+        else log_.warning("desktop: the profile name in " + std::string(kProfile) + " is not usable; using " + name);
+    }
+    if (auto it = doc->find("signedIn"); it != doc->end() && it->is_boolean()) signed_in = it->get<bool>();
+    if (auto it = doc->find("camera"); it != doc->end() && it->is_boolean()) camera = it->get<bool>();
+}
+
+bool LocalProfile::save() {
+    json doc = {{"name", name}, {"signedIn", signed_in}};
+    if (camera) doc["camera"] = *camera;
+    return write_object(data_, log_, kProfile, doc);
+}
+
+// ---------------------------------------------------------------- board
+
+LocalBoard::LocalBoard(platform::DataFolder* data, platform::Log& log) : data_(data), log_(log), boards_(json::object()) {
+    if (!data_) return;
+    if (auto doc = read_object(*data_, log_, kScores)) {
+        if (auto it = doc->find("boards"); it != doc->end() && it->is_object()) boards_ = *it;
+        else log_.warning("desktop: " + std::string(kScores) + " has no boards; starting afresh");
+    }
+}
+
+bool LocalBoard::submit(int board, const std::string& name, long long score) {
+    json& b = boards_[std::to_string(board)];
+    if (!b.is_object()) b = json::object();
+    auto it = b.find(name);
+    if (it != b.end() && it->is_number_integer() && it->get<long long>() >= score) return false;
+    b[name] = score;
+    save();
+    return true;
+}
+
+std::vector<BoardRow> LocalBoard::rows(int board) const {
+    std::vector<BoardRow> out;
+    auto b = boards_.find(std::to_string(board));
+    if (b == boards_.end() || !b->is_object()) return out;
+    for (auto it = b->begin(); it != b->end(); ++it)
+        if (it->is_number_integer()) out.push_back({it.key(), it->get<long long>()});
+    std::sort(out.begin(), out.end(), [](const BoardRow& a, const BoardRow& b) {
+        return a.score != b.score ? a.score > b.score : a.name < b.name;
+    });
+    return out;
+}
+
+bool LocalBoard::save() { return write_object(data_, log_, kScores, {{"boards", boards_}}); }
+
+// ---------------------------------------------------------------- analytics
+
+void append_analytics(platform::DataFolder* data, platform::Log& log, const std::string& when,
+                      const std::string& event) {
+    if (!data) return;
+    std::string line = event;
+    for (char& ch : line)
+        if (static_cast<unsigned char>(ch) < 0x20) ch = ' ';
+    if (!data->make_dir(kFolder)) {
+        log.error("desktop: no folder for the analytics log: " + data->last_error());
+        return;
+    }
+    const auto file = data->resolve(kAnalytics);
+    if (!file) return;
+    std::error_code ec;
+    if (fs::exists(*file, ec) && fs::file_size(*file, ec) > kAnalyticsCap) {
+        if (auto old = data->resolve("desktop/analytics.old.log")) fs::rename(*file, *old, ec);
+    }
+    std::ofstream out(*file, std::ios::app);
+    out << when << '\t' << line << '\n';
+    if (!out) log.error("desktop: could not write the analytics log " + file->string());
+}
+
+std::optional<ScoreSubmission> parse_score(const std::string& text) {
+    const auto cut = text.rfind('_');
+    if (cut == std::string::npos || cut == 0 || cut + 1 == text.size()) return std::nullopt;
+    ScoreSubmission s;
+    const char* b = text.data();
+    auto r1 = std::from_chars(b, b + cut, s.score);
+    auto r2 = std::from_chars(b + cut + 1, b + text.size(), s.board);
+    if (r1.ec != std::errc() || r1.ptr != b + cut || r2.ec != std::errc() || r2.ptr != b + text.size()) return std::nullopt;
+    if (s.score < 0 || s.board < 0) return std::nullopt;
+    return s;
+}
+
+}  // namespace fireline

@@ -1,0 +1,68 @@
+#pragma once
+// What the desktop keeps in place of the phone's accounts and services, in the "desktop" folder of the data
+// folder: the local profile (name, signed in, camera choice), the local leaderboard and the analytics log.
+// Nothing of it leaves the machine. A damaged file is set aside (renamed *.damaged) and the defaults carry on.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hosts/desktop/overlays.h"
+
+namespace platform {
+class DataFolder;
+class Log;
+}  // namespace platform
+
+namespace fireline {
+
+// A name fit to show: trimmed, printable, 1 to 24 characters; nullopt otherwise.
+std::optional<std::string> clean_profile_name(const std::string& name);
+// The account's user name, or "Player".
+std::string account_name();
+
+class LocalProfile {
+public:
+    // data may be null (no data folder): everything is kept in memory for this launch only.
+    LocalProfile(platform::DataFolder* data, platform::Log& log);
+
+    std::string name;
+    bool signed_in = false;
+    std::optional<bool> camera;  // the player's answer to the camera prompt, once given
+
+    bool save();
+
+private:
+    platform::DataFolder* data_;
+    platform::Log& log_;
+};
+
+// Best score per profile name, per board.
+class LocalBoard {
+public:
+    LocalBoard(platform::DataFolder* data, platform::Log& log);
+
+    // Keeps the higher of the stored and the new score; true when the board changed.
+    bool submit(int board, const std::string& name, long long score);
+    // Highest first, then by name.
+    std::vector<BoardRow> rows(int board) const;
+
+private:
+    bool save();
+    platform::DataFolder* data_;
+    platform::Log& log_;
+    nlohmann::json boards_;
+};
+
+// One line per event: local time, a tab, the event text (control characters replaced).
+void append_analytics(platform::DataFolder* data, platform::Log& log, const std::string& when,
+                      const std::string& event);
+
+// "57_0" -> score 57 on board 0; nullopt for anything else.
+struct ScoreSubmission {
+    long long score = 0;
+    int board = 0;
+};
+std::optional<ScoreSubmission> parse_score(const std::string& text);
+
+}  // namespace fireline
