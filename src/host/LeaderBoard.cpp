@@ -157,6 +157,7 @@ Sequence LeaderBoard::FetchImage(std::string imageName) {
     sprite->height = pic.picture->height;
     sprite->pixels_per_unit = 100;
     sprite->pivot = {0.5f, 0.5f};
+    sprite->picture = std::make_shared<const Picture>(std::move(*pic.picture));
     _initScript_globalVar* g = _initScript_globalVar::instance.get();
     if (!g || !g->ImageForLeaderboard) {
         w.log().warning("FetchImage: no avatar image to show " + rel);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -25,16 +26,22 @@ void expect_clean(const platform::Sound& s, const std::string& path) {
     EXPECT_LT(std::abs(mean(s)), 0.002) << path;
 }
 
-class AmbientLoop : public testing::TestWithParam<const char*> {};
+struct Loop {
+    const char* path;
+    double min_seconds, max_seconds;
+    double peak_db;
+};
 
-TEST_P(AmbientLoop, QuietSteadyAndSeamless) {
-    const std::string path = std::string("ambient/") + GetParam();
-    const platform::Sound s = load(path);
+class SoundLoop : public testing::TestWithParam<Loop> {};
+
+TEST_P(SoundLoop, SteadyAtItsLevelAndSeamless) {
+    const Loop& l = GetParam();
+    const platform::Sound s = load(l.path);
     ASSERT_GT(s.samples.size(), 1000u);
-    expect_clean(s, path);
-    EXPECT_GE(s.seconds(), 8.0);
-    EXPECT_LE(s.seconds(), 12.0);
-    EXPECT_NEAR(to_db(peak(s)), -12.0, 0.5);
+    expect_clean(s, l.path);
+    EXPECT_GE(s.seconds(), l.min_seconds);
+    EXPECT_LE(s.seconds(), l.max_seconds);
+    EXPECT_NEAR(to_db(peak(s)), l.peak_db, 0.5);
     // Steady: no half second strays far from the whole loop's level, the join included.
     const double level = rms_db(s, 0.0, s.seconds());
     for (double t = 0.0; t + 0.5 <= s.seconds(); t += 0.5) EXPECT_NEAR(rms_db(s, t, t + 0.5), level, 5.0) << t;
@@ -44,8 +51,16 @@ TEST_P(AmbientLoop, QuietSteadyAndSeamless) {
     EXPECT_LT(std::abs(s.samples.front() - s.samples.back()), 0.5 * biggest_step) << "the join clicks";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sounds, AmbientLoop, testing::Values("wind", "birds", "crickets", "rain", "range"),
-                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+// Ambient beds sit quietly under the guns; the menu music a little louder, under the menu's clicks.
+INSTANTIATE_TEST_SUITE_P(Sounds, SoundLoop,
+                         testing::Values(Loop{"ambient/wind", 8, 12, -12}, Loop{"ambient/birds", 8, 12, -12},
+                                         Loop{"ambient/crickets", 8, 12, -12}, Loop{"ambient/rain", 8, 12, -12},
+                                         Loop{"ambient/range", 8, 12, -12}, Loop{"music/menu", 12, 20, -6}),
+                         [](const testing::TestParamInfo<Loop>& i) {
+                             std::string n = i.param.path;
+                             std::replace(n.begin(), n.end(), '/', '_');
+                             return n;
+                         });
 
 class WeaponReport : public testing::TestWithParam<const char*> {};
 

@@ -326,7 +326,7 @@ def first_menu():
 
 def menu():
     controller = obj("_init_menu", [
-        {"type": "AudioSource", "clip": "ambient/range", "loop": True, "volume": 0.5, "playOnAwake": False},
+        {"type": "AudioSource", "clip": "music/menu", "loop": True, "volume": 0.6, "playOnAwake": False},
         {"type": "start_init", "PanelMenu2": MENU2, "PanelSettings": "PanelSettings",
          "PanelEXIT": "InitMenu/PanelEXIT", "PanelINFO": "InitMenu/PanelINFO",
          "PanelMediaMenu": "InitMenu/PanelMediaMenu", "freeOffers": "InitMenu/freeOffers",

@@ -11,9 +11,12 @@
 namespace platform {
 
 struct Sound;
+struct Picture;
 
 struct SpriteAsset {
     std::string path;
+    // Pixels made or loaded at run time (a downloaded avatar) instead of the picture file at path.
+    std::shared_ptr<const Picture> picture;
     int width = 0, height = 0;      // pixels
     float pixels_per_unit = 100;
     Vec2 pivot{0.5f, 0.5f};         // 0..1 from the bottom left

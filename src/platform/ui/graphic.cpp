@@ -70,8 +70,10 @@ UiRect Image::drawn_rect(const UiRect& rect) const {
 void Image::draw(const UiFrame& frame, std::vector<UiDrawItem>& out) const {
     const float fill = std::isfinite(fillAmount) ? std::clamp(fillAmount, 0.0f, 1.0f) : 1.0f;
     if (fill <= 0) return;
-    UiDrawItem it = item(UiDrawKind::image, frame, drawn_rect(frame.rect));
+    const bool in_memory = sprite && sprite->picture;
+    UiDrawItem it = item(in_memory ? UiDrawKind::picture : UiDrawKind::image, frame, drawn_rect(frame.rect));
     it.sprite = sprite;
+    if (in_memory) it.picture = sprite->picture;
     it.uv_max.x = fill;
     out.push_back(std::move(it));
 }

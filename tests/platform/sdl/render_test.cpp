@@ -225,6 +225,29 @@ TEST_F(RenderWorld, CornerImagesStayInTheirCornersAtEveryAspect) {
     }
 }
 
+TEST_F(RenderWorld, AnImageShowsASpriteMadeFromPixelsInMemory) {
+    make(640, 360, false);
+    // Left half orange, right half teal: the picture, not a stretched colour, reaches the screen.
+    Picture pic;
+    pic.width = 4, pic.height = 2;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            pic.rgba.insert(pic.rgba.end(), x < 2 ? std::initializer_list<std::uint8_t>{255, 128, 0, 255}
+                                                  : std::initializer_list<std::uint8_t>{0, 128, 128, 255});
+    auto sprite = std::make_shared<SpriteAsset>();
+    sprite->path = "UserIcon/nowhere.png";  // no such file: the pixels must come from memory
+    sprite->width = 4, sprite->height = 2;
+    sprite->picture = std::make_shared<const Picture>(pic);
+    GameObject* canvas = object({{"name", "Canvas"}, {"components", {{{"type", "Canvas"}}}}});
+    GameObject* o = w->create_object("avatar", canvas);
+    o->add<RectTransform>()->set_size_delta({400, 200});
+    o->add<Image>()->set_sprite(sprite);
+    draw();
+    EXPECT_RGB(screen->at(320 - 60, 180), (Rgb{255, 128, 0}));
+    EXPECT_RGB(screen->at(320 + 60, 180), (Rgb{0, 128, 128}));
+    for (auto& l : w->log().lines()) EXPECT_EQ(l.text.find("no picture"), std::string::npos) << l.text;
+}
+
 TEST_F(RenderWorld, TextIsDrawnInsideItsRectWhereItsAlignmentSays) {
     struct Case {
         const char* name;

@@ -256,7 +256,7 @@ void SdlRenderer::draw_world(World& w, DrawBatch& batch, float out_w, float out_
 
     for (const Entry& e : entries) {
         if (const SpriteRenderer* sr = e.sprite) {
-            SDL_Texture* tex = sprite_texture(w, sr->sprite->path);
+            SDL_Texture* tex = sr->sprite->picture ? picture_texture(sr->sprite->picture, 0) : sprite_texture(w, sr->sprite->path);
             if (!tex) continue;
             const Mat4 m = world_to_pixels * sr->object().world_matrix();
             const Vec2 lo = sr->local_min(), hi = sr->local_max();
