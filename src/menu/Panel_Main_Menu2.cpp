@@ -122,10 +122,18 @@ void Panel_Main_Menu2::start() {
 void Panel_Main_Menu2::show_weapon() {
     oruzje = world().find("btn_Oruzje");
     if (!oruzje) return;
-    if (GameObject* t = world().find("txt_description"))
-        if (auto* txt = t->get<Text>()) txt->set_text(weapon_descriptions()[static_cast<std::size_t>(pozicija_vr)][1]);
+    show_description();
     if (auto* img = oruzje->get<Image>(); img && static_cast<std::size_t>(pozicija_vr) < Menu_Oruzja.size())
         img->set_sprite(Menu_Oruzja[static_cast<std::size_t>(pozicija_vr)]);
+}
+
+// The description, and the gun's name above the picture so the player knows what they are looking at.
+void Panel_Main_Menu2::show_description() {
+    const auto row = static_cast<std::size_t>(pozicija_vr);
+    if (GameObject* t = world().find("txt_description"))
+        if (auto* txt = t->get<Text>()) txt->set_text(weapon_descriptions()[row][1]);
+    if (GameObject* t = world().find("txt_weapon_name"))
+        if (auto* txt = t->get<Text>()) txt->set_text(weapon_name(static_cast<int>(row)));
 }
 
 void Panel_Main_Menu2::lock_display() {
@@ -145,8 +153,7 @@ void Panel_Main_Menu2::refresh() {
     lock_display();
     const int n = catalogue_at(pozicija);
     if (n >= 0) pozicija_vr = n;
-    if (GameObject* t = world().find("txt_description"))
-        if (auto* txt = t->get<Text>()) txt->set_text(weapon_descriptions()[static_cast<std::size_t>(pozicija_vr)][1]);
+    show_description();
     world().store().set_int("menu_pozicija", pozicija);
     oruzje = world().find("btn_Oruzje");
     if (oruzje)

@@ -65,6 +65,7 @@ private:
     void lock_display();
     void refresh();
     void show_weapon();
+    void show_description();
     void to_gun_view();
     void set_hidden(platform::GameObject* o, bool hidden);
     // vr_Oruzja[p], or -1 (logged) when the stored order has no valid entry there.

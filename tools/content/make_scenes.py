@@ -250,30 +250,31 @@ def carousel():
     weapon_btn = button("btn_Oruzje", "menu/weapons/" + WEAPON_SLUGS[0],
                         [{"target": MENU2, "method": "btn_Oruzje"}], (0, 90), (1100, 520))
     weapon_btn["components"][1]["preserveAspect"] = True
-    sel = obj("SelWeap", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1))], [weapon_btn])
+    name = obj("txt_weapon_name", [rect((0.5, 0.5), (0, 375), (900, 70)), text(" ", 44, WHITE, "middleCenter")])
+    sel = obj("SelWeap", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1))], [weapon_btn, name])
     info = obj("Panel", [rect((0.5, 0), (0, 170), (1300, 220)), image("ui/panel", raycast=False)],
                [obj("txt_description", [rect((0, 0), (0, 0), (-60, -30), anchor_max=(1, 1)),
                                         text(" ", 30, WHITE, "middleCenter")])])
     more = obj("MoreWeap", [rect((0.5, 0.5), (0, 60), (1100, 520)), image("ui/panel")],
-               [label("title", "MORE WEAPONS", 56, (0, 120), (900, 90), color=AMBER),
+               [label("title", "MORE WEAPONS", 56, (0, 190), (900, 90), color=AMBER),
+                obj("picture", [rect((0.5, 0.5), (0, 10), (390, 260)), image("menu/more", raycast=False)]),
                 label("body", "New guns join the line-up as you keep playing.\nCome back on Wednesdays and Saturdays.",
-                      30, (0, -40), (1000, 160))], active=False)
+                      28, (0, -180), (1000, 100))], active=False)
     lock = obj("banerCanvas", [rect((0.5, 0.5), (0, 90), (1100, 520)), image("ui/white", [0, 0, 0, 0.55], raycast=False)],
-               [label("label", "LOCKED", 64, (0, 40), (700, 100), color=AMBER),
-                label("hint", "Watch a short video to unlock this gun for good.", 28, (0, -50), (900, 60))],
+               [obj("icon", [rect((0.5, 0.5), (0, 95), (150, 150)), image("menu/lock", raycast=False)]),
+                label("label", "LOCKED", 60, (0, -40), (700, 90), color=AMBER),
+                label("hint", "Watch a short video to unlock this gun for good.", 28, (0, -110), (900, 60))],
                active=False)
     offer_btn = button("freeOffersButton", "ui/button",
                        [{"target": "InitMenu/freeOffers", "method": "SetActive", "arg": True},
                         {"target": MENU2, "method": "ShowOffers"}],
                        (0, -230), (420, 90), children=[label("label", "UNLOCK", 34, (0, 0), (400, 80))], active=False)
-    fwd = button("btn_next", "ui/button", [{"target": MENU2, "method": "nextWPN"}], (820, 90), (140, 140),
-                 children=[label("label", ">", 72, (0, 0), (120, 120))])
-    back_step = button("btn_prev", "ui/button", [{"target": MENU2, "method": "prevWPN"}], (-820, 90), (140, 140),
-                       children=[label("label", "<", 72, (0, 0), (120, 120))])
+    fwd = button("btn_next", "menu/arrow_right", [{"target": MENU2, "method": "nextWPN"}], (820, 90), (140, 140))
+    back_step = button("btn_prev", "menu/arrow_left", [{"target": MENU2, "method": "prevWPN"}], (-820, 90), (140, 140))
     leave = button("btn_back", "scene_gun/ui/back", [{"target": MENU2, "method": "sakri_Menu2"},
                                                      {"target": MENU2, "method": "prikazi_Menu1"}],
                    (70, -70), (90, 90), anchor=(0, 1))
-    comps = [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), image("loading/bg", raycast=False), panel_look(0.9),
+    comps = [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), image("menu/title_bg", raycast=False), panel_look(0.9),
              {"type": "Panel_Main_Menu2",
               "Menu_Oruzja": [f"menu/weapons/{s}" for s in WEAPON_SLUGS],
               "SelWeap": f"{MENU2}/SelWeap", "Panel": f"{MENU2}/Panel", "MoreWeap": f"{MENU2}/MoreWeap",
@@ -287,37 +288,47 @@ def carousel():
 
 
 def first_menu():
-    def entry(name, caption, bindings, y):
-        return button(name, "ui/button", bindings, (0, y), (520, 96),
-                      children=[label("label", caption, 36, (0, 0), (500, 86))])
-    play = entry("btn_play", "PLAY", [{"target": MENU2, "method": "SetActive", "arg": True}], 120)
-    info = entry("btn_info", "INFO", [{"target": "InitMenu/PanelINFO", "method": "SetActive", "arg": True}], 0)
+    def entry(name, caption, bindings, y, icon=None):
+        kids = [label("label", caption, 36, (0, 0), (500, 86))]
+        if icon:
+            kids.insert(0, obj("icon", [rect((0, 0.5), (60, 0), (64, 64)), image(icon, raycast=False)]))
+        return button(name, "ui/button", bindings, (0, y), (520, 96), children=kids)
+
+    def corner(name, caption, method, x, icon):
+        return button(name, "ui/button", [{"target": CONTROLLER, "method": method}], (x, 70), (220, 80),
+                      anchor=(1, 0), children=[obj("icon", [rect((0, 0.5), (40, 0), (52, 52)),
+                                                            image(icon, raycast=False)]),
+                                               label("label", caption, 30, (24, 0), (150, 70))])
+    play = entry("btn_play", "PLAY", [{"target": MENU2, "method": "SetActive", "arg": True}], 120, "menu/play")
+    info = entry("btn_info", "INFO", [{"target": "InitMenu/PanelINFO", "method": "SetActive", "arg": True}], 0,
+                 "menu/info")
     media = entry("btn_media", "MEDIA", [{"target": "InitMenu/PanelMediaMenu", "method": "SetActive", "arg": True}],
-                  -120)
+                  -120, "menu/media")
     leave = entry("btn_exit", "EXIT", [{"target": CONTROLLER, "method": "playShort"},
-                                      {"target": "InitMenu/PanelEXIT", "method": "SetActive", "arg": True}], -240)
+                                      {"target": "InitMenu/PanelEXIT", "method": "SetActive", "arg": True}], -240,
+                  "menu/exit")
     settings = button("btn_settings", "scene_gun/ui/settings",
                       [{"target": "PanelSettings", "method": "SetActive", "arg": True}],
                       (70, -70), (90, 90), anchor=(0, 1), active=False)
-    share = button("btn_share", "ui/button", [{"target": CONTROLLER, "method": "share_Adroid"}],
-                   (-260, 70), (220, 80), anchor=(1, 0), children=[label("label", "SHARE", 30, (0, 0), (200, 70))])
-    rate = button("btn_rate", "ui/button", [{"target": CONTROLLER, "method": "rate_Adroid"}],
-                  (-500, 70), (220, 80), anchor=(1, 0), children=[label("label", "RATE", 30, (0, 0), (200, 70))])
+    share = corner("btn_share", "SHARE", "share_Adroid", -260, "menu/share")
+    rate = corner("btn_rate", "RATE", "rate_Adroid", -500, "menu/rate")
     leader = button("btn_leaderboard", "ui/button", [{"target": "LeaderBoard", "method": "LeaderboardOpen", "arg": 0}],
                     (-250, -70), (440, 100), anchor=(1, 1), children=[
-                        obj("avatar", [rect((0, 0.5), (50, 0), (80, 80)), image("ui/white", [0.35, 0.37, 0.4, 1], raycast=False)]),
+                        obj("avatar", [rect((0, 0.5), (50, 0), (80, 80)), image("menu/avatar_default", raycast=False)]),
+                        obj("icon", [rect((1, 0.5), (-45, 0), (56, 56)), image("menu/leaderboard", raycast=False)]),
                         label("PlayerName", "SIGN IN", 30, (60, 0), (300, 80), align="middleLeft")])
     sign_in = button("btn_sign_in", "ui/button", [{"target": "LeaderBoard", "method": "LogIn"}],
                      (-250, -180), (440, 70), anchor=(1, 1), children=[label("label", "SIGN IN / OUT", 26, (0, 0),
                                                                              (420, 60))])
     flash = button("btn_flash", "ui/white", [{"target": CONTROLLER, "method": "AskForCameraPremission"}],
-                   (200, 70), (360, 80), anchor=(0, 0), extra=[], children=[
+                   (240, 70), (440, 80), anchor=(0, 0), extra=[], children=[
                        obj("off", [rect((0, 0.5), (60, 0), (100, 50)), image("ui/switch_off", raycast=False)]),
                        obj("check1", [rect((0, 0.5), (60, 0), (100, 50)), image("ui/switch_on", raycast=False)],
                            active=False),
-                       obj("check2", [rect((1, 0.5), (-30, 0), (40, 40)), image("ui/white", AMBER, raycast=False)],
+                       obj("check2", [rect((1, 0.5), (-30, 0), (44, 44)), image("menu/check", raycast=False)],
                            active=False),
-                       label("label", "Flashlight", 28, (230, 0), (220, 50), anchor=(0, 0.5), align="middleLeft")])
+                       obj("icon", [rect((0, 0.5), (148, 0), (56, 56)), image("menu/flash", raycast=False)]),
+                       label("label", "Flashlight", 28, (300, 0), (200, 50), anchor=(0, 0.5), align="middleLeft")])
     flash["components"][1]["color"] = [0, 0, 0, 0]
     return obj("Panel_main-menu1", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), panel_look(0)], [
         obj("logo", [rect((0.5, 0.5), (0, 330), (900, 225)), image("loading/logo", raycast=False)]),
@@ -336,8 +347,8 @@ def menu():
     offers = small_panel("freeOffers", "FREE GUN", "", [
         obj("offerVideo", [rect((0.5, 0.5), (0, -40), (800, 300))], [
             label("text", "Watch a short video and this gun is yours for good.", 30, (0, 60), (760, 120)),
-            button("btn_watch", "ui/button", [{"target": MENU2, "method": "ShowVideoAd"}], (0, -80), (420, 90),
-                   children=[label("label", "WATCH VIDEO", 32, (0, 0), (400, 80))])], active=False),
+            button("btn_watch", "menu/video", [{"target": MENU2, "method": "ShowVideoAd"}], (0, -60), (360, 120)),
+            label("label", "WATCH VIDEO", 30, (0, -150), (400, 50), color=AMBER)], active=False),
         obj("NoVideo", [rect((0.5, 0.5), (0, -40), (800, 300))], [
             label("text", "No video is ready right now.\nPlease try again in a little while.", 30, (0, 0),
                   (760, 160))], active=False)])
@@ -368,7 +379,7 @@ def startup_objects():
     return [
         obj("_global", [{"type": "_initScript_globalVar", "settings1": "PanelSettings",
                          "settings2": "InitMenu/Panel_main-menu1/btn_settings",
-                         "SpriteDefLeader": "ui/white",
+                         "SpriteDefLeader": "menu/avatar_default",
                          "ImageForLeaderboard": "InitMenu/Panel_main-menu1/btn_leaderboard/avatar",
                          "PlayerName": "InitMenu/Panel_main-menu1/btn_leaderboard/PlayerName"}]),
         # The host addresses its ads and leaderboard callbacks to these two names.
