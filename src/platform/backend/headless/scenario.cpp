@@ -515,15 +515,20 @@ void ScenarioRunner::run_line(const std::vector<std::string>& a) {
         for (auto& l : session_.world().log().lines())
             if (l.level == LogLevel::error) throw LineError{1, "expected no errors in the log, got: " + l.text};
     } else if (cmd == "expect-host" || cmd == "expect-sound") {
-        arity(a, 2, 2, "expect-host METHOD N | expect-sound CLIP N");
+        const bool host = cmd == "expect-host";
+        arity(a, 2, host ? 3 : 2, "expect-host METHOD N [ARG] | expect-sound CLIP N");
         require_booted(cmd);
         const json s = snap();
-        const bool host = cmd == "expect-host";
+        // With ARG only the calls that passed exactly that text count.
+        auto counts = [&](const json& e) {
+            if (e[host ? "method" : "clip"] != a[1]) return false;
+            return a.size() < 4 || (e.contains("arg") && e["arg"] == a[3]);
+        };
         int n = 0;
-        for (auto& e : s[host ? "hostCalls" : "sounds"]) n += e[host ? "method" : "clip"] == a[1];
+        for (auto& e : s[host ? "hostCalls" : "sounds"]) n += counts(e);
         if (n != to_int(a[2], "N"))
-            throw LineError{1, "expected " + a[2] + " " + (host ? "host calls of " : "starts of ") + a[1] + ", got " +
-                                   std::to_string(n)};
+            throw LineError{1, "expected " + a[2] + " " + (host ? "host calls of " : "starts of ") + a[1] +
+                                   (a.size() > 3 ? " \"" + a[3] + "\"" : "") + ", got " + std::to_string(n)};
     } else {
         fail("unknown command '" + cmd + "'");
     }
