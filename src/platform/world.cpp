@@ -116,7 +116,6 @@ void World::post_callback(GameObject* target, std::string method, Arg arg) {
 }
 
 void World::deliver_callbacks() {
-    guarded("host poll", [&] { host_->poll(); });
     std::deque<Callback> batch;
     {
         std::lock_guard lock(callbacks_mutex_);
@@ -135,6 +134,8 @@ void World::deliver_callbacks() {
 
 void World::dispatch_pointer() {
     input_.begin_frame();
+    // The host sees this frame's input first: a screen of its own above the game takes the back key.
+    guarded("host poll", [&] { host_->poll(); });
     const bool over_ui = ui_dispatch_pointer(*this);
 
     GameObject* under = nullptr;

@@ -131,6 +131,32 @@ TEST_F(DesktopHostTest, TheVideoCardRewardsOnlyAVideoWatchedToTheEnd) {
     }
 }
 
+TEST_F(DesktopHostTest, TheBackKeyClosesTheHostsTopScreenAndNeverReachesTheGame) {
+    Launch g(dir);
+    g.frames(100);  // past the start-up panels
+    auto back = [&] {
+        g.world().input().key_down("back");
+        g.world().input().key_up("back");
+        g.frames(1);
+    };
+    g.host->call("LeaderboardOpen", "0");
+    g.host->call("RequestCameraPremission");
+    GameModeSelection::unlockWeapon = true;
+    g.host->call("ShowVideo", "");
+    back();
+    EXPECT_FALSE(g.screen("camera_dialog")) << "the prompt is on top: it says no";
+    EXPECT_TRUE(g.screen("video_card"));
+    back();
+    EXPECT_FALSE(g.screen("video_card"));
+    g.frames(1);
+    EXPECT_FALSE(GameModeSelection::unlockWeapon) << "closed early: onIncomplete";
+    back();
+    EXPECT_FALSE(g.screen("leaderboard"));
+    EXPECT_FALSE(g.logged("host: ShowExitPanel")) << "the game never saw those three presses";
+    back();
+    EXPECT_TRUE(g.logged("host: ShowExitPanel")) << "with no host screen up the game has the key again";
+}
+
 TEST_F(DesktopHostTest, SignInAvatarAndBestScoresBelongToTheLocalProfile) {
     {
         Launch g(dir, "Ana");

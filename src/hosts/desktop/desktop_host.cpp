@@ -118,6 +118,14 @@ bool DesktopHost::call_bool(const std::string& method) {
     return held;
 }
 
+void DesktopHost::poll() {
+    GameObject* top = dialog_ ? dialog_.get() : video_ ? video_.get() : leaderboard_.get();
+    if (!top || !w_.input().take_press("back")) return;
+    if (auto* d = top->get<DesktopDialog>()) d->Deny();
+    else if (auto* v = top->get<DesktopVideoCard>()) v->Close();
+    else if (auto* b = top->get<DesktopLeaderboard>()) b->Close();
+}
+
 void DesktopHost::answer(const char* object, const char* method, const std::string& arg) {
     w_.post_callback(object, method, Arg(arg));
 }

@@ -39,6 +39,9 @@ public:
     void call(const std::string& method) override { run(method, std::nullopt); }
     void call(const std::string& method, const std::string& arg) override { run(method, arg); }
     bool call_bool(const std::string& method) override;
+    // The back key closes the host's topmost screen (the prompt says no, the card ends unwatched) instead of
+    // reaching the game, as a phone's system screens take it.
+    void poll() override;
 
     // Every method of the host activity; anything else is an error of the caller.
     static const std::set<std::string>& methods();

@@ -24,7 +24,8 @@ public:
     virtual void call(const std::string& method) = 0;
     virtual void call(const std::string& method, const std::string& arg) = 0;
     virtual bool call_bool(const std::string& method) = 0;
-    // Called once a frame so a host can answer calls at a later frame, as a phone does.
+    // Called once a frame, after input is sampled and before any game code runs, so a host can answer calls at a
+    // later frame, as a phone does, and keep keys meant for its own screens from the game.
     virtual void poll() {}
 };
 

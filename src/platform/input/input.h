@@ -45,6 +45,8 @@ public:
     bool key(const std::string& name) const { return keys_.count(name) > 0; }
     bool key_pressed(const std::string& name) const { return pressed_.count(name) > 0; }
     bool key_released(const std::string& name) const { return released_.count(name) > 0; }
+    // Takes this frame's press of a key away from everything that reads input after: true when there was one.
+    bool take_press(const std::string& name) { return pressed_.erase(name) > 0; }
     const std::vector<Touch>& touches() const { return touches_; }
     int touch_count() const { return static_cast<int>(touches_.size()); }
 
