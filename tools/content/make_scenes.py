@@ -74,9 +74,12 @@ def button(name, sprite, binding, pos, size, anchor=(0.5, 0.5), children=None, e
     return obj(name, comps, children, active)
 
 
-def canvas(name, children, order=0, active=True):
-    return obj(name, [{"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5,
-                       "sortingOrder": order}], children, active)
+def canvas(name, children, order=0, active=True, expand=False):
+    """expand: centred layouts (menus, panels) always fit whole; corner-anchored ones use the weighted match."""
+    c = {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortingOrder": order}
+    if expand:
+        c["expand"] = True
+    return obj(name, [c], children, active)
 
 
 def camera(background="#000000"):
@@ -104,7 +107,7 @@ def loading_scene():
         button("ContinueBtn", "loading/continue",
                [{"target": "LoadingScreen", "method": "nastaviContinueIzAS", "arg": ""}],
                (0, -280), (560, 140), children=[label("label", "CONTINUE", 40, (40, 0), (400, 100))]),
-    ])
+    ], expand=True)
     loader = obj("LoadingScreen", [{"type": "LevelAsyncLoading", "loadingProgress": "Canvas/bar_frame/bar",
                                     "ContinueBtn": "Canvas/ContinueBtn", "LoadingGO": "Canvas/LoadingGO"}])
     return {"name": "loading", "objects": [camera("#0b0d10"), ui, loader]}
@@ -369,7 +372,7 @@ def menu():
         first_menu(),
         carousel(),
         offers, info_panel, media_panel, exit_panel,
-    ])
+    ], expand=True)
 
 
 def startup_objects():
@@ -399,7 +402,7 @@ def main_scene():
         menu(),
         gun_view_world(),
         gun_view_ui(),
-        canvas("SettingsCanvas", [settings_panel()], order=5),
+        canvas("SettingsCanvas", [settings_panel()], order=5, expand=True),
     ]}
 
 
@@ -416,7 +419,7 @@ def full(name, sprite, color, raycast=True):
 
 
 def host_screen(name, component, children, order=100):
-    return obj(name, [{"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5,
+    return obj(name, [{"type": "Canvas", "referenceResolution": [1920, 1080], "expand": True,
                        "sortingOrder": order}, component], children)
 
 

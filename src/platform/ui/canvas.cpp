@@ -13,6 +13,7 @@ namespace platform {
 void Canvas::describe(Describe<Canvas>& d) {
     d.field("referenceResolution", &Canvas::referenceResolution);
     d.field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+    d.field("expand", &Canvas::expand);
     d.field("sortingOrder", &Canvas::sortingOrder);
 }
 FIRELINE_COMPONENT(Canvas)
@@ -31,8 +32,9 @@ void Canvas::on_enable() {
 
 void Canvas::on_disable() { shown_ = false; }
 
-float Canvas::scale_for(Vec2 screen, Vec2 reference, float match) {
+float Canvas::scale_for(Vec2 screen, Vec2 reference, float match, bool expand) {
     if (!good_reference(reference)) reference = {1920, 1080};
+    if (expand) return std::min(std::max(1.0f, screen.x) / reference.x, std::max(1.0f, screen.y) / reference.y);
     const float m = std::isfinite(match) ? std::clamp(match, 0.0f, 1.0f) : 0.5f;
     const double lw = std::log(std::max(1.0f, screen.x) / reference.x);
     const double lh = std::log(std::max(1.0f, screen.y) / reference.y);
@@ -42,7 +44,7 @@ float Canvas::scale_for(Vec2 screen, Vec2 reference, float match) {
 float Canvas::scale_factor() const {
     const World& w = world();
     return scale_for({static_cast<float>(w.screen_width()), static_cast<float>(w.screen_height())}, referenceResolution,
-                     matchWidthOrHeight);
+                     matchWidthOrHeight, expand);
 }
 
 UiFrame Canvas::root_frame() const {

@@ -15,6 +15,9 @@ public:
     Vec2 referenceResolution{1920, 1080};
     // 0 matches the width, 1 the height; in between a weighted geometric mean of the two ratios.
     float matchWidthOrHeight = 0.5f;
+    // The whole reference size always fits on screen (the smaller of the two ratios, so at any aspect a centred
+    // layout is never cut off); matchWidthOrHeight is then unused.
+    bool expand = false;
     // Higher orders draw on top and get the pointer first.
     int sortingOrder = 0;
 
@@ -30,7 +33,7 @@ public:
     bool shown() const { return shown_; }
 
     // Bad reference sizes fall back to 1920 x 1080 and a bad match to 0.5 so the UI still shows.
-    static float scale_for(Vec2 screen, Vec2 reference, float match);
+    static float scale_for(Vec2 screen, Vec2 reference, float match, bool expand = false);
 
 private:
     bool shown_ = false;

@@ -33,6 +33,19 @@ TEST(CanvasScale, WeightedGeometricMeanOfTheTwoRatios) {
     EXPECT_NEAR(Canvas::scale_for({2560, 1080}, {1920, 1080}, std::nanf("")), 1.1547005f, 1e-5f);
 }
 
+TEST(CanvasScale, ExpandFitsTheWholeReferenceAtEveryAspect) {
+    struct Case {
+        float w, h, want;
+    } cases[] = {{1920, 1080, 1.0f}, {1280, 720, 0.6666667f}, {1024, 768, 0.5333333f}, {1680, 720, 0.6666667f},
+                 {2560, 1080, 1.0f}, {720, 1280, 0.375f}};
+    for (const Case& c : cases) {
+        const float s = Canvas::scale_for({c.w, c.h}, {1920, 1080}, 0.5f, true);
+        EXPECT_NEAR(s, c.want, 1e-5f) << c.w << "x" << c.h;
+        EXPECT_LE(1920 * s, c.w + 0.01f);
+        EXPECT_LE(1080 * s, c.h + 0.01f);
+    }
+}
+
 TEST_F(UiWorld, BadReferenceResolutionIsReportedAndFallsBack) {
     make(2560, 1080);
     GameObject* o = w->create_object("Bad");
