@@ -3,6 +3,7 @@
 #include "platform/render/camera.h"
 #include "platform/ui/graphic.h"
 #include "platform/world.h"
+#include "weapons/other/_drag.h"
 
 namespace fireline {
 
@@ -37,6 +38,7 @@ void btn_Zoom::klik_zoom() {
         // Back at full view the weapon is centred again.
         if (GameObject* mp = world().find("MasterParent")) mp->transform().local_position = {0, 0, -3};
         if (GameObject* drag = world().find("MasterParent_drag")) drag->set_position({0, 0, 1});
+        _drag::recentre_all(world());
         break;
     case 1: show(4, Z1); break;
     default: show(2, Z2); break;

@@ -49,7 +49,18 @@ void _drag::on_enable() {
     for (GameObject* o : doomed) world().destroy(o);
 }
 
-void _drag::start() { prstDole = false; }
+void _drag::start() {
+    prstDole = false;
+    // Where the gun view placed the body (after it was made), so the widest view can put it back.
+    home_ = object().transform().local_position;
+    has_home_ = true;
+}
+
+void _drag::recentre_all(World& w) {
+    w.each_object([](GameObject& o) {
+        if (auto* d = o.get<_drag>(); d && d->has_home_) o.transform().local_position = d->home_;
+    });
+}
 
 void _drag::OnMouseDown() {
     if (Camera* cam = world().main_camera()) {

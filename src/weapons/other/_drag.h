@@ -18,9 +18,16 @@ public:
     void on_enable() override;
     void start() override;
 
+    // Every dragged body back where it was made: the zoom's widest view centres the weapon again.
+    static void recentre_all(platform::World& w);
+
     void OnMouseDown();
     void OnMouseDrag();
     void OnMouseUp();
+
+private:
+    platform::Vec3 home_{0, 0, 0};
+    bool has_home_ = false;
 };
 
 }  // namespace fireline
