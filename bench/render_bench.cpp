@@ -58,7 +58,7 @@ json particles(const char* name, std::vector<float> pos, float rate, float size,
 struct SceneMix {
     int sprites;
     int turned_percent;
-    bool particles, hud;
+    bool particles, hud, backdrop;
 };
 
 void build_scene(World& w, const SceneMix& mix) {
@@ -88,6 +88,17 @@ void build_scene(World& w, const SceneMix& mix) {
     if (mix.particles) {
         w.build(particles("smoke", {-3, -2, 0}, 60, 1.2f, {0.8f, 0.8f, 0.8f, 0.5f}, 3), nullptr, "bench");
         w.build(particles("sparks", {2, 0, 0}, 80, 0.2f, {1, 0.8f, 0.3f, 1}, 8), nullptr, "bench");
+    }
+    if (mix.backdrop) {
+        // The menus' and the gun view's full-screen picture behind everything: an opaque image.
+        w.build({{"name", "Backdrop"},
+                 {"components", {{{"type", "Canvas"}, {"sortingOrder", -1}}}},
+                 {"children",
+                  {{{"name", "bg"},
+                    {"components",
+                     {{{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}},
+                      {{"type", "Image"}, {"sprite", "loading/bg"}}}}}}}},
+                nullptr, "bench");
     }
     if (!mix.hud) return;
 
@@ -127,7 +138,7 @@ void run_frames(benchmark::State& state, bool accelerated) {
     state.SetLabel(info.name);
     World w(WorldConfig{FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, {}, kWidth, kHeight});
     const SceneMix mix{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0,
-                      state.range(3) != 0};
+                       state.range(3) != 0, state.range(4) != 0};
     build_scene(w, mix);
     screen.renderer->attach(w);
     GameObject* counter_object = w.find_path("HUD/counter");
@@ -160,18 +171,20 @@ void BM_FrameSoftware1280x720(benchmark::State& state) { run_frames(state, false
 void BM_FrameAccelerated1280x720(benchmark::State& state) { run_frames(state, true); }
 
 BENCHMARK(BM_FrameAccelerated1280x720)
-    ->ArgNames({"sprites", "turned", "particles", "hud"})
-    ->Args({300, 20, 1, 1})
+    ->ArgNames({"sprites", "turned", "particles", "hud", "backdrop"})
+    ->Args({300, 20, 1, 1, 0})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameSoftware1280x720)
-    ->ArgNames({"sprites", "turned", "particles", "hud"})
-    ->Args({300, 20, 1, 1})  // the fixture scene
-    ->Args({100, 20, 1, 1})
-    ->Args({300, 0, 0, 0})   // upright sprites alone
-    ->Args({300, 20, 0, 0})
-    ->Args({300, 100, 0, 0})
-    ->Args({0, 0, 1, 0})     // smoke and sparks alone
-    ->Args({0, 0, 0, 1})     // the HUD alone
+    ->ArgNames({"sprites", "turned", "particles", "hud", "backdrop"})
+    ->Args({300, 20, 1, 1, 0})  // the fixture scene
+    ->Args({300, 20, 1, 1, 1})  // the same over a full-screen picture, as the game draws it
+    ->Args({100, 20, 1, 1, 0})
+    ->Args({300, 0, 0, 0, 0})   // upright sprites alone
+    ->Args({300, 20, 0, 0, 0})
+    ->Args({300, 100, 0, 0, 0})
+    ->Args({0, 0, 1, 0, 0})     // smoke and sparks alone
+    ->Args({0, 0, 0, 1, 0})     // the HUD alone
+    ->Args({0, 0, 0, 0, 1})     // the full-screen picture alone
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

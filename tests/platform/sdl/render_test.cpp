@@ -248,6 +248,42 @@ TEST_F(RenderWorld, AnImageShowsASpriteMadeFromPixelsInMemory) {
     for (auto& l : w->log().lines()) EXPECT_EQ(l.text.find("no picture"), std::string::npos) << l.text;
 }
 
+TEST_F(RenderWorld, BigOpaquePicturesAreCopiedAndEverythingElseStillBlends) {
+    // A full-screen backdrop is copied, not blended; tinted or see-through pictures must still blend.
+    struct Case {
+        const char* name;
+        std::uint8_t alpha;  // of every pixel
+        float tint_alpha;
+        Rgb want;  // over the camera's background (20, 40, 60)
+    } cases[] = {
+        {"opaque, untinted: copied", 255, 1.0f, {200, 100, 0}},
+        {"opaque, half tinted", 255, 0.5f, {110, 70, 30}},
+        {"half see-through pixels", 128, 1.0f, {110, 70, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(640, 360, true);
+        Picture pic;
+        pic.width = 8, pic.height = 8;
+        for (int i = 0; i < 64; ++i) pic.rgba.insert(pic.rgba.end(), {200, 100, 0, c.alpha});
+        auto sprite = std::make_shared<SpriteAsset>();
+        sprite->path = "backdrop";
+        sprite->width = sprite->height = 8;
+        sprite->picture = std::make_shared<const Picture>(pic);
+        GameObject* canvas = object({{"name", "Canvas"}, {"components", {{{"type", "Canvas"}}}}});
+        GameObject* o = w->create_object("bg", canvas);
+        auto* rt = o->add<RectTransform>();
+        rt->set_anchors({0, 0}, {1, 1});
+        rt->set_size_delta({0, 0});
+        auto* img = o->add<Image>();
+        img->set_sprite(sprite);
+        img->color.a = c.tint_alpha;
+        draw();
+        EXPECT_RGB(screen->at(320, 180), c.want, 3);
+        EXPECT_RGB(screen->at(5, 5), c.want, 3);
+    }
+}
+
 TEST_F(RenderWorld, TextIsDrawnInsideItsRectWhereItsAlignmentSays) {
     struct Case {
         const char* name;

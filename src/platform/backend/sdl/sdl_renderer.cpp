@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -44,6 +45,11 @@ constexpr std::array<Vec2, 4> kQuadUv{Vec2{0, 1}, Vec2{1, 1}, Vec2{1, 0}, Vec2{0
 struct SdlRenderer::DrawBatch {
     SDL_Renderer* target = nullptr;
     SDL_Texture* texture = nullptr;
+    // Pictures with no transparent pixel. Drawn untinted they are copied instead of blended, several times
+    // faster in software: the full-screen backdrops are most of a frame's pixels.
+    static constexpr float kCopyArea = 256.0f * 256.0f;  // screen pixels
+    const std::unordered_set<SDL_Texture*>* opaque = nullptr;
+    bool solid = false;  // the batch's texture is drawn copied
     bool software = false;
     float out_w = 0, out_h = 0;
     std::vector<SDL_Vertex> vertices;
@@ -59,8 +65,11 @@ struct SdlRenderer::DrawBatch {
         const auto [ymin, ymax] = std::minmax({p[0].y, p[1].y, p[2].y, p[3].y});
         if (xmax < 0 || ymax < 0 || xmin > out_w || ymin > out_h) return;
         const bool upright = upright_first(p, uv);
+        // Switching a texture between copying and blending costs SDL a little each time, so only big pictures
+        // (backdrops, panels), where copying saves the most, are copied.
+        const bool copy = t && c.a == 255 && (xmax - xmin) * (ymax - ymin) >= kCopyArea && opaque && opaque->count(t);
         if (!upright && software && t && turned_copy(t, p, uv, c)) return;
-        if (t != texture) flush(), texture = t;
+        if (t != texture || copy != solid) flush(), texture = t, solid = copy;
         const int base = static_cast<int>(vertices.size());
         auto vertex = [&](int i) { vertices.push_back({{p[i].x, p[i].y}, c, {uv[i].x, uv[i].y}}); };
         // A mirrored or flipped quad arrives wound the other way; keep every triangle the same way round so no
@@ -130,6 +139,8 @@ struct SdlRenderer::DrawBatch {
         const bool mirrored = x.x * y.y - x.y * y.x < 0;
         SDL_SetTextureColorMod(t, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(t, c.a);
+        // The corners a turned copy leaves uncovered must stay see-through, so it always blends.
+        set_blend(t, SDL_BLENDMODE_BLEND);
         const double angle = glm::degrees(std::atan2(static_cast<double>(x.y), static_cast<double>(x.x)));
         // A hair off a quarter turn, SDL's rotation takes the quarter-turn shortcut with the wrong size: give it
         // the exact quarter.
@@ -141,7 +152,13 @@ struct SdlRenderer::DrawBatch {
         return true;
     }
 
+    static void set_blend(SDL_Texture* t, SDL_BlendMode want) {
+        SDL_BlendMode now = SDL_BLENDMODE_INVALID;
+        if (SDL_GetTextureBlendMode(t, &now) != 0 || now != want) SDL_SetTextureBlendMode(t, want);
+    }
+
     void flush() {
+        if (!indices.empty() && texture) set_blend(texture, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         if (!indices.empty() &&
             SDL_RenderGeometry(target, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                                static_cast<int>(indices.size())) != 0)
@@ -154,6 +171,7 @@ struct SdlRenderer::DrawBatch {
 SdlRenderer::SdlRenderer(SDL_Renderer* target, SdlRendererOptions options)
     : target_(target), options_(std::move(options)), batch_(std::make_unique<DrawBatch>()) {
     batch_->target = target_;
+    batch_->opaque = &opaque_;
     SDL_RendererInfo info{};
     batch_->software = SDL_GetRendererInfo(target_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
@@ -357,6 +375,9 @@ SDL_Texture* SdlRenderer::upload(const Picture& p) {
         return nullptr;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    bool solid = true;
+    for (std::size_t i = 3; i < p.rgba.size() && solid; i += 4) solid = p.rgba[i] == 255;
+    if (solid) opaque_.insert(t);
     // Without a GPU, filtering costs more than it shows: the software renderer turns and scales two to three
     // times faster sampling the nearest texel.
     SDL_SetTextureScaleMode(t, batch_->software ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
@@ -381,12 +402,17 @@ SDL_Texture* SdlRenderer::picture_texture(const std::shared_ptr<const Picture>& 
     auto it = pictures_.find(p.get());
     if (it != pictures_.end()) {
         if (it->second.picture.lock() == p && it->second.version == version) return it->second.texture;
-        SDL_DestroyTexture(it->second.texture);
+        drop(it->second.texture);
         pictures_.erase(it);
     }
     SDL_Texture* tex = upload(*p);
     if (tex) pictures_[p.get()] = {p, version, tex};
     return tex;
+}
+
+void SdlRenderer::drop(SDL_Texture* t) {
+    opaque_.erase(t);
+    SDL_DestroyTexture(t);
 }
 
 SDL_Texture* SdlRenderer::disc_texture() {
@@ -475,7 +501,7 @@ void SdlRenderer::sweep_caches() {
     }
     for (auto it = pictures_.begin(); it != pictures_.end();) {
         if (it->second.picture.expired()) {
-            SDL_DestroyTexture(it->second.texture);
+            drop(it->second.texture);
             it = pictures_.erase(it);
         } else {
             ++it;

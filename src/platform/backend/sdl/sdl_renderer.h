@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/math.h"
@@ -76,6 +77,7 @@ private:
     SDL_Texture* picture_texture(const std::shared_ptr<const Picture>& p, std::uint64_t version);
     SDL_Texture* disc_texture();
     SDL_Texture* upload(const Picture& p);
+    void drop(SDL_Texture* t);
     TTF_Font* font(World& w, int pixel_size);
     const TextEntry* text_texture(World& w, const std::string& text, int pixel_size, int wrap_width, int align);
     void draw_world(World& w, DrawBatch& batch, float out_w, float out_h);
@@ -87,6 +89,7 @@ private:
     SdlRendererOptions options_;
     std::map<std::string, SDL_Texture*, std::less<>> sprite_textures_;  // null: failed once, not retried
     std::map<const Picture*, PictureEntry> pictures_;
+    std::unordered_set<SDL_Texture*> opaque_;  // uploaded pictures without a transparent pixel
     std::map<std::tuple<std::string, int, int, int>, TextEntry> texts_;  // text, size, wrap width, alignment
     std::map<int, TTF_Font*> fonts_;
     std::unique_ptr<DrawBatch> batch_;
