@@ -192,6 +192,7 @@ int run_windowed(const Options& o) {
     platform::Session session(cfg);
     platform::WindowOptions wo;
     wo.data_dir = data;
+    wo.icon = fs::path(FIRELINE_ASSET_DIR) / "app" / "icon.png";
     if (o.screen_given) wo.width = o.width, wo.height = o.height;
     return platform::run_window(wo, session, desktop_host(o));
 #else

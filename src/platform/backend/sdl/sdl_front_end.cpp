@@ -12,6 +12,7 @@
 
 #include "platform/backend/sdl/openal_device.h"
 #include "platform/files/data_folder.h"
+#include "platform/image/picture.h"
 #include "platform/store/settings_store.h"
 #include "platform/world.h"
 
@@ -152,6 +153,15 @@ bool SdlFrontEnd::open() {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
+    if (!options_.icon.empty())
+        if (auto pic = load_picture_file(options_.icon, 512); pic.picture) {
+            Picture& p = *pic.picture;
+            if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(p.rgba.data(), p.width, p.height, 32, p.width * 4,
+                                                                       SDL_PIXELFORMAT_RGBA32)) {
+                SDL_SetWindowIcon(window_, icon);
+                SDL_FreeSurface(icon);
+            }
+        }
     placement_.width = w, placement_.height = h;
 
     const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;

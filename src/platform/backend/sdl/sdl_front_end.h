@@ -40,6 +40,7 @@ struct WindowOptions {
     std::string title = "Fireline";
     int width = 1280, height = 720;  // when no size is remembered
     std::filesystem::path data_dir;  // window.json and the sound settings live here; empty: nothing is remembered
+    std::filesystem::path icon;      // a PNG for the window's icon; empty or unreadable: the system's default
     bool fullscreen = false;
     bool vsync = true;
     bool software_renderer = false;  // SDL's software renderer even where a GPU is present
