@@ -442,7 +442,8 @@ def video_card():
         plain("countdown", "Reward in 5 s", 30, (0, -320), (900, 50)),
         button("close", "ui/close", [{"target": ".", "method": "Close"}], (570, 350), (80, 80))])
     return host_screen("video_card", {"type": "DesktopVideoCard", "seconds": 5, "bar": "card/progress/fill",
-                                      "countdown": "card/countdown", "reel": "card/screen/reel"},
+                                      "countdown": "card/countdown", "reel": "card/screen/reel",
+                                      "shots": [f"menu/weapons/{g}" for g in ("mg1", "chauchat", "pkm")]},
                        [full("dim", "ui/white", [0, 0, 0, 0.82]), card])
 
 

@@ -29,6 +29,7 @@ void DesktopVideoCard::describe(Describe<DesktopVideoCard>& d) {
     d.field("bar", &DesktopVideoCard::bar);
     d.field("countdown", &DesktopVideoCard::countdown);
     d.field("reel", &DesktopVideoCard::reel);
+    d.field("shots", &DesktopVideoCard::shots);
     d.method("Close", &DesktopVideoCard::Close);
 }
 FIRELINE_COMPONENT(DesktopVideoCard)
@@ -43,10 +44,17 @@ void DesktopVideoCard::update() {
         const int left = static_cast<int>(std::ceil(length - elapsed_ - 1e-9));
         countdown->set_text(left > 0 ? "Reward in " + std::to_string(left) + " s" : "Reward earned");
     }
-    // The reel drifts slowly across its screen, as a filmed pan would.
-    if (reel)
+    // Each shot drifts slowly across the screen, as a filmed pan would, then the next one cuts in.
+    if (reel) {
+        const std::size_t n = std::max<std::size_t>(1, shots.size());
+        const double span = t * static_cast<double>(n);
+        const std::size_t shot = std::min(n - 1, static_cast<std::size_t>(span));
+        const double u = span - static_cast<double>(shot);
+        if (!shots.empty())
+            if (auto* img = reel->get<Image>(); img && img->sprite != shots[shot]) img->set_sprite(shots[shot]);
         if (auto* rt = reel->get<RectTransform>())
-            rt->set_anchored_position({static_cast<float>(60 - 120 * t), static_cast<float>(8 * std::sin(t * 6.283))});
+            rt->set_anchored_position({static_cast<float>(60 - 120 * u), static_cast<float>(8 * std::sin(u * 6.283))});
+    }
     if (elapsed_ >= length) finish(true);
 }
 

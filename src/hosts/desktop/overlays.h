@@ -19,6 +19,7 @@ public:
     platform::Ref<platform::Image> bar;
     platform::Ref<platform::Text> countdown;
     platform::Ref<platform::GameObject> reel;
+    std::vector<platform::SpriteRef> shots;  // the reel's pictures, each panned across in turn
     std::function<void(bool watched)> done;
 
     static void describe(platform::Describe<DesktopVideoCard>& d);
