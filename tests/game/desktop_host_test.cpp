@@ -301,6 +301,8 @@ TEST(DesktopProfile, NamesAndScoresFromOutsideAreChecked) {
             EXPECT_EQ(std::make_pair(r->score, r->board), std::make_pair(s.score, s.board)) << s.text;
         }
     }
+    EXPECT_EQ(parse_board("3").value_or(-1), 3);
+    for (const char* bad : {"", "-1", "0x1", "1 "}) EXPECT_FALSE(parse_board(bad)) << bad;
     EXPECT_NE(make_avatar("Ana").rgba, make_avatar("Bo").rgba);
     EXPECT_EQ(store_page_from(R"({"storePage": "https://x.example/"})"), "https://x.example/");
     EXPECT_EQ(store_page_from("not json"), "");

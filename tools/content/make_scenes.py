@@ -61,9 +61,10 @@ def localized(t):
     return any(ch.isalpha() for ch in t) and not any(ch.isdigit() or ch in "%/" for ch in t)
 
 
-def label(name, t, size=28, pos=(0, 0), box=(400, 60), anchor=(0.5, 0.5), align="middleCenter", color=None):
+def label(name, t, size=28, pos=(0, 0), box=(400, 60), anchor=(0.5, 0.5), align="middleCenter", color=None,
+          localize=True):
     comps = [rect(anchor, pos, box), text(t, size, color, align)]
-    if localized(t):
+    if localize and localized(t):
         comps.append({"type": "tx_LOC", "STRING": " ".join(t.split("\n"))})
     return obj(name, comps)
 
@@ -410,8 +411,8 @@ def main_scene():
 # They stand in for the phone's system screens (a video ad, the leaderboard, a permission prompt), so their words
 # are the host's, not the game's: plain labels, no language lookup.
 
-def plain(name, t, size=28, pos=(0, 0), box=(400, 60), anchor=(0.5, 0.5), align="middleCenter", color=None):
-    return obj(name, [rect(anchor, pos, box), text(t, size, color, align)])
+def plain(name, t, size=28, pos=(0, 0), box=(400, 60), **style):
+    return label(name, t, size, pos, box, localize=False, **style)
 
 
 def full(name, sprite, color, raycast=True):

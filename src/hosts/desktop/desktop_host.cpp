@@ -1,6 +1,5 @@
 #include "hosts/desktop/desktop_host.h"
 
-#include <charconv>
 #include <cstdio>
 
 #include "hosts/desktop/avatar.h"
@@ -23,13 +22,6 @@ std::string stamp(const LocalDateTime& t) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
     return buf;
-}
-
-std::optional<int> board_number(const std::string& text) {
-    int n = 0;
-    auto r = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || n < 0) return std::nullopt;
-    return n;
 }
 
 }  // namespace
@@ -130,14 +122,18 @@ void DesktopHost::answer(const char* object, const char* method, const std::stri
     w_.post_callback(object, method, Arg(arg));
 }
 
-GameObject* DesktopHost::open_screen(const char* name) {
-    GameObject* o = w_.instantiate(std::string("templates/desktop/") + name);
-    if (!o) {
-        w_.log().error(std::string("host: the screen templates/desktop/") + name + " is missing");
-        return nullptr;
+template <class T>
+T* DesktopHost::screen(Ref<GameObject>& slot, const char* name) {
+    if (!slot) {
+        GameObject* o = w_.instantiate(std::string("templates/desktop/") + name);
+        if (!o) {
+            w_.log().error(std::string("host: the screen templates/desktop/") + name + " is missing");
+            return nullptr;
+        }
+        w_.dont_destroy_on_load(o);
+        slot = o;
     }
-    w_.dont_destroy_on_load(o);
-    return o;
+    return slot->get<T>();
 }
 
 void DesktopHost::reward_status() {
@@ -151,10 +147,8 @@ void DesktopHost::show_video(bool reward_path) {
         w_.log().warning("host: a video is playing already");
         return;
     }
-    GameObject* o = open_screen("video_card");
-    auto* card = o ? o->get<DesktopVideoCard>() : nullptr;
+    auto* card = screen<DesktopVideoCard>(video_, "video_card");
     if (!card) return;
-    video_ = o;
     card->done = [this, reward_path](bool watched) {
         w_.log().info(watched ? "host: video watched to the end" : "host: video closed early");
         if (!watched) answer("GameModeSelection", "onIncomplete");
@@ -203,14 +197,13 @@ void DesktopHost::add_score(const std::string& text) {
 }
 
 void DesktopHost::open_leaderboard(const std::string& text) {
-    const auto board = board_number(text);
+    const auto board = parse_board(text);
     if (!board) {
         w_.log().warning("host: LeaderboardOpen: not a board number: '" + text + "'");
         return;
     }
-    if (!leaderboard_) leaderboard_ = open_screen("leaderboard");
-    if (auto* screen = leaderboard_ ? leaderboard_->get<DesktopLeaderboard>() : nullptr)
-        screen->show(board_.rows(*board), profile_.signed_in ? profile_.name : "");
+    if (auto* b = screen<DesktopLeaderboard>(leaderboard_, "leaderboard"))
+        b->show(board_.rows(*board), profile_.signed_in ? profile_.name : "");
 }
 
 void DesktopHost::ask_camera() {
@@ -220,10 +213,8 @@ void DesktopHost::ask_camera() {
         return;
     }
     if (dialog_) return;  // the question is on screen already
-    GameObject* o = open_screen("camera_dialog");
-    auto* dialog = o ? o->get<DesktopDialog>() : nullptr;
+    auto* dialog = screen<DesktopDialog>(dialog_, "camera_dialog");
     if (!dialog) return;
-    dialog_ = o;
     dialog->done = [this, tell](bool yes) {
         profile_.camera = yes;
         profile_.save();
@@ -232,13 +223,11 @@ void DesktopHost::ask_camera() {
 }
 
 void DesktopHost::flash() {
-    if (!flash_) flash_ = open_screen("flash");
-    if (auto* f = flash_ ? flash_->get<DesktopFlash>() : nullptr) f->pulse();
+    if (auto* f = screen<DesktopFlash>(flash_, "flash")) f->pulse();
 }
 
 void DesktopHost::notice(const std::string& text) {
-    if (!notice_) notice_ = open_screen("notice");
-    if (auto* n = notice_ ? notice_->get<DesktopNotice>() : nullptr) n->show(text);
+    if (auto* n = screen<DesktopNotice>(notice_, "notice")) n->show(text);
 }
 
 }  // namespace fireline

@@ -50,7 +50,9 @@ public:
 private:
     void run(const std::string& method, const std::optional<std::string>& arg);
     void answer(const char* object, const char* method, const std::string& arg = "");
-    platform::GameObject* open_screen(const char* name);
+    // The host's screen kept in slot, made from templates/desktop/<name> when none is up.
+    template <class T>
+    T* screen(platform::Ref<platform::GameObject>& slot, const char* name);
 
     void show_video(bool reward_path);
     void reward_status();

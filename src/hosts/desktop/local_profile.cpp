@@ -144,16 +144,29 @@ void append_analytics(platform::DataFolder* data, platform::Log& log, const std:
     if (!out) log.error("desktop: could not write the analytics log " + file->string());
 }
 
+namespace {
+
+// The whole of [b, e) as a number from 0 up.
+template <class T>
+std::optional<T> whole(const char* b, const char* e) {
+    T n{};
+    auto r = std::from_chars(b, e, n);
+    if (b == e || r.ec != std::errc() || r.ptr != e || n < 0) return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
 std::optional<ScoreSubmission> parse_score(const std::string& text) {
     const auto cut = text.rfind('_');
-    if (cut == std::string::npos || cut == 0 || cut + 1 == text.size()) return std::nullopt;
-    ScoreSubmission s;
+    if (cut == std::string::npos) return std::nullopt;
     const char* b = text.data();
-    auto r1 = std::from_chars(b, b + cut, s.score);
-    auto r2 = std::from_chars(b + cut + 1, b + text.size(), s.board);
-    if (r1.ec != std::errc() || r1.ptr != b + cut || r2.ec != std::errc() || r2.ptr != b + text.size()) return std::nullopt;
-    if (s.score < 0 || s.board < 0) return std::nullopt;
-    return s;
+    auto score = whole<long long>(b, b + cut);
+    auto board = whole<int>(b + cut + 1, b + text.size());
+    if (!score || !board) return std::nullopt;
+    return ScoreSubmission{*score, *board};
 }
+
+std::optional<int> parse_board(const std::string& text) { return whole<int>(text.data(), text.data() + text.size()); }
 
 }  // namespace fireline

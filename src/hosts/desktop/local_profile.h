@@ -64,5 +64,7 @@ struct ScoreSubmission {
     int board = 0;
 };
 std::optional<ScoreSubmission> parse_score(const std::string& text);
+// A board number: a whole number from 0 up, nothing else.
+std::optional<int> parse_board(const std::string& text);
 
 }  // namespace fireline

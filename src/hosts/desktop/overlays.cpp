@@ -15,6 +15,17 @@ namespace {
 // Real time: the card, the notice and the flash keep their length whatever the game's time scale.
 double real_delta(const Component& c) { return c.object().world().time().unscaled_delta; }
 
+// A length from content, or the screen's own when it is no usable number.
+double length_or(float seconds, double fallback) { return std::isfinite(seconds) && seconds > 0 ? seconds : fallback; }
+
+// A screen that answers once: it goes, then its caller hears the answer.
+void close_with(Component& screen, std::function<void(bool)>& done, bool answer) {
+    auto report = std::move(done);
+    done = nullptr;
+    screen.world().destroy(&screen.object());
+    if (report) report(answer);
+}
+
 void set_text(GameObject* parent, const char* path, const std::string& text) {
     if (GameObject* o = parent ? parent->child(path) : nullptr)
         if (auto* t = o->get<Text>()) t->set_text(text);
@@ -37,7 +48,7 @@ FIRELINE_COMPONENT(DesktopVideoCard)
 void DesktopVideoCard::update() {
     if (finished_) return;
     elapsed_ += real_delta(*this);
-    const double length = std::isfinite(seconds) && seconds > 0 ? seconds : 5.0;
+    const double length = length_or(seconds, 5.0);
     const double t = std::min(1.0, elapsed_ / length);
     if (bar) bar->set_fill_amount(static_cast<float>(t));
     if (countdown) {
@@ -64,9 +75,7 @@ void DesktopVideoCard::Close() {
 
 void DesktopVideoCard::finish(bool watched) {
     finished_ = true;
-    auto report = std::move(done);
-    world().destroy(&object());
-    if (report) report(watched);
+    close_with(*this, done, watched);
 }
 
 // ---------------------------------------------------------------- leaderboard
@@ -108,9 +117,7 @@ FIRELINE_COMPONENT(DesktopDialog)
 void DesktopDialog::answer(bool yes) {
     if (answered_) return;
     answered_ = true;
-    auto report = std::move(done);
-    world().destroy(&object());
-    if (report) report(yes);
+    close_with(*this, done, yes);
 }
 
 // ---------------------------------------------------------------- notice
@@ -124,7 +131,7 @@ FIRELINE_COMPONENT(DesktopNotice)
 
 void DesktopNotice::show(const std::string& text) {
     if (label) label->set_text(text);
-    left_ = std::isfinite(seconds) && seconds > 0 ? seconds : 2.5;
+    left_ = length_or(seconds, 2.5);
 }
 
 void DesktopNotice::update() {
@@ -149,7 +156,7 @@ FIRELINE_COMPONENT(DesktopFlash)
 
 void DesktopFlash::pulse() {
     if (picture && alpha_ < 0) alpha_ = picture->color.a;
-    left_ = std::isfinite(seconds) && seconds > 0 ? seconds : 0.18;
+    left_ = length_or(seconds, 0.18);
     if (picture) picture->color.a = alpha_;
 }
 
@@ -159,8 +166,7 @@ void DesktopFlash::update() {
         world().destroy(&object());
         return;
     }
-    const double length = std::isfinite(seconds) && seconds > 0 ? seconds : 0.18;
-    if (picture && alpha_ >= 0) picture->color.a = alpha_ * static_cast<float>(left_ / length);
+    if (picture && alpha_ >= 0) picture->color.a = alpha_ * static_cast<float>(left_ / length_or(seconds, 0.18));
 }
 
 }  // namespace fireline

@@ -71,8 +71,8 @@ public:
     void attach(World& w);
     // Takes them back (the session's world goes first when it quits).
     void detach(World& w);
-    // Frames until the window closes, the game asks to quit, the frame limit is reached or the session ends; then saves and quits the
-    // session. Returns the process exit code.
+    // Frames until the window closes, the game asks to quit, the frame limit is reached or the session ends;
+    // then saves and quits the session. Returns the process exit code.
     int run(Session& session);
     // One frame; false once the player has closed the window.
     bool frame(World& w);

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 
-
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <glm/gtc/matrix_transform.hpp>
