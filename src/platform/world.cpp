@@ -554,13 +554,15 @@ void World::flush_destroyed() {
         }
         std::vector<GameObject*> objs;
         objs.swap(to_destroy_);
+        // A destroyed parent takes its children with it. Pick the roots before freeing anything:
+        // a queued child may sit behind its queued parent in the list.
+        std::vector<GameObject*> roots;
         for (GameObject* o : objs) {
-            // A destroyed parent takes its children with it.
             bool under_destroyed = false;
-            for (GameObject* p = o->parent_; p; p = p->parent_)
-                if (p->destroyed_) under_destroyed = true;
-            if (!under_destroyed) destroy_now(o);
+            for (GameObject* p = o->parent_; p && !under_destroyed; p = p->parent_) under_destroyed = p->destroyed_;
+            if (!under_destroyed) roots.push_back(o);
         }
+        for (GameObject* o : roots) destroy_now(o);
     }
     std::erase_if(unloading_, [](auto& s) { return s->roots_.empty(); });
 }
@@ -599,6 +601,8 @@ void World::destroy_now(GameObject* o) {
         for (auto& c : x->components_) forget(c.get());
         x->end_life();
     }
+    // An on_destroy above may have queued one of these; they are freed here, so drop them from the queue.
+    std::erase_if(to_destroy_, [&](GameObject* q) { return std::find(all.begin(), all.end(), q) != all.end(); });
     if (over_object_.get() == nullptr) over_object_ = nullptr;
     std::vector<std::unique_ptr<GameObject>>* list = nullptr;
     if (o->parent_) list = &o->parent_->children_;

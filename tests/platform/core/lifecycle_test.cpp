@@ -111,6 +111,38 @@ TEST(Lifecycle, DestroyedObjectsStayUntilTheEndOfTheFrameThenRefsTurnNull) {
     EXPECT_FALSE(rec);
 }
 
+// Parent and child queued in one frame, in either order: each is destroyed once and nothing is read after it is freed.
+TEST(Lifecycle, ParentAndChildQueuedTogetherAreDestroyedOnce) {
+    for (bool parent_first : {true, false}) {
+        World w;
+        w.create_scene("test");
+        GameObject* p = w.create_object("p");
+        GameObject* c = w.create_object("child", p);
+        GameObject* g = w.create_object("grandchild", c);
+        add_recorder(p, "p");
+        add_recorder(g, "g");
+        Ref<GameObject> pr = p, cr = c, gr = g;
+        w.step(kFrame);
+        take_journal();
+        if (parent_first) {
+            w.destroy(p);
+            w.destroy(p->child("child"));
+            w.destroy(g);
+        } else {
+            w.destroy(g);
+            w.destroy(c);
+            w.destroy(p);
+        }
+        w.step(kFrame);
+        EXPECT_FALSE(pr);
+        EXPECT_FALSE(cr);
+        EXPECT_FALSE(gr);
+        auto j = take_journal();
+        EXPECT_EQ(std::count(j.begin(), j.end(), "p.on_destroy"), 1) << parent_first;
+        EXPECT_EQ(std::count(j.begin(), j.end(), "g.on_destroy"), 1) << parent_first;
+    }
+}
+
 TEST(Lifecycle, DelayedDestroyFollowsGameTime) {
     World w;
     w.create_scene("test");
