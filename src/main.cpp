@@ -10,7 +10,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "hosts/desktop/desktop_host.h"
+#include "desktop/desktop_host.h"
 #include "platform/backend/headless/scenario.h"
 #include "platform/files/data_folder.h"
 #include "platform/session.h"

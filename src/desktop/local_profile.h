@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/desktop/overlays.h"
+#include "desktop/overlays.h"
 
 namespace platform {
 class DataFolder;

@@ -1,9 +1,9 @@
-#include "hosts/desktop/desktop_host.h"
+#include "desktop/desktop_host.h"
 
 #include <cstdio>
 
-#include "hosts/desktop/avatar.h"
-#include "hosts/desktop/overlays.h"
+#include "desktop/avatar.h"
+#include "desktop/overlays.h"
 #include "platform/files/data_folder.h"
 #include "platform/image/picture.h"
 #include "platform/world.h"

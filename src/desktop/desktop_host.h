@@ -15,7 +15,7 @@
 #include <set>
 #include <string>
 
-#include "hosts/desktop/local_profile.h"
+#include "desktop/local_profile.h"
 #include "platform/host/host.h"
 #include "platform/ref.h"
 

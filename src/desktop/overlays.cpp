@@ -1,4 +1,4 @@
-#include "hosts/desktop/overlays.h"
+#include "desktop/overlays.h"
 
 #include <algorithm>
 #include <cmath>

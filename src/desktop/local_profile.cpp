@@ -1,4 +1,4 @@
-#include "hosts/desktop/local_profile.h"
+#include "desktop/local_profile.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "hosts/desktop/avatar.h"
+#include "desktop/avatar.h"
 
 #include <algorithm>
 #include <cmath>
