@@ -2,6 +2,7 @@
 
 #include "app/_initScript_globalVar.h"
 #include "platform/world.h"
+#include "scene/tool_button_rule.h"
 #include "weapons/other/clip_script_m60.h"
 #include "weapons/other/m60_parts.h"
 #include "weapons/other/reload_script_m60.h"
@@ -46,7 +47,7 @@ void trigger_script_m60::on_enable() {
 void trigger_script_m60::start() { opalio_cekaj = false; }
 
 void trigger_script_m60::OnMouseOver() {
-    if (!world().input().finger_held()) return;
+    if (!finger_held(world())) return;
     const float now = static_cast<float>(world().time().time);
     if (!(now > nextFire)) return;
     nextFire = now + fireRate;
