@@ -23,7 +23,6 @@ using namespace platform;
 
 StringTable main_init::oruzja_podaci;
 StringTable main_init::oruzja_opis;
-bool main_init::_unlimitAmmo = false;
 std::vector<bool> main_init::checkKontrole_b;
 
 void main_init::describe(Describe<main_init>& d) {

@@ -7,10 +7,11 @@
 #include "app/weapon_catalogue.h"
 #include "platform/audio/audio_source.h"
 #include "platform/registry.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
-class main_init : public platform::Component {
+class main_init : public platform::Component, public state::main_init {
 public:
     std::vector<platform::TemplateRef> oruzja;
     platform::Ref<platform::GameObject> M_Parent;
@@ -25,7 +26,6 @@ public:
 
     static StringTable oruzja_podaci;
     static StringTable oruzja_opis;
-    static bool _unlimitAmmo;
     static std::vector<bool> checkKontrole_b;
 
     static void describe(platform::Describe<main_init>& d);
