@@ -94,6 +94,11 @@ def body():
         'stroke-width="9" stroke-linecap="round"/>',
         '<path d="M-118,22 L-118,48 Q-118,56 -108,56 L-30,56 L-24,44" fill="none" stroke="#4a5057" '
         'stroke-width="3" stroke-linecap="round"/>',
+        # pins, the magazine release and the bolt catch
+        '<circle cx="-168" cy="0" r="4.5" fill="#6b737b" stroke="#101214" stroke-width="1.2"/>',
+        '<circle cx="30" cy="-6" r="4.5" fill="#6b737b" stroke="#101214" stroke-width="1.2"/>',
+        f'<rect x="52" y="-2" width="10" height="16" rx="3" fill="url(#bright)" {LINE}/>',
+        f'<path d="M-44,-8 L-30,-8 L-30,10 L-44,10 Z" fill="url(#metal)" stroke="#101214" stroke-width="1.4"/>',
         # rear sight on the rail
         f'<path d="M-176,-106 L-146,-106 L-150,-126 L-168,-126 Z" fill="url(#dark)" {LINE}/>',
         '<rect x="-162" y="-124" width="6" height="10" fill="#0d0f11"/>',
@@ -103,18 +108,23 @@ def body():
 def stock():
     # Folds about its front end, at the buffer tube (hinge at -292,-47).
     return "".join([
-        f'<path d="M-290,-70 L-300,-70 L-520,-86 Q-536,-86 -538,-72 L-540,62 Q-540,72 -528,70 L-470,60 '
-        f'L-330,-14 L-290,-26 Z" fill="url(#tan)" {LINE}/>',
-        # lightening cut
-        '<path d="M-460,-54 L-350,-46 L-440,20 Q-458,28 -460,14 Z" fill="#0e0f10" stroke="#6b5a3b" stroke-width="2"/>',
-        # cheek riser
-        '<path d="M-500,-86 L-330,-74 L-330,-84 L-500,-96 Z" fill="url(#tanv)" stroke="#101214" stroke-width="1.5"/>',
+        # the frame: a straight top strut to the butt and a rising lower strut, one tan moulding
+        f'<path d="M-284,-72 L-520,-88 Q-538,-88 -540,-72 L-542,60 Q-542,72 -528,70 L-478,62 Q-420,40 -352,-8 '
+        f'L-300,-24 Q-284,-28 -284,-40 Z" fill="url(#tan)" {LINE}/>',
+        # a long rounded cut between the struts, shaded inside
+        '<path d="M-490,-60 L-372,-50 Q-356,-48 -368,-36 L-462,26 Q-492,44 -494,16 Z" fill="#15130f" '
+        'stroke="#5f5036" stroke-width="2.5"/>',
+        '<path d="M-486,-52 L-380,-44" stroke="#3b3224" stroke-width="3"/>',
+        # the top edge catches the light; a sling slot at the back
+        '<path d="M-288,-70 L-518,-85" stroke="#dccaa2" stroke-width="2.5" opacity="0.7"/>',
+        '<rect x="-528" y="32" width="22" height="9" rx="4" fill="#15130f"/>',
         # rubber butt pad
-        f'<path d="M-540,-84 L-560,-86 Q-566,-86 -566,-78 L-566,64 Q-566,72 -558,72 L-540,70 Z" fill="#1b1c1e" {LINE}/>',
+        f'<path d="M-540,-86 L-560,-88 Q-566,-88 -566,-80 L-566,64 Q-566,72 -558,72 L-540,70 Z" fill="#1b1c1e" {LINE}/>',
         '<path d="M-562,-70 L-544,-70 M-562,-50 L-544,-50 M-562,-30 L-544,-30 M-562,-10 L-544,-10 M-562,10 L-544,10 '
         'M-562,30 L-544,30 M-562,50 L-544,50" stroke="#36383b" stroke-width="3"/>',
-        # hinge
-        f'<circle cx="-292" cy="-47" r="10" fill="url(#bright)" {LINE}/>',
+        # hinge block and pin
+        f'<rect x="-306" y="-66" width="26" height="38" rx="5" fill="url(#dark)" {LINE}/>',
+        f'<circle cx="-292" cy="-47" r="9" fill="url(#bright)" {LINE}/>',
         '<circle cx="-292" cy="-47" r="3.5" fill="#202326"/>',
     ])
 
@@ -164,7 +174,7 @@ def selector():
 # Each part: (name, drawing, crop box x0, y0, x1, y1 in the drawing frame).
 PARTS = {
     "body": (body, (-302, -128, 580, 130)),
-    "stock": (stock, (-568, -98, -280, 74)),
+    "stock": (stock, (-568, -92, -278, 74)),
     "magazine": (magazine, (-18, 12, 94, 238)),
     "trigger": (trigger, (-90, 18, -64, 56)),
     "handle": (handle, (-224, -102, -174, -72)),
