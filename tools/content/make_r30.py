@@ -106,7 +106,7 @@ def body():
 
 
 def stock():
-    # Folds about its front end, at the buffer tube (hinge at -292,-47).
+    # Folds about its front end, at the buffer tube (hinge at -292,-47), to lie behind the receiver.
     return "".join([
         # the frame: a straight top strut to the butt and a rising lower strut, one tan moulding
         f'<path d="M-284,-72 L-520,-88 Q-538,-88 -540,-72 L-542,60 Q-542,72 -528,70 L-478,62 Q-420,40 -352,-8 '
@@ -279,7 +279,7 @@ def template():
                  "playAutomatically": False},
                 {"type": "AudioSource", "playOnAwake": False}], "children": [
                 {"name": "stock", "position": stock_sprite, "components": [
-                    sprite(S + "stock", 11), {"type": "BoxCollider"},
+                    sprite(S + "stock", 7), {"type": "BoxCollider"},
                     {"type": "gunstock", "cock": S + "stock_fold", "m203": False}]}]}]},
         {"name": "trigger_pivot", "position": [round(trig_pivot[0], 3), round(trig_pivot[1], 3), 0],
          "children": [trigger, flash]},
