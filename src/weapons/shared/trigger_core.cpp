@@ -1,6 +1,7 @@
 #include "weapons/shared/trigger_core.h"
 
 #include "app/_initScript_globalVar.h"
+#include "scene/tool_button_rule.h"
 #include "weapons/shared/part_helpers.h"
 
 namespace fireline::trigger_core {
@@ -8,7 +9,7 @@ namespace fireline::trigger_core {
 using namespace platform;
 
 bool due(World& w, float& nextFire, float fireRate) {
-    if (!w.input().finger_held()) return false;
+    if (!finger_held(w)) return false;
     const float now = static_cast<float>(w.time().time);
     if (!(now > nextFire)) return false;
     nextFire = now + fireRate;

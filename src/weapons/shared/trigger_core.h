@@ -29,7 +29,7 @@ inline bool finger_on_machine_gun_part() {
            state::kalasLock::prstDole || state::_drag::prstDole || state::mg_swipeHoriz::prstDole;
 }
 
-// The pointer is held and the game time is past `nextFire`: a due tick. The next one is timed from now, so the
+// A finger is down (the pointer, or a key holding a tool button) and the game time is past `nextFire`: a due tick. The next one is timed from now, so the
 // real interval is the rate rounded up to whole frames (and slows with the game).
 bool due(platform::World& w, float& nextFire, float fireRate);
 
