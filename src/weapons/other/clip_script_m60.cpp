@@ -1,16 +1,13 @@
 #include "weapons/other/clip_script_m60.h"
 
 #include "platform/world.h"
-#include "weapons/other/m60_parts.h"
-#include "weapons/other/reload_script_m60.h"
+#include "weapons/shared/bullets_m60.h"
 #include "weapons/shared/part_helpers.h"
 
 namespace fireline {
 
 using namespace platform;
 using namespace parts;
-
-bool clip_script_m60::clip = false;
 
 void clip_script_m60::describe(Describe<clip_script_m60>& d) {
     d.field("clip_in", &clip_script_m60::clip_in);
@@ -31,7 +28,9 @@ void clip_script_m60::on_enable() {
 void clip_script_m60::start() { clip = false; }
 
 void clip_script_m60::OnMouseDown() {
-    bullets_m60* counter = m60::counter(world());
+    GameObject* gui = world().find("gui_bullets");
+    bullets_m60* counter = gui ? gui->get<bullets_m60>() : nullptr;
+    if (!counter) world().log().warning("clip_script_m60: no counter on gui_bullets");
     if (clip) {
         clip = false;
         if (anim) anim->play("clip_down");
@@ -39,7 +38,7 @@ void clip_script_m60::OnMouseDown() {
         if (counter) {
             counter->set_bulets(0);
             // The round in the chamber stays counted.
-            if (reload_script_m60::OnceReloaded) counter->set_bulets(1);
+            if (state::reload_script_m60::OnceReloaded) counter->set_bulets(1);
         }
         return;
     }
@@ -47,8 +46,8 @@ void clip_script_m60::OnMouseDown() {
     fade_clip(anim.get(), "clip_up", 0, 1.8f);
     if (aud) aud->play_one_shot(clip_in);
     if (counter) {
-        if (bullets_m60::Bullets == 0) counter->set_bulets(100);
-        if (bullets_m60::Bullets == 1) counter->set_bulets(101);
+        if (state::bullets_m60::Bullets == 0) counter->set_bulets(100);
+        if (state::bullets_m60::Bullets == 1) counter->set_bulets(101);
     }
 }
 

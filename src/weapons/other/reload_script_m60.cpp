@@ -1,16 +1,14 @@
 #include "weapons/other/reload_script_m60.h"
 
 #include "platform/world.h"
-#include "weapons/other/m60_parts.h"
+#include "weapons/shared/bullets_m60.h"
 #include "weapons/shared/part_helpers.h"
+#include "weapons/shared/trigger_core.h"
 
 namespace fireline {
 
 using namespace platform;
 using namespace parts;
-
-bool reload_script_m60::reloaded = false;
-bool reload_script_m60::OnceReloaded = false;
 
 void reload_script_m60::describe(Describe<reload_script_m60>& d) {
     d.field("Gun_Reload_Back", &reload_script_m60::Gun_Reload_Back);
@@ -60,7 +58,7 @@ void reload_script_m60::OnMouseDown() {
         // The chambered round flies out and is counted off; the gun stays cocked.
         start_sequence(WaitCaure());
         start_sequence(Bullets_Fall());
-        if (bullets_m60* c = m60::counter(world())) c->dec_bulets();
+        trigger_core::count_off<bullets_m60>(world(), "reload_script_m60");
     }
 }
 
@@ -86,25 +84,12 @@ Sequence reload_script_m60::WaitCaure() {
 }
 
 Sequence reload_script_m60::Caure() {
-    World& w = world();
-    player = w.find("Metkovi");
-    if (player) {
-        GameObject* round = w.instantiate("Prefab/AnimHold_Bullet_Rif", player.get());
-        if (round) {
-            round->set_position(player->position());
-            round->set_rotation(Quat(1, 0, 0, 0));
-            round->transform().local_scale = {1, 1, 1};
-        }
-    } else {
-        w.log().warning("reload_script_m60: no Metkovi in the scene for the thrown-out round");
-    }
-    w.log().info(std::to_string(w.random().range(1, 6)));
+    player = world().find("Metkovi");
+    // The round animates itself; its fall number only goes to the log here.
+    trigger_core::throw_out(world(), "Metkovi", "Prefab/AnimHold_Bullet_Rif");
     co_await wait_seconds(0.01);
 }
 
-Sequence reload_script_m60::Bullets_Fall() {
-    co_await wait_seconds(0.8);
-    if (aud) aud->play_one_shot(Bull_Fall);
-}
+Sequence reload_script_m60::Bullets_Fall() { return trigger_core::sound_after(aud, Bull_Fall, 0.8); }
 
 }  // namespace fireline

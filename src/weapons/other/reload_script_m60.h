@@ -6,20 +6,17 @@
 #include "platform/audio/audio_source.h"
 #include "platform/registry.h"
 #include "platform/sequence.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
-class reload_script_m60 : public platform::Component {
+class reload_script_m60 : public platform::Component, public state::reload_script_m60 {
 public:
     platform::AudioClipRef Gun_Reload_Back, Gun_Reload_Fwd, Bull_Fall;
     platform::Ref<platform::Animation> anim;
     platform::Ref<platform::AudioSource> aud;
     platform::Ref<platform::Animation> anim2;
     platform::Ref<platform::GameObject> player;
-
-    // Class-wide state other parts read and write directly.
-    static bool reloaded;
-    static bool OnceReloaded;
 
     static void describe(platform::Describe<reload_script_m60>& d);
     void start() override;

@@ -1,19 +1,14 @@
 #include "weapons/other/trigger_script_m60.h"
 
-#include "app/_initScript_globalVar.h"
 #include "platform/world.h"
-#include "scene/tool_button_rule.h"
-#include "weapons/other/clip_script_m60.h"
-#include "weapons/other/m60_parts.h"
-#include "weapons/other/reload_script_m60.h"
+#include "weapons/shared/bullets_m60.h"
 #include "weapons/shared/part_helpers.h"
+#include "weapons/shared/trigger_core.h"
 
 namespace fireline {
 
 using namespace platform;
 using namespace parts;
-
-bool trigger_script_m60::pressed = false;
 
 void trigger_script_m60::describe(Describe<trigger_script_m60>& d) {
     d.field("fireRate", &trigger_script_m60::fireRate);
@@ -47,22 +42,14 @@ void trigger_script_m60::on_enable() {
 void trigger_script_m60::start() { opalio_cekaj = false; }
 
 void trigger_script_m60::OnMouseOver() {
-    if (!finger_held(world())) return;
-    const float now = static_cast<float>(world().time().time);
-    if (!(now > nextFire)) return;
-    nextFire = now + fireRate;
-    if (pressed) {
-        Pucaj();
-        return;
-    }
+    // No selector and no finger-elsewhere rule: the handle and the box are worked between bursts.
+    if (!trigger_core::due(world(), nextFire, fireRate)) return;
     // The first due tick only takes the trigger back: the first shot waits one more interval.
-    pressed = true;
-    trigger_back();
-    if (aud) {
-        if (!reload_script_m60::OnceReloaded) aud->play_one_shot(Locked);
-        if (!clip_script_m60::clip) aud->play_one_shot(Locked);
-        if (bullets_m60::Bullets == 0) aud->play_one_shot(Locked);
-    }
+    if (trigger_core::register_press(pressed, [this] { trigger_back(); }, aud.get(), Locked,
+                                     {!state::reload_script_m60::OnceReloaded, !state::clip_script_m60::clip,
+                                      state::bullets_m60::Bullets == 0}))
+        return;
+    Pucaj();
 }
 
 void trigger_script_m60::OnMouseUp() {
@@ -71,19 +58,13 @@ void trigger_script_m60::OnMouseUp() {
 }
 
 void trigger_script_m60::Pucaj() {
-    if (opalio_cekaj) return;
-    opalio_cekaj = true;
-    // The box is not asked: a chambered, counted round fires with the box off.
-    if (reload_script_m60::OnceReloaded && bullets_m60::Bullets > 0) {
+    trigger_core::guarded(opalio_cekaj, [this] {
+        // The box is not asked: a chambered, counted round fires with the box off.
+        if (!state::reload_script_m60::OnceReloaded || state::bullets_m60::Bullets <= 0) return;
         World& w = world();
         if (anim) anim->play("trigger_back");
-        GameObject* holder = object().parent();
-        play_particles(holder ? holder->child("eff_pucaj") : nullptr);
-        // The phone's effects never stop a shot.
-        try {
-            _initScript_globalVar::a_PucajnEfekti(w);
-        } catch (...) {
-        }
+        trigger_core::flash_at(object());
+        trigger_core::shot_effects(w);
         if (aud) aud->play_one_shot(GunShot);
         start_sequence(Shells());
         start_sequence(WaitAnim());
@@ -93,19 +74,15 @@ void trigger_script_m60::Pucaj() {
         Animation* bolt = panel ? panel->get<Animation>() : nullptr;
         fade_clip(bolt, "rel_panel", 0, 2);
         fade_clip(bolt, "rel_panel", 1, -2);
-        if (bullets_m60* c = m60::counter(w)) c->dec_bulets();
-    }
-    opalio_cekaj = false;
+        trigger_core::count_off<bullets_m60>(w, "trigger_script_m60");
+    });
 }
 
 void trigger_script_m60::trigger_back() { fade_clip(anim.get(), "trigger_back", 0, 3); }
 void trigger_script_m60::trigger_fwd() { fade_clip(anim.get(), "trigger_back", 1, -2.5f); }
 void trigger_script_m60::ShellsAnim() { emit(CauraEff.get(), 1); }
 
-Sequence trigger_script_m60::Shells() {
-    co_await wait_seconds(1.3);
-    if (aud) aud->play_one_shot(Shells_falls);
-}
+Sequence trigger_script_m60::Shells() { return trigger_core::sound_after(aud, Shells_falls, 1.3); }
 
 Sequence trigger_script_m60::WaitShells() {
     co_await wait_seconds(0.022);
@@ -113,17 +90,9 @@ Sequence trigger_script_m60::WaitShells() {
 }
 
 Sequence trigger_script_m60::WaitAnim() {
-    auto kick = [this](double from, float speed) {
-        if (!bta) return;
-        if (AnimationState* s = bta->state("m60_recoil")) {
-            s->set_normalized_time(from);
-            s->speed = speed;
-        }
-        bta->play("m60_recoil");
-    };
-    kick(0, 2.3f);
+    trigger_core::kick_back(bta.get(), "m60_recoil", 0, 2.3f);
     co_await wait_seconds(0.1);
-    kick(1, -1);
+    trigger_core::kick_back(bta.get(), "m60_recoil", 1, -1);
 }
 
 }  // namespace fireline

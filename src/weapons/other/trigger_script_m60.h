@@ -6,14 +6,12 @@
 #include "platform/audio/audio_source.h"
 #include "platform/registry.h"
 #include "platform/sequence.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
-class trigger_script_m60 : public platform::Component {
+class trigger_script_m60 : public platform::Component, public state::trigger_script_m60 {
 public:
-    // Class-wide state other parts read and write directly.
-    static bool pressed;
-
     float fireRate = 0.12f;
     platform::AudioClipRef GunShot, Shells_falls, Locked;
     float nextFire = 0;
