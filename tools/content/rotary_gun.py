@@ -13,15 +13,17 @@ PX = 100
 # --- measurements (world units) ------------------------------------------------------------------------------
 AXIS_Y = 0.15                 # barrel cluster axis
 HUB_X = 1.3                   # front face of the rotor housing: the cluster turns about (HUB_X, AXIS_Y)
-BARRELS, RING_R, BARREL_D = 7, 0.2, 0.15
-BARREL_X0, BARREL_X1 = 1.1, 7.7   # breech ends hide in the housing
-CLAMPS = [('clamp_mid', 4.3, 0.24), ('clamp_front', 7.15, 0.2)]
+BARRELS, RING_R, BARREL_D = 7, 0.25, 0.17
+BARREL_X0, BARREL_X1 = 1.1, 6.9   # breech ends hide in the housing
+CLAMPS = [('clamp_mid', 3.9, 0.26), ('clamp_front', 6.45, 0.22)]
 TRIGGER = (-2.6, -0.72)       # trigger pin
 SWITCH = (-3.3, 0.42)         # spin switch boss
 BOX = (-1.0, -1.62)           # seated box centre
 BOX_DROP = 1.45               # how far the box goes down when taken off
 EJECT = (0.38, -0.72)
 MUZZLE = (BARREL_X1, AXIS_Y)
+SHIFT = (-(-3.85 + BARREL_X1 + 0.8) / 2, 0.4)   # grip to flash tip, box to handle
+SCALE = 1.25
 
 
 # --- SVG helpers ---------------------------------------------------------------------------------------------
@@ -116,10 +118,11 @@ def body():
             ('Q', -3.26, -2.14, -3.42, -2.14), ('L', -3.66, -2.12), ('Q', -3.82, -2.08, -3.8, -1.94),
             ('C', -3.72, -1.5, -3.55, -1.1, -3.42, -0.7), ('Z',)],
            fill='url(#rubber)', stroke=INK, stroke_width=1.6, stroke_linejoin='round')
-    for i in range(9):  # grip chequering
-        y = -0.95 - i * 0.12
-        x = -3.2 - (y + 0.7) * -0.25 - 0.28
-        s.line(x, y, x + 0.26, y + 0.03, stroke='#4a4a4a', stroke_width=1.4, stroke_opacity=0.8)
+    for i in range(10):  # grip ribs, edge to edge
+        y = -0.9 - i * 0.11
+        d = -0.7 - y
+        xl, xr = -3.42 - d * 0.277 + 0.07, -2.98 - d * 0.17 - 0.07
+        s.line(xl, y, xr, y + 0.04, stroke='#4a4a4a', stroke_width=1.6, stroke_opacity=0.8)
     s.path([('M', -3.34, -0.78), ('C', -3.45, -1.2, -3.6, -1.6, -3.68, -1.98)], fill='none', stroke='#5a5a5a',
            stroke_width=1.5, stroke_opacity=0.6, stroke_linecap='round')
     # Trigger guard.
@@ -149,18 +152,38 @@ def body():
         s.line(x + 0.03, 0.76, x + 0.03, 1.14, stroke='#9ca06c', stroke_width=0.8, stroke_opacity=0.5)
     s.rect(-1.55, 0.72, -1.38, 1.18, 0.05, fill='url(#gmd)', stroke=INK, stroke_width=1.2)
     s.rect(0.45, 0.74, 0.6, 1.16, 0.05, fill='url(#gmd)', stroke=INK, stroke_width=1.2)
-    # Receiver.
-    s.rect(-3.6, -0.72, 0.78, 0.72, 0.09, fill='url(#gm)', stroke=INK, stroke_width=1.8)
-    s.line(-3.48, 0.66, 0.68, 0.66, stroke='#a3abb3', stroke_width=1.2, stroke_opacity=0.55)
+    # Receiver: a bevel at the top front where it meets the rotor housing.
+    s.path([('M', -3.6, -0.63), ('Q', -3.6, -0.72, -3.5, -0.72), ('L', 0.68, -0.72), ('Q', 0.78, -0.72, 0.78, -0.62),
+            ('L', 0.78, 0.42), ('L', 0.42, 0.72), ('L', -3.5, 0.72), ('Q', -3.6, 0.72, -3.6, 0.63), ('Z',)],
+           fill='url(#gm)', stroke=INK, stroke_width=1.8, stroke_linejoin='round')
+    s.line(-3.48, 0.66, 0.38, 0.66, stroke='#a3abb3', stroke_width=1.2, stroke_opacity=0.55)
+    s.line(0.45, 0.66, 0.72, 0.43, stroke='#a3abb3', stroke_width=1.0, stroke_opacity=0.4)
     s.line(-3.5, 0.05, 0.7, 0.05, stroke='#1e2226', stroke_width=1.4, stroke_opacity=0.8)
     s.line(-3.5, 0.035, 0.7, 0.035, stroke='#7d858d', stroke_width=0.8, stroke_opacity=0.4)
-    s.rect(-2.85, -0.56, -0.35, -0.08, 0.05, fill='url(#gmd)', stroke=INK, stroke_width=1.2)
-    s.rect(-2.85, 0.16, -0.35, 0.52, 0.05, fill='url(#gmd)', stroke=INK, stroke_width=1.2)
-    for x in (-2.7, -1.6, -0.5):
-        for y in (-0.45, -0.19, 0.27, 0.42):
-            s.screw(x, y, 0.03, 20 + 40 * x)
+    # Lower rail.
+    s.rect(-3.5, -0.72, 0.7, -0.58, 0.03, fill='url(#gmd)', stroke=INK, stroke_width=1)
+    # The side cover with its screws, and heat vents ahead of it.
+    s.rect(-2.85, -0.48, -0.75, 0.5, 0.06, fill='url(#gmd)', stroke=INK, stroke_width=1.3)
+    s.line(-2.8, 0.45, -0.8, 0.45, stroke='#70787f', stroke_width=0.9, stroke_opacity=0.5)
+    for x in (-2.72, -1.8, -0.88):
+        for y in (-0.37, 0.39):
+            s.screw(x, y, 0.032, 20 + 40 * x)
+    for i in range(5):
+        x = -0.5 + i * 0.2
+        s.path([('M', x, -0.35), ('L', x + 0.1, 0.38)], fill='none', stroke='#0d0f11', stroke_width=7,
+               stroke_linecap='round')
+        s.path([('M', x + 0.012, -0.33), ('L', x + 0.108, 0.36)], fill='none', stroke='#5a6168', stroke_width=1,
+               stroke_linecap='round', stroke_opacity=0.6)
+    # A data plate.
+    s.rect(-2.6, -0.22, -1.2, 0.2, 0.03, fill='#2a2e33', stroke='#0e1012', stroke_width=1)
+    for i, w in enumerate((1.1, 0.8, 0.95)):
+        s.line(-2.5, 0.1 - i * 0.11, -2.5 + w, 0.1 - i * 0.11, stroke='#9aa1a8', stroke_width=2.4,
+               stroke_opacity=0.55)
+    # The feeder under the receiver that the box's chute plugs into.
+    s.rect(-1.65, -0.86, -0.35, -0.7, 0.04, fill='url(#gmd)', stroke=INK, stroke_width=1.3)
+    s.screw(-1.55, -0.78, 0.03)
+    s.screw(-0.45, -0.78, 0.03)
     # Feed port underneath and the ejection chute at the front.
-    s.rect(-1.55, -0.72, -0.45, -0.62, 0.03, fill='#0b0d0f', stroke=INK, stroke_width=1)
     s.rect(0.12, -0.72, 0.62, -0.46, 0.04, fill='#0b0d0f', stroke=INK, stroke_width=1.2)
     s.line(0.16, -0.5, 0.58, -0.5, stroke='#50575e', stroke_width=1, stroke_opacity=0.7)
     # Rear plate.
@@ -175,7 +198,7 @@ def body():
     s.rect(SWITCH[0] - 0.16, SWITCH[1] - 0.16, SWITCH[0] + 0.16, SWITCH[1] + 0.16, 0.05, fill='url(#gmd)',
            stroke=INK, stroke_width=1.2)
     # Rotor housing: a stepped drum the cluster turns in.
-    r0, r1 = 0.42, 0.36
+    r0, r1 = 0.5, 0.42
     s.poly([(0.74, AXIS_Y - r0), (HUB_X, AXIS_Y - r1), (HUB_X, AXIS_Y + r1), (0.74, AXIS_Y + r0)], fill='url(#cyl)',
            stroke=INK, stroke_width=1.6, stroke_linejoin='round')
     for x in (0.9, 1.05, 1.2):
@@ -368,6 +391,8 @@ def template(sheets):
     movers = {}
 
     def mover(name, pos):
+        # Centred on the gun's own span, so the gun view's origin is the middle of the gun.
+        pos = (pos[0] + SHIFT[0], pos[1] + SHIFT[1], pos[2])
         movers[name] = pos
         return pos
 
@@ -457,14 +482,14 @@ def template(sheets):
     for name, pos in movers.items():
         recoil.append(curve('localPosition.x', [(0, pos[0]), (0.06, pos[0] - kick)], name))
     # The cluster also dips a hair: the gun climbs as it kicks.
-    recoil.append(curve('localPosition.y', [(0, AXIS_Y), (0.06, AXIS_Y - 0.015)], 'Cylindar'))
+    recoil.append(curve('localPosition.y', [(0, AXIS_Y + SHIFT[1]), (0.06, AXIS_Y + SHIFT[1] - 0.015)], 'Cylindar'))
     span_x0, span_x1 = -3.85, BARREL_X1
     root = obj('rg7', (0, 0, 0), [
         {'type': 'gun_tool_buttons', 'parts': ['trigger_pivot/trigger', 'lock_pivot/lock', '', 'box_mount/clip_full/box',
                                                '', '', '', '', '']},
         {'type': 'Animation', 'playAutomatically': False, 'clips': [clip('Vulcan_recoil', 0.06, recoil)]},
-        collider(span_x1 - span_x0, 2.4, ((span_x0 + span_x1) / 2, -0.2)),
-        {'type': '_drag'}], children, scale=[1, 1, 1])
+        collider(span_x1 - span_x0, 2.4, ((span_x0 + span_x1) / 2 + SHIFT[0], -0.2 + SHIFT[1])),
+        {'type': '_drag'}], children, scale=[SCALE, SCALE, 1])
     os.makedirs(os.path.dirname(TEMPLATE), exist_ok=True)
     with open(TEMPLATE, 'w') as f:
         json.dump(root, f, indent=1, ensure_ascii=False)
