@@ -3,6 +3,7 @@
 #include "app/_initScript_globalVar.h"
 #include "platform/particles/particle_system.h"
 #include "platform/world.h"
+#include "scene/tool_button_rule.h"
 #include "weapons/other/_drag.h"
 #include "weapons/other/clip_script_vul.h"
 #include "weapons/other/lock_script_vul.h"
@@ -67,7 +68,7 @@ bool trigger_script_vul::finger_on_another_part() {
 
 void trigger_script_vul::OnMouseOver() {
     if (finger_on_another_part()) return;
-    if (!world().input().finger_held()) return;
+    if (!finger_held(world())) return;
     const float now = static_cast<float>(world().time().time);
     if (!(now > nextFire)) return;
     nextFire = now + fireRate;
