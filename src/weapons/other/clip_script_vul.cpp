@@ -7,9 +7,6 @@ namespace fireline {
 
 using namespace platform;
 
-bool clip_script_vul::clip = false;
-bool clip_script_vul::prstDole = false;
-
 void clip_script_vul::describe(Describe<clip_script_vul>& d) {
     d.field("clip_in", &clip_script_vul::clip_in);
     d.field("clip_out", &clip_script_vul::clip_out);
@@ -44,8 +41,8 @@ void clip_script_vul::OnMouseDown() {
     if (anim) anim->play("clip_up");
     if (aud) aud->play_one_shot(clip_in);
     // A round left over from the last box stays counted.
-    if (bullets_vul::Bullets == 0) set_bulets(50);
-    if (bullets_vul::Bullets == 1) set_bulets(51);
+    if (state::bullets_vul::Bullets == 0) set_bulets(50);
+    if (state::bullets_vul::Bullets == 1) set_bulets(51);
 }
 
 void clip_script_vul::OnMouseUp() { prstDole = false; }

@@ -5,18 +5,15 @@
 #include "platform/anim/animation.h"
 #include "platform/audio/audio_source.h"
 #include "platform/registry.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
-class clip_script_vul : public platform::Component {
+class clip_script_vul : public platform::Component, public state::clip_script_vul {
 public:
     platform::AudioClipRef clip_in, clip_out;
     platform::Ref<platform::Animation> anim;
     platform::Ref<platform::AudioSource> aud;
-
-    // Class-wide state other parts read and write directly.
-    static bool clip;
-    static bool prstDole;
 
     static void describe(platform::Describe<clip_script_vul>& d);
 

@@ -1,15 +1,10 @@
 #include "weapons/other/lock_script_vul.h"
 
 #include "platform/world.h"
-#include "weapons/other/vulcan_cyl.h"
 
 namespace fireline {
 
 using namespace platform;
-
-bool lock_script_vul::lock_locked = true;
-bool lock_script_vul::lock_auto = false;
-bool lock_script_vul::prstDole = false;
 
 void lock_script_vul::describe(Describe<lock_script_vul>& d) {
     d.field("start_gun", &lock_script_vul::start_gun);
@@ -74,15 +69,15 @@ Sequence lock_script_vul::Mode() {
 Sequence lock_script_vul::Radi() {
     while (paliBool) {
         co_await wait_seconds(0.12);
-        vulcan_cyl::rotateFloat = 0.2f;
-        ++vulcan_cyl::pozicija;
+        state::vulcan_cyl::rotateFloat = 0.2f;
+        ++state::vulcan_cyl::pozicija;
     }
 }
 
 Sequence lock_script_vul::neRadi() {
-    vulcan_cyl::rotateFloat = 0.04f;
+    state::vulcan_cyl::rotateFloat = 0.04f;
     for (int i = 0; i < 4; ++i) {
-        ++vulcan_cyl::pozicija;
+        ++state::vulcan_cyl::pozicija;
         world().log().info("1");
         co_await wait_seconds(0.105);
     }

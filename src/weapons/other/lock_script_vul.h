@@ -5,20 +5,16 @@
 #include "platform/anim/animation.h"
 #include "platform/audio/audio_source.h"
 #include "platform/registry.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
-class lock_script_vul : public platform::Component {
+class lock_script_vul : public platform::Component, public state::lock_script_vul {
 public:
     platform::AudioClipRef start_gun, minigun_end;
     platform::Ref<platform::Animation> anim;
     platform::Ref<platform::AudioSource> aud;
     bool paliBool = false;  // the switch is on: the barrels spin
-
-    // Class-wide state other parts read and write directly.
-    static bool lock_locked;
-    static bool lock_auto;
-    static bool prstDole;
 
     static void describe(platform::Describe<lock_script_vul>& d);
 

@@ -1,35 +1,14 @@
 #include "weapons/other/trigger_script_vul.h"
 
-#include "app/_initScript_globalVar.h"
-#include "platform/particles/particle_system.h"
 #include "platform/world.h"
-#include "scene/tool_button_rule.h"
-#include "weapons/other/_drag.h"
-#include "weapons/other/clip_script_vul.h"
-#include "weapons/other/lock_script_vul.h"
-#include "weapons/other/vulcan_cyl.h"
 #include "weapons/shared/bullets_vul.h"
 #include "weapons/shared/part_helpers.h"
+#include "weapons/shared/trigger_core.h"
 
 namespace fireline {
 
 using namespace platform;
 using namespace parts;
-
-bool trigger_script_vul::pressed = false;
-
-namespace {
-
-// The recoil is played from a placed point, not cross-faded: out fast, back at its own pace.
-void kick(Animation* a, double from, float speed) {
-    AnimationState* s = a ? a->state("Vulcan_recoil") : nullptr;
-    if (!s) return;
-    s->set_normalized_time(from);
-    s->speed = speed;
-    a->play("Vulcan_recoil");
-}
-
-}  // namespace
 
 void trigger_script_vul::describe(Describe<trigger_script_vul>& d) {
     d.field("fireRate", &trigger_script_vul::fireRate);
@@ -63,27 +42,17 @@ void trigger_script_vul::on_enable() {
 void trigger_script_vul::start() { opalio_cekaj = false; }
 
 bool trigger_script_vul::finger_on_another_part() {
-    return clip_script_vul::prstDole || lock_script_vul::prstDole || _drag::prstDole;
+    return state::clip_script_vul::prstDole || state::lock_script_vul::prstDole || state::_drag::prstDole;
 }
 
 void trigger_script_vul::OnMouseOver() {
     if (finger_on_another_part()) return;
-    if (!finger_held(world())) return;
-    const float now = static_cast<float>(world().time().time);
-    if (!(now > nextFire)) return;
-    nextFire = now + fireRate;
-
-    if (!pressed) {
-        pressed = true;
-        trigger_back();
-        if (aud) {
-            if (!clip_script_vul::clip) aud->play_one_shot(Locked);
-            if (bullets_vul::Bullets == 0) aud->play_one_shot(Locked);
-            if (lock_script_vul::lock_locked) aud->play_one_shot(Locked);
-        }
-    }
+    if (!trigger_core::due(world(), nextFire, fireRate)) return;
+    trigger_core::register_press(
+        pressed, [this] { trigger_back(); }, aud.get(), Locked,
+        {!state::clip_script_vul::clip, state::bullets_vul::Bullets == 0, state::lock_script_vul::lock_locked});
     // Pucaj itself refuses on safe.
-    if (lock_script_vul::lock_auto || lock_script_vul::lock_locked) Pucaj();
+    if (state::lock_script_vul::lock_auto || state::lock_script_vul::lock_locked) Pucaj();
 }
 
 void trigger_script_vul::OnMouseUp() {
@@ -92,41 +61,30 @@ void trigger_script_vul::OnMouseUp() {
 }
 
 void trigger_script_vul::Pucaj() {
-    if (opalio_cekaj) return;
-    opalio_cekaj = true;
-    // The box only adds a click: a spun-up gun with rounds counted fires.
-    if (!lock_script_vul::lock_locked && bullets_vul::Bullets > 0) {
+    trigger_core::guarded(opalio_cekaj, [this] {
+        // The box only adds a click: a spun-up gun with rounds counted fires.
+        if (state::lock_script_vul::lock_locked || state::bullets_vul::Bullets <= 0) return;
         if (anim) anim->play("trigger_back");
         if (aud) aud->play_one_shot(GunShot);
-        // The flash plays with the smoke and sparks set under it.
+        trigger_core::flash_at(object());
+        // The smoke and sparks set under the flash go with it.
         GameObject* holder = object().parent();
-        if (GameObject* flash = holder ? holder->child("eff_pucaj") : nullptr) {
-            play_particles(flash);
+        if (GameObject* flash = holder ? holder->child("eff_pucaj") : nullptr)
             for (const auto& c : flash->children()) play_particles(c.get());
-        }
-        try {
-            _initScript_globalVar::a_PucajnEfekti(world());
-        } catch (...) {
-        }
-        ++vulcan_cyl::pozicija;
+        trigger_core::shot_effects(world());
+        ++state::vulcan_cyl::pozicija;
         start_sequence(Shells());
         start_sequence(WaitAnim());
         start_sequence(WaitShells());
-        GameObject* gui = world().find("gui_bullets");
-        if (auto* counter = gui ? gui->get<bullets_vul>() : nullptr) counter->dec_bulets();
-        else world().log().warning("trigger_script_vul: no counter bullets_vul on gui_bullets");
-    }
-    opalio_cekaj = false;
+        trigger_core::count_off<bullets_vul>(world(), "trigger_script_vul");
+    });
 }
 
 void trigger_script_vul::trigger_back() { fade_clip(anim.get(), "trigger_back", 0, 2); }
 void trigger_script_vul::trigger_fwd() { fade_clip(anim.get(), "trigger_back", 1, -2); }
 void trigger_script_vul::ShellsAnim() { emit(CauraEff.get(), 1); }
 
-Sequence trigger_script_vul::Shells() {
-    co_await wait_seconds(1.3);
-    if (aud) aud->play_one_shot(Shells_falls);
-}
+Sequence trigger_script_vul::Shells() { return trigger_core::sound_after(aud, Shells_falls, 1.3); }
 
 Sequence trigger_script_vul::WaitShells() {
     co_await wait_seconds(0.022);
@@ -134,9 +92,10 @@ Sequence trigger_script_vul::WaitShells() {
 }
 
 Sequence trigger_script_vul::WaitAnim() {
-    kick(bta.get(), 0, 1.5f);
+    // Out fast, back at its own pace.
+    trigger_core::kick_back(bta.get(), "Vulcan_recoil", 0, 1.5f);
     co_await wait_seconds(0.12);
-    kick(bta.get(), 1, -1);
+    trigger_core::kick_back(bta.get(), "Vulcan_recoil", 1, -1);
 }
 
 }  // namespace fireline

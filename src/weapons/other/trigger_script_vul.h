@@ -5,10 +5,11 @@
 #include "platform/anim/animation.h"
 #include "platform/audio/audio_source.h"
 #include "platform/registry.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
-class trigger_script_vul : public platform::Component {
+class trigger_script_vul : public platform::Component, public state::trigger_script_vul {
 public:
     float fireRate = 0.15f;
     platform::AudioClipRef GunShot, Shells_falls, Locked;
@@ -18,9 +19,6 @@ public:
     platform::Ref<platform::AudioSource> aud;
     platform::Ref<platform::GameObject> CauraEff;
     platform::Ref<platform::Animation> bta;
-
-    // Class-wide state other parts read and write directly.
-    static bool pressed;
 
     static void describe(platform::Describe<trigger_script_vul>& d);
 

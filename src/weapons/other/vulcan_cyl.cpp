@@ -9,9 +9,6 @@ namespace fireline {
 
 using namespace platform;
 
-int vulcan_cyl::pozicija = 0;
-float vulcan_cyl::rotateFloat = 0;
-
 void vulcan_cyl::describe(Describe<vulcan_cyl>& d) {
     d.field("circle", &vulcan_cyl::circle);
     d.field("test1", &vulcan_cyl::test1);

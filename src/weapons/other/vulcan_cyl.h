@@ -3,19 +3,16 @@
 // x axis, and clicks once each frame the count has moved on.
 
 #include "platform/registry.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
-class vulcan_cyl : public platform::Component {
+class vulcan_cyl : public platform::Component, public state::vulcan_cyl {
 public:
     static constexpr float kStep = 51.42f;  // degrees: seven barrels, one step each
 
     float circle = 0;  // target angle, degrees
     int test1 = 0;     // the last step count seen
-
-    // Class-wide state other parts read and write directly.
-    static int pozicija;
-    static float rotateFloat;
 
     static void describe(platform::Describe<vulcan_cyl>& d);
 
