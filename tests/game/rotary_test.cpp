@@ -392,6 +392,21 @@ TEST(RotaryTrigger, EmptiesTheBoxAndStopsWithUnlimitedAmmunitionNeverEmptying) {
     }
 }
 
+TEST(RotaryContent, AMissingCounterIsReportedAndThePartsStillWork) {
+    RotaryStage s;
+    s.w->destroy(s.find("gui_bullets"));
+    s.frames();
+    s.tap_box();
+    EXPECT_TRUE(clip_script_vul::clip);
+    EXPECT_TRUE(s.logged("clip_script_vul: no counter bullets_vul on gui_bullets"));
+    s.tap_switch();
+    bullets_vul::Bullets = 5;
+    const std::size_t m = s.mark();
+    s.hold(1);
+    EXPECT_EQ(s.shots(m), 1) << "the shot goes on; only the count is lost";
+    EXPECT_TRUE(s.logged("trigger_script_vul: no counter on gui_bullets"));
+}
+
 TEST(RotaryFields, EveryClassWideFieldStartsFreshInANewWorld) {
     struct Case {
         const char* name;
