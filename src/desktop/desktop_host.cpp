@@ -130,6 +130,9 @@ T* DesktopHost::screen(Ref<GameObject>& slot, const char* name) {
             w_.log().error(std::string("host: the screen templates/desktop/") + name + " is missing");
             return nullptr;
         }
+        // The host's screens are not the game's clones: the gun view sweeps those away, and must leave a prompt
+        // standing until it is answered.
+        o->set_name(name);
         w_.dont_destroy_on_load(o);
         slot = o;
     }

@@ -279,6 +279,8 @@ void Panel_Main_Menu2::ShowVideoAd() {
 void Panel_Main_Menu2::Unlock() {
     const std::string key = unlock_key(pozicija);
     world().store().set_int(key, 1);
+    // The lock must not keep saying LOCKED over a gun that is now open.
+    if (!locked(world(), pozicija)) show(banerCanvas.get(), false);
     show(freeOffers.get(), false);
     world().log().info(key);
     start_sequence(_UnlockDelay());

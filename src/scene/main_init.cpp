@@ -161,6 +161,9 @@ Sequence main_init::Init() {
         }
     }
 
+    // The new weapon's sources start at their own pitch, so they follow the speed even when it equals the one
+    // the last showing left.
+    lastScale = 0;
     init_obj_after_settings();
 }
 

@@ -66,7 +66,12 @@ void main_panel_gun_menu::describe(Describe<main_panel_gun_menu>& d) {
 }
 FIRELINE_COMPONENT(main_panel_gun_menu)
 
-void main_panel_gun_menu::start() { start_sequence(fade()); }
+// Hiding the panel ends its sequences, so each showing starts the countdown again, with the column in full view.
+void main_panel_gun_menu::on_enable() {
+    cekaj_smanji_alpha = 5;
+    set_alpha(1);
+    start_sequence(fade());
+}
 
 void main_panel_gun_menu::set_alpha(float a) {
     for (int i = 1; i <= 9; ++i)

@@ -29,7 +29,7 @@ public:
     int cekaj_smanji_alpha = 5;
 
     static void describe(platform::Describe<main_panel_gun_menu>& d);
-    void start() override;
+    void on_enable() override;
     void SET_cekaj_smanji_alpha(const std::string& btn);
 
 private:

@@ -56,7 +56,7 @@ struct Launch {
             if (l.text == text) return true;
         return false;
     }
-    GameObject* screen(const char* name) { return world().find(std::string(name) + "(Clone)"); }
+    GameObject* screen(const char* name) { return world().find(name); }
 };
 
 struct DesktopHostTest : ::testing::Test {
@@ -202,6 +202,28 @@ TEST_F(DesktopHostTest, SignInAvatarAndBestScoresBelongToTheLocalProfile) {
     Launch g(dir);
     EXPECT_EQ(g.host->profile().name, "Bo") << "the changed name is remembered";
     EXPECT_FALSE(g.host->profile().signed_in);
+}
+
+TEST_F(DesktopHostTest, AnEmptyBoardAsksOnlyForWhatIsMissing) {
+    Launch g(dir, "Ana");
+    struct Case {
+        bool signed_in;
+        bool asks_to_sign_in;
+    } cases[] = {{true, false}, {false, true}};
+    for (const Case& c : cases) {
+        g.host->call(c.signed_in ? "LogIn" : "LogOut", "");
+        g.frames(1);
+        g.host->call("LeaderboardOpen", "3");  // a board nobody has scored on
+        GameObject* board = g.screen("leaderboard");
+        ASSERT_TRUE(board);
+        GameObject* empty = board->child("board/empty");
+        ASSERT_TRUE(empty && empty->active_self());
+        const std::string said = empty->get<Text>()->text;
+        EXPECT_EQ(said.find("Sign in") != std::string::npos, c.asks_to_sign_in) << said;
+        EXPECT_NE(said.find("No scores yet"), std::string::npos) << said;
+        board->get<DesktopLeaderboard>()->Close();
+        g.frames(1);
+    }
 }
 
 TEST_F(DesktopHostTest, TheAvatarIsOnlyWrittenInsideTheDataFolder) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <unistd.h>
 
@@ -193,6 +195,86 @@ TEST_F(GunView, ColumnFadesAndComesBack) {
     EXPECT_FLOAT_EQ(alpha(), 0.2f);
     at("InitMenuMain/panel_gun_menu")->send("SET_cekaj_smanji_alpha", std::string(""));
     EXPECT_FLOAT_EQ(alpha(), 1.0f);
+}
+
+TEST_F(GunView, ColumnFadesOnEveryShowing) {
+    boot();
+    auto alpha = [&] { return at("InitMenuMain/panel_gun_menu/btn_gun_meny_1")->get<Image>()->color.a; };
+    for (int visit = 1; visit <= 2; ++visit) {
+        open(visit);
+        frames(60 * 3);
+        EXPECT_FLOAT_EQ(alpha(), 1.0f) << "visit " << visit;
+        frames(60 * 2 + 2);
+        EXPECT_FLOAT_EQ(alpha(), 0.2f) << "visit " << visit;
+        back();
+    }
+}
+
+// Every audio source of the live weapon, however deep in its parts.
+std::vector<AudioSource*> sources_under(GameObject* o) {
+    std::vector<AudioSource*> out;
+    for (auto& c : o->components())
+        if (auto* s = dynamic_cast<AudioSource*>(c.get())) out.push_back(s);
+    for (std::size_t i = 0; i < o->child_count(); ++i) {
+        auto more = sources_under(o->child_at(i));
+        out.insert(out.end(), more.begin(), more.end());
+    }
+    return out;
+}
+
+TEST_F(GunView, EveryVisitAtASlowSpeedSlowsTheNewGunsSounds) {
+    boot();
+    store().set_float("slider", 10);  // half speed, the same on both visits
+    std::vector<float> first;
+    for (int visit = 1; visit <= 2; ++visit) {
+        open(6);
+        frames(30);
+        ASSERT_EQ(master()->child_count(), 1u);
+        std::vector<float> pitches;
+        for (AudioSource* s : sources_under(master()->child_at(0))) pitches.push_back(s->pitch);
+        if (visit == 1) {
+            first = pitches;
+            EXPECT_NE(std::count(first.begin(), first.end(), 0.5f), 0) << "the first visit slows the gun's sounds";
+        } else {
+            EXPECT_EQ(pitches, first) << "the second visit sounds as the first";
+        }
+        back();
+    }
+}
+
+TEST_F(GunView, SettingsSwitchesSitUnderTheirOwnHeadingInIndexOrder) {
+    boot();
+    GameObject* panel = at("PanelSettings");
+    struct Heading {
+        std::string text;
+        Vec2 at;
+    };
+    std::vector<Heading> headings;
+    for (std::size_t i = 0; i < panel->child_count(); ++i) {
+        GameObject* c = panel->child_at(i);
+        if (c->name().rfind("heading_", 0) == 0)
+            headings.push_back({c->get<Text>()->text, c->get<RectTransform>()->anchoredPosition});
+    }
+    // The heading of a switch is the nearest one above it in its own column.
+    auto heading_of = [&](int i, float& y) {
+        const Vec2 p = at("PanelSettings/switch_" + std::to_string(i))->get<RectTransform>()->anchoredPosition;
+        y = p.y;
+        const Heading* best = nullptr;
+        for (const Heading& h : headings)
+            if (std::abs(h.at.x - p.x) < 1 && h.at.y > p.y && (!best || h.at.y < best->at.y)) best = &h;
+        return best ? best->text : std::string("(none)");
+    };
+    const std::pair<const char*, std::vector<int>> groups[] = {
+        {"PLAY", {0, 3, 5}}, {"SOUNDS", {6, 7, 8, 9, 16, 18}}, {"BACKGROUNDS", {14, 15}}, {"EFFECTS", {10, 11, 12}}};
+    for (const auto& [group, members] : groups) {
+        float above = 1e9f;
+        for (int i : members) {
+            float y = 0;
+            EXPECT_EQ(heading_of(i, y), group) << "switch " << i;
+            EXPECT_LT(y, above) << "switch " << i << " keeps index order";
+            above = y;
+        }
+    }
 }
 
 TEST_F(GunView, ZoomStepsAndRecentres) {

@@ -17,7 +17,11 @@ WEAPON_SLUGS = ["colt1895", "mg6", "mg8", "mg10", "type99", "mg1", "mg7",
 # Settings switches in index order; None marks the entries that have no effect (kept, but not shown).
 SWITCHES = ["Vibration", None, None, "Mirrored view", None, "Unlimited ammo", "Wind", "Birds",
             "Crickets", "Rain", "Haze", "Embers", "Dust", None, "Indoor range", "Outdoor range",
-            "Menu music", None, "Distant range", None]
+            "Menu music", None, "Distant firing", None]
+
+# The settings panel's groups: a heading over its switches, in index order; (column, first row) place each group.
+SWITCH_GROUPS = [("PLAY", [0, 3, 5], 0, 0), ("BACKGROUNDS", [14, 15], 0, 4),
+                 ("SOUNDS", [6, 7, 8, 9, 16, 18], 1, 0), ("EFFECTS", [10, 11, 12], 2, 0)]
 
 AMBIENT = ["ambient/wind", "ambient/birds", "ambient/crickets", "ambient/rain", "ambient/range"]
 
@@ -117,11 +121,16 @@ def loading_scene():
 def settings_panel():
     rows = []
     toggles = []
-    shown = 0
+    place = {}
+    headings = []
+    for title, members, col, first in SWITCH_GROUPS:
+        x = -440 + col * 440
+        headings.append(label(f"heading_{title.lower()}", title, 30, (x, 280 - first * 66), (400, 50),
+                              color=AMBER, align="middleLeft"))
+        for n, i in enumerate(members):
+            place[i] = (x, 280 - (first + 1 + n) * 66)
     for i, name in enumerate(SWITCHES):
-        col, row = divmod(shown, 7)
-        x = -300 + col * 600
-        y = 250 - row * 70
+        x, y = place.get(i, (0, 0))
         tog = obj(f"switch_{i}", [rect((0.5, 0.5), (x, y), (400, 60)),
                                   image("ui/white", [0, 0, 0, 0]),
                                   {"type": "Toggle", "isOn": False, "graphic": f"PanelSettings/switch_{i}/on"}],
@@ -129,8 +138,6 @@ def settings_panel():
                    obj("on", [rect((0, 0.5), (70, 0), (100, 50)), image("ui/switch_on", raycast=False)]),
                    label("label", name or "", 26, (320, 0), (340, 50), anchor=(0, 0.5), align="middleLeft")],
                   active=name is not None)
-        if name is not None:
-            shown += 1
         rows.append(tog)
         toggles.append(f"PanelSettings/switch_{i}")
     slider = obj("slider", [rect((0.5, 0.5), (-60, -290), (800, 40)), image("ui/slider_bg"),
@@ -140,7 +147,7 @@ def settings_panel():
                                                  "method": "sli_calc_text"}]}],
                  [obj("fill", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), image("ui/slider_fill", raycast=False)]),
                   obj("handle", [rect((1, 0.5), (0, 0), (70, 70)), image("ui/slider_handle", raycast=False)])])
-    children = [label("title", "SETTINGS", 44, (0, 370), (800, 70), color=AMBER)] + rows + [
+    children = [label("title", "SETTINGS", 44, (0, 370), (800, 70), color=AMBER)] + headings + rows + [
         label("speed_caption", "Game speed", 28, (-60, -240), (800, 40)),
         slider,
         obj("slider_label", [rect((0.5, 0.5), (440, -290), (140, 50)), text("100%", 32, AMBER),

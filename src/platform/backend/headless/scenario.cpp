@@ -172,10 +172,15 @@ void ScenarioRunner::frames(int n) {
         w.step(frame_length_);
         // The game's own exit: the launch ends as a player's would, and later lines see it ended.
         if (w.quit_requested()) {
-            session_.quit();
+            quit_session();
             return;
         }
     }
+}
+
+void ScenarioRunner::quit_session() {
+    if (before_quit) before_quit(session_.world());
+    session_.quit();
 }
 
 void ScenarioRunner::pointer(Vec2 at, bool held) {
@@ -350,7 +355,7 @@ void ScenarioRunner::run_line(const std::vector<std::string>& a) {
     } else if (cmd == "quit") {
         arity(a, 0, 0, "quit");
         require_booted(cmd);
-        session_.quit();
+        quit_session();
     } else if (cmd == "kill") {
         arity(a, 0, 0, "kill");
         require_booted(cmd);
