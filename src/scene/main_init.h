@@ -27,6 +27,8 @@ public:
     static StringTable oruzja_opis;
     static bool _unlimitAmmo;
     static std::vector<bool> checkKontrole_b;
+    // Set while the device camera's live picture fills the background plane; the studio wall then steps aside.
+    static bool cameraFeedPlaying;
 
     static void describe(platform::Describe<main_init>& d);
     void on_enable() override;
@@ -44,6 +46,8 @@ public:
     static void slowdown(platform::World& w, float& last_scale);
 
 private:
+    platform::SpriteRef studio_;  // the studio wall at the size last shown
+    platform::SpriteRef studio_wall(platform::GameObject& plane);
     platform::Sequence SetButtons();
     platform::Sequence apply_mirror(bool on);
     void destroy_clones();

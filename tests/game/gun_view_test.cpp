@@ -12,6 +12,7 @@
 #include "app/weapon_catalogue.h"
 #include "platform/audio/audio_source.h"
 #include "platform/render/camera.h"
+#include "platform/render/sprite_renderer.h"
 #include "platform/session.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/graphic.h"
@@ -274,6 +275,45 @@ TEST_F(GunView, SettingsSwitchesSitUnderTheirOwnHeadingInIndexOrder) {
             EXPECT_LT(y, above) << "switch " << i << " keeps index order";
             above = y;
         }
+    }
+}
+
+TEST_F(GunView, BackdropIsAStudioWallAtTheOutputSizeUnlessAPictureOrTheCameraShows) {
+    struct Case {
+        int w, h;
+        int picture;  // switch 14 or 15 on, or 0 for neither
+        bool feed;
+        const char* shows;  // sprite path, or "" for none
+    } cases[] = {{1280, 720, 0, false, "studio_wall"}, {844, 390, 0, false, "studio_wall"},
+                 {1280, 720, 14, false, "scene_gun/Menu_Guns/blur"}, {1280, 720, 15, false, "scene_gun/Menu_Guns/blur2"},
+                 {1280, 720, 0, true, ""}};
+    for (const Case& c : cases) {
+        boot(c.w, c.h);
+        std::vector<bool> switches(20, false);
+        if (c.picture) switches[static_cast<std::size_t>(c.picture)] = true;
+        store().set_bools("checkKontrole", switches);
+        fireline::main_init::cameraFeedPlaying = c.feed;
+        open(0);
+        GameObject* plane = at("Main Camera")->child_at(0);
+        const auto& sprite = plane->get<SpriteRenderer>()->sprite;
+        const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " " + c.shows;
+        if (!*c.shows) {
+            EXPECT_FALSE(sprite) << what;
+        } else {
+            ASSERT_TRUE(sprite) << what;
+            EXPECT_EQ(sprite->path, c.shows);
+        }
+        if (sprite && sprite->picture) {
+            EXPECT_EQ(sprite->picture->width, c.w) << what;
+            EXPECT_EQ(sprite->picture->height, c.h) << what;
+            bool opaque = true;
+            for (std::size_t i = 3; i < sprite->picture->rgba.size(); i += 4) opaque = opaque && sprite->picture->rgba[i] == 255;
+            EXPECT_TRUE(opaque) << what;
+            // It covers the whole view at the base zoom, and no more.
+            EXPECT_NEAR(sprite->size().y * plane->transform().local_scale.y, 10.0f, 1e-3) << what;
+        }
+        EXPECT_EQ(store().get_bools("checkKontrole", {}), switches) << "the stored switches stay";
+        session.reset();
     }
 }
 
