@@ -317,6 +317,53 @@ TEST_F(GunView, BackdropIsAStudioWallAtTheOutputSizeUnlessAPictureOrTheCameraSho
     }
 }
 
+TEST_F(GunView, ToolButtonsAreBigEnoughToSeeAndGrowWithTheScreen) {
+    struct Case {
+        int w, h;
+        float at_least;
+    } cases[] = {{844, 390, 30}, {1280, 720, 56}, {1920, 1080, 84}};
+    float last = 0;
+    for (const Case& c : cases) {
+        boot(c.w, c.h);
+        open(6);
+        frames(1);
+        float smallest = 1e9f;
+        for (int k = 1; k <= 4; ++k) {
+            const UiRect r = at("InitMenuMain/panel_gun_menu/btn_gun_meny_" + std::to_string(k))->get<RectTransform>()->screen_rect();
+            smallest = std::min({smallest, r.width(), r.height()});
+            EXPECT_LE(r.max.x, static_cast<float>(c.w)) << "on screen";
+        }
+        EXPECT_GE(smallest, c.at_least) << c.w << "x" << c.h;
+        EXPECT_GT(smallest, last) << c.w << "x" << c.h;
+        last = smallest;
+        session.reset();
+    }
+}
+
+TEST_F(GunView, AMouseRestingOnAToolButtonNamesItsPartAndKey) {
+    boot(1280, 720);
+    open(7);  // MG4: its feed cover is on button 8
+    GameObject* tip = at("InitMenuMain/panel_gun_menu/tool_tip");
+    auto point_at = [&](int k, bool held) {
+        const Vec2 c = at("InitMenuMain/panel_gun_menu/btn_gun_meny_" + std::to_string(k))->get<RectTransform>()->screen_center();
+        world().input().set_pointer(c + Vec2(1, 0), held);
+        frames(1);
+        world().input().set_pointer(c, held);
+        frames(1);
+    };
+    point_at(8, false);
+    ASSERT_TRUE(tip->active_self());
+    EXPECT_EQ(tip->child("text")->get<Text>()->text, "Feed cover  \u00b7  key 8");
+    point_at(4, false);
+    EXPECT_EQ(tip->child("text")->get<Text>()->text, "Belt  \u00b7  key 4");
+    world().input().set_pointer({640, 360}, false);
+    frames(2);
+    EXPECT_FALSE(tip->active_self()) << "off the column";
+    // A finger cannot hover: a touch on the button shows no label.
+    point_at(4, true);
+    EXPECT_FALSE(tip->active_self());
+}
+
 TEST_F(GunView, ZoomStepsAndRecentres) {
     boot();
     open(0);

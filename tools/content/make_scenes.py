@@ -162,17 +162,30 @@ def settings_panel():
                children)
 
 
+# The tool-button column is drawn this much larger than its layout units, about its top right corner, so its
+# buttons are big enough to see and hit (about 58 px at 1280 x 720) while keeping their places in the column.
+COLUMN_SCALE = 1.9
+
+
 def tool_column():
+    def unscaled(v):
+        return round(v / COLUMN_SCALE, 1)
     buttons = []
     for k in range(1, 10):
         buttons.append(obj(f"btn_gun_meny_{k}",
-                           [rect((1, 1), (-70, -100 - 50 * (k - 1)), (46, 46)), image("scene_gun/Menu_Guns/xx"),
+                           [rect((1, 1), (-45, -100 - 50 * (k - 1)), (46, 46)), image("scene_gun/Menu_Guns/xx"),
                             {"type": "_toolScript_ButtonsReflection"},
                             {"type": "Button", "onClick": [{"target": "InitMenuMain/panel_gun_menu",
                                                             "method": "SET_cekaj_smanji_alpha", "arg": ""}]}]))
-    name = obj("txt_gun_name", [rect((1, 1), (-250, -45), (420, 50)), text("", 34, AMBER, "middleRight")])
-    return obj("panel_gun_menu", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), {"type": "main_panel_gun_menu"}],
-               [name] + buttons)
+    name = obj("txt_gun_name", [rect((1, 1), (unscaled(-250), unscaled(-45)), (unscaled(420), unscaled(50))),
+                                text("", 18, AMBER, "middleRight")])
+    tip = obj("tool_tip", [rect((1, 1), (-200, -100), (unscaled(440), unscaled(56))),
+                           image("ui/white", [0.05, 0.06, 0.07, 0.85], raycast=False)],
+              [obj("text", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), text("", 15, WHITE, "middleCenter")])],
+              active=False)
+    return obj("panel_gun_menu", [rect((0, 0), (0, 0), (0, 0), pivot=(1, 1), anchor_max=(1, 1)),
+                                  {"type": "main_panel_gun_menu"}],
+               [name] + buttons + [tip], scale=[COLUMN_SCALE, COLUMN_SCALE, 1])
 
 
 def gun_view_ui():
