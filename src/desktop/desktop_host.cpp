@@ -226,6 +226,11 @@ void DesktopHost::ask_camera() {
 }
 
 void DesktopHost::flash() {
+    // The game asks on every shot; a long burst must not flicker. A new flash starts at most three times a
+    // second (the usual limit for flashing light), and the one in progress just dies away.
+    const double now = w_.time().realtime;
+    if (last_flash_ && now - *last_flash_ < kFlashGap) return;
+    last_flash_ = now;
     if (auto* f = screen<DesktopFlash>(flash_, "flash")) f->pulse();
 }
 

@@ -69,6 +69,8 @@ private:
     LocalProfile profile_;
     LocalBoard board_;
     platform::Ref<platform::GameObject> video_, dialog_, flash_, notice_, leaderboard_;
+    static constexpr double kFlashGap = 1.0 / 3;  // seconds of real time between the starts of two flashes
+    std::optional<double> last_flash_;
 };
 
 // The store page named in content/app.json ("storePage"), or "" when there is none.

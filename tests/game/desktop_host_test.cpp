@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "platform/files/data_folder.h"
 #include "platform/session.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/world.h"
 
 namespace {
@@ -291,6 +293,35 @@ TEST_F(DesktopHostTest, ShareRateFlashVibrateAndAnalyticsStayOnThisMachine) {
     std::string all((std::istreambuf_iterator<char>(log)), {});
     EXPECT_NE(all.find("\tReward_Video \n"), std::string::npos);
     EXPECT_NE(all.find("\ttwo lines\n"), std::string::npos) << "one event, one line";
+}
+
+TEST_F(DesktopHostTest, ALongBurstFlashesAtMostThreeTimesASecondSoftlyAndNotOverTheWholeScreen) {
+    Launch g(dir);
+    g.frames(2);
+    // Two seconds of shots at 10 a second, each asking for the flash.
+    int starts = 0;
+    float last_alpha = 0, brightest = 0, biggest = 0;
+    std::vector<int> start_frames;
+    for (int f = 0; f < 120; ++f) {
+        if (f % 6 == 0) g.host->call("Flash", "");
+        g.frames(1);
+        GameObject* flash = g.screen("flash");
+        const auto* light = flash ? flash->child("light")->get<Image>() : nullptr;
+        const float a = light ? light->color.a : 0;
+        if (a > last_alpha + 1e-4f) ++starts, start_frames.push_back(f);
+        last_alpha = a;
+        brightest = std::max(brightest, a);
+        if (light) {
+            const UiRect r = light->object().get<RectTransform>()->screen_rect();
+            biggest = std::max(biggest, r.width() * r.height() / (1920.0f * 1080.0f));
+        }
+    }
+    EXPECT_GE(starts, 4) << "the burst still shows";
+    EXPECT_LE(starts, 6) << "no more than 3 a second over 2 seconds";
+    for (std::size_t i = 1; i < start_frames.size(); ++i)
+        EXPECT_GE(start_frames[i] - start_frames[i - 1], 20) << "a third of a second apart";
+    EXPECT_LE(brightest, 0.4f) << "softer than a white-out";
+    EXPECT_LT(biggest, 0.25f) << "less than a quarter of the screen";
 }
 
 TEST_F(DesktopHostTest, DamagedFilesAreSetAsideAndTheDefaultsCarryOn) {

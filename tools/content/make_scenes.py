@@ -352,7 +352,9 @@ def first_menu():
                        obj("check2", [rect((1, 0.5), (-30, 0), (44, 44)), image("menu/check", raycast=False)],
                            active=False),
                        obj("icon", [rect((0, 0.5), (148, 0), (56, 56)), image("menu/flash", raycast=False)]),
-                       label("label", "Flashlight", 28, (300, 0), (200, 50), anchor=(0, 0.5), align="middleLeft")])
+                       label("label", "Flashlight", 28, (300, 0), (200, 50), anchor=(0, 0.5), align="middleLeft"),
+                       label("warning", "Flashes while you fire, at most 3 a second", 20, (280, 60), (560, 34),
+                             anchor=(0, 0.5), align="middleLeft", color=AMBER)])
     flash["components"][1]["color"] = [0, 0, 0, 0]
     return obj("Panel_main-menu1", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), panel_look(0)], [
         obj("logo", [rect((0.5, 0.5), (0, 330), (900, 225)), image("loading/logo", raycast=False)]),
@@ -505,8 +507,9 @@ def notice():
 
 
 def flash():
-    return host_screen("flash", {"type": "DesktopFlash", "seconds": 0.18, "picture": "light"},
-                       [full("light", "ui/white", [1, 1, 0.93, 0.75], raycast=False)], order=130)
+    # A soft pool of warm light from the top edge, about a fifth of the screen, never the whole of it.
+    light = obj("light", [rect((0.5, 1), (0, -210), (900, 420)), image("ui/glow", [1, 0.96, 0.85, 0.35], raycast=False)])
+    return host_screen("flash", {"type": "DesktopFlash", "seconds": 0.18, "picture": "light"}, [light], order=130)
 
 
 def write_template(name, doc):
