@@ -7,6 +7,7 @@
 #include "platform/files/data_folder.h"
 #include "platform/image/picture.h"
 #include "platform/world.h"
+#include "scene/first_use_guide.h"
 
 namespace fireline {
 
@@ -26,6 +27,22 @@ std::string stamp(const LocalDateTime& t) {
 
 }  // namespace
 
+// The first-use guide remembers, per profile, the guns it has been through.
+class ProfileGuideMemory : public GuideMemory {
+public:
+    explicit ProfileGuideMemory(LocalProfile& p) : profile_(p) {}
+    bool seen(const std::string& gun) override {
+        auto it = profile_.guided.find(profile_.name);
+        return it != profile_.guided.end() && it->second.count(gun) > 0;
+    }
+    void remember(const std::string& gun) override {
+        if (profile_.guided[profile_.name].insert(gun).second) profile_.save();
+    }
+
+private:
+    LocalProfile& profile_;
+};
+
 std::string store_page_from(const std::string& app_json_text) {
     const nlohmann::json doc = nlohmann::json::parse(app_json_text, nullptr, false);
     if (!doc.is_object()) return "";
@@ -34,7 +51,9 @@ std::string store_page_from(const std::string& app_json_text) {
 }
 
 DesktopHost::DesktopHost(World& w, DesktopHostOptions options)
-    : w_(w), options_(std::move(options)), profile_(w.data(), w.log()), board_(w.data(), w.log()) {
+    : w_(w), options_(std::move(options)), profile_(w.data(), w.log()), board_(w.data(), w.log()),
+      guide_memory_(std::make_shared<ProfileGuideMemory>(profile_)) {
+    w_.service<GuideMemorySlot>().memory = guide_memory_;
     if (!options_.profile_name.empty()) {
         if (auto n = clean_profile_name(options_.profile_name)) {
             profile_.name = *n;

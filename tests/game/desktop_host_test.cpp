@@ -16,6 +16,7 @@
 #include "desktop/avatar.h"
 #include "desktop/desktop_host.h"
 #include "desktop/overlays.h"
+#include "scene/first_use_guide.h"
 #include "menu/GameModeSelection.h"
 #include "platform/files/data_folder.h"
 #include "platform/session.h"
@@ -333,6 +334,25 @@ TEST_F(DesktopHostTest, DamagedFilesAreSetAsideAndTheDefaultsCarryOn) {
     EXPECT_EQ(g.host->profile().name, account_name());
     EXPECT_EQ(data.read_text("desktop/profile.json.damaged").value_or(""), "{ not json");
     EXPECT_TRUE(data.exists("desktop/scores.json.damaged"));
+}
+
+TEST_F(DesktopHostTest, GuidedGunsAreKeptPerProfileAndAnOddEntryLosesNothingElse) {
+    fs::create_directories(dir / "desktop");
+    std::ofstream(dir / "desktop" / "profile.json")
+        << R"({"name": "Ana", "signedIn": true, "guidedGuns": {"Ana": ["mg7", 3], "Bo": "mg4"}})";
+    {
+        Launch g(dir);
+        auto memory = g.world().service<GuideMemorySlot>().memory.lock();
+        ASSERT_TRUE(memory);
+        EXPECT_TRUE(memory->seen("mg7"));
+        EXPECT_FALSE(memory->seen("mg4")) << "Bo's guns are not Ana's";
+        EXPECT_TRUE(g.host->profile().signed_in) << "the rest of the profile is read";
+        memory->remember("pkm");
+    }
+    Launch g(dir, "Bo");
+    auto memory = g.world().service<GuideMemorySlot>().memory.lock();
+    EXPECT_FALSE(memory->seen("pkm"));
+    EXPECT_EQ(g.host->profile().guided.at("Ana"), (std::set<std::string>{"mg7", "pkm"}));
 }
 
 TEST(DesktopProfile, NamesAndScoresFromOutsideAreChecked) {

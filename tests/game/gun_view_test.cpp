@@ -18,6 +18,8 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "scene/btn_Zoom.h"
+#include "scene/first_use_guide.h"
+#include "weapons/mg/PanelUp.h"
 #include "scene/main_init.h"
 #include "scene/tool_buttons.h"
 
@@ -362,6 +364,36 @@ TEST_F(GunView, AMouseRestingOnAToolButtonNamesItsPartAndKey) {
     // A finger cannot hover: a touch on the button shows no label.
     point_at(4, true);
     EXPECT_FALSE(tip->active_self());
+}
+
+TEST_F(GunView, AGuideKeepsOnlyTheStepsItCanShowAndSaysWhatIsWrongWithTheRest) {
+    boot();
+    open(7);  // MG4
+    GameObject* gun = master()->child_at(0);
+    struct Case {
+        const char* guide;
+        std::size_t steps;
+        bool warns;
+    } cases[] = {
+        {R"({"steps": 5})", 0, true},
+        {R"({"steps": [{"part": "PanelUp"}]})", 0, true},
+        {R"({"steps": [{"part": "NoSuchPart", "say": "Wave"}]})", 0, false},
+        {R"({"steps": [{"part": "PanelUp", "say": "Open the {part}", "done": [{"PanelUp.panelOpen": true}]},
+                       {"part": "mg_gatlingtrigger", "say": "Hold the {part}", "verb": "hold"}]})", 2, false},
+    };
+    for (const Case& c : cases) {
+        const std::size_t warnings_before = world().log().lines().size();
+        const auto steps = fireline::first_use_guide::steps_for(*gun, nlohmann::json::parse(c.guide));
+        EXPECT_EQ(steps.size(), c.steps) << c.guide;
+        EXPECT_EQ(world().log().lines().size() > warnings_before, c.warns) << c.guide;
+    }
+    const auto steps = fireline::first_use_guide::steps_for(*gun, nlohmann::json::parse(cases[3].guide));
+    EXPECT_EQ(steps[0].say, "Open the feed cover");
+    EXPECT_EQ(steps[0].button, 8);
+    EXPECT_EQ(steps[1].button, 1);
+    EXPECT_EQ(fireline::first_use_guide::current(steps), 0u);
+    fireline::PanelUp::panelOpen = true;
+    EXPECT_EQ(fireline::first_use_guide::current(steps), 1u) << "the step follows the gun";
 }
 
 TEST_F(GunView, ZoomStepsAndRecentres) {

@@ -179,13 +179,15 @@ def tool_column():
                                                             "method": "SET_cekaj_smanji_alpha", "arg": ""}]}]))
     name = obj("txt_gun_name", [rect((1, 1), (unscaled(-250), unscaled(-45)), (unscaled(420), unscaled(50))),
                                 text("", 18, AMBER, "middleRight")])
+    guide_mark = obj("guide_mark", [rect((1, 1), (-45, -100), (62, 62)), image("ui/ring", raycast=False)],
+                     active=False)
     tip = obj("tool_tip", [rect((1, 1), (-200, -100), (unscaled(440), unscaled(56))),
                            image("ui/white", [0.05, 0.06, 0.07, 0.85], raycast=False)],
               [obj("text", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), text("", 15, WHITE, "middleCenter")])],
               active=False)
     return obj("panel_gun_menu", [rect((0, 0), (0, 0), (0, 0), pivot=(1, 1), anchor_max=(1, 1)),
                                   {"type": "main_panel_gun_menu"}],
-               [name] + buttons + [tip], scale=[COLUMN_SCALE, COLUMN_SCALE, 1])
+               [name] + buttons + [tip, guide_mark], scale=[COLUMN_SCALE, COLUMN_SCALE, 1])
 
 
 def gun_view_ui():
@@ -210,8 +212,20 @@ def gun_view_ui():
         button("btn_media", "ui/button", [{"target": "InitMenuMain/PanelMediaMenu", "method": "SetActive", "arg": True}],
                (330, -70), (160, 60), anchor=(0, 1), children=[label("label", "MEDIA", 26, (0, 0), (150, 50))]),
         counter,
+        first_use_caption(),
         media,
     ], order=1, active=False)
+
+
+def first_use_caption():
+    """The first-use caption at the bottom of the gun view; its steps come from the weapon's guide file."""
+    box = obj("box", [rect((0.5, 0), (60, 95), (960, 96)), image("ui/panel", raycast=False)],
+              [obj("text", [rect((0, 0), (0, 0), (-40, -10), anchor_max=(1, 1)), text("", 28, WHITE, "middleCenter")])],
+              active=False)
+    return obj("guide", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
+                         {"type": "first_use_guide", "caption": "InitMenuMain/guide/box/text",
+                          "box": "InitMenuMain/guide/box", "glow": "InitMain/guide_glow",
+                          "mark": "InitMenuMain/panel_gun_menu/guide_mark"}], [box])
 
 
 def fx(name, lifetime, speed, size, color, end, gravity, rate, angle=(0, 360), sprite="weapons/common/smoke"):
@@ -244,6 +258,7 @@ def gun_view_world():
             position=[0, 0, 1]),
         obj("MasterParent", position=[0, 0, -3]),
         effects,
+        obj("guide_glow", [{"type": "SpriteRenderer", "sprite": "ui/halo", "sortingOrder": 90}], active=False),
     ], active=False)
 
 
