@@ -290,7 +290,9 @@ def carousel():
                         [{"target": MENU2, "method": "btn_Oruzje"}], (0, 90), (1100, 520))
     weapon_btn["components"][1]["preserveAspect"] = True
     name = obj("txt_weapon_name", [rect((0.5, 0.5), (0, 375), (900, 70)), text(" ", 44, WHITE, "middleCenter")])
-    sel = obj("SelWeap", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1))], [weapon_btn, name])
+    place = obj("txt_place", [rect((0.5, 0.5), (0, 320), (300, 44)), text(" ", 30, AMBER, "middleCenter")])
+    hint = label("hint_tap", "Tap the gun to open it", 28, (0, -140), (900, 44))
+    sel = obj("SelWeap", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1))], [weapon_btn, name, place, hint])
     info = obj("Panel", [rect((0.5, 0), (0, 170), (1300, 220)), image("ui/panel", raycast=False)],
                [obj("txt_description", [rect((0, 0), (0, 0), (-60, -30), anchor_max=(1, 1)),
                                         text(" ", 30, WHITE, "middleCenter")])])
