@@ -180,7 +180,7 @@ void first_use_guide::show(const Step* step, std::size_t index) {
     if (col) col->local_rect(lo, hi);
     const glm::vec4 c = part->world_matrix() * glm::vec4((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0, 1);
     const Vec3 s = part->lossy_scale();
-    const float w = std::max(0.25f, std::abs((hi.x - lo.x) * s.x)), h = std::max(0.25f, std::abs((hi.y - lo.y) * s.y));
+    const float w = std::max(0.6f, std::abs((hi.x - lo.x) * s.x)), h = std::max(0.6f, std::abs((hi.y - lo.y) * s.y));
     glow->set_position({c.x, c.y, c.z - 0.5f});
     if (auto* sr = glow->get<SpriteRenderer>(); sr && sr->sprite) {
         const Vec2 size = sr->sprite->size();

@@ -219,8 +219,8 @@ def gun_view_ui():
 
 def first_use_caption():
     """The first-use caption at the bottom of the gun view; its steps come from the weapon's guide file."""
-    box = obj("box", [rect((0.5, 0), (60, 95), (960, 96)), image("ui/panel", raycast=False)],
-              [obj("text", [rect((0, 0), (0, 0), (-40, -10), anchor_max=(1, 1)), text("", 28, WHITE, "middleCenter")])],
+    box = obj("box", [rect((0.5, 0), (170, 95), (1300, 90)), image("ui/panel", raycast=False)],
+              [obj("text", [rect((0, 0), (0, 0), (-40, -10), anchor_max=(1, 1)), text("", 27, WHITE, "middleCenter")])],
               active=False)
     return obj("guide", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
                          {"type": "first_use_guide", "caption": "InitMenuMain/guide/box/text",
