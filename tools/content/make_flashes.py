@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes each gun's own muzzle flash, content/sprites/weapons/<gun>/flash.svg, from a few numbers per gun: how
 long the flame reaches, how wide it opens, how many side prongs its flash hider cuts, how big the fireball is and
-how warm it burns. Every flash starts at the same point of the same canvas (the muzzle, x = 12, y = 80), so the
-templates place them alike; their size on screen comes from the template's particle size, by calibre.
+how warm it burns. Every flash starts at the middle of the same canvas (x = 262, y = 80), which the particle sits
+on, so the flame leaves the muzzle instead of straddling it; its size on screen is the template's particle size, by
+calibre.
 
 Run it after changing a gun's numbers: python3 tools/content/make_flashes.py
 """
@@ -28,7 +29,7 @@ FLASHES = {
     "huot": (0.70, 0.55, 3, 0.50, 0.55, 0.35),
 }
 
-X0, Y0 = 12.0, 80.0
+X0, Y0 = 262.0, 80.0
 
 
 def rgb(r, g, b):
@@ -69,7 +70,7 @@ def flash_svg(reach, opening, prongs, fireball, warmth, ragged, seed):
         u = math.sin(seed * 5.1 + i * 4.3)
         sparks.append(f'<circle cx="{X0 + 40 + t * length * 0.8:.1f}" cy="{Y0 + u * 40 * opening:.1f}" '
                       f'r="{1.2 + t:.2f}" fill="#fff1b8" filter="url(#s)" opacity="0.85"/>')
-    return f"""<svg xmlns="http://www.w3.org/2000/svg" width="260" height="160" viewBox="0 0 260 160">
+    return f"""<svg xmlns="http://www.w3.org/2000/svg" width="520" height="160" viewBox="0 0 520 160">
   <!-- made by tools/content/make_flashes.py -->
   <defs>
     <radialGradient id="ball" cx="0.3" cy="0.5" r="0.6"><stop offset="0" stop-color="{core}" stop-opacity="0.95"/><stop offset="0.4" stop-color="{middle}" stop-opacity="0.55"/><stop offset="1" stop-color="{outer}" stop-opacity="0"/></radialGradient>
