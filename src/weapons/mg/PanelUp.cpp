@@ -2,13 +2,11 @@
 
 #include "platform/render/sprite_renderer.h"
 #include "platform/world.h"
-#include "weapons/mg/mg_clip_script.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
 using namespace platform;
-
-bool PanelUp::panelOpen = false;
 
 void PanelUp::describe(Describe<PanelUp>& d) {
     d.field("on", &PanelUp::on);
