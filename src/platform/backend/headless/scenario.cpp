@@ -169,10 +169,15 @@ void ScenarioRunner::frames(int n) {
         w.step(frame_length_);
         // The game's own exit: the launch ends as a player's would, and later lines see it ended.
         if (w.quit_requested()) {
-            session_.quit();
+            quit_session();
             return;
         }
     }
+}
+
+void ScenarioRunner::quit_session() {
+    if (before_quit) before_quit(session_.world());
+    session_.quit();
 }
 
 void ScenarioRunner::pointer(Vec2 at, bool held) {
@@ -358,7 +363,7 @@ struct ScenarioRunner::Commands {
 
     static void first_scene(ScenarioRunner& r, const Args& a) { r.session_.config().first_scene = a[1]; }
     static void boot(ScenarioRunner& r, const Args&) { r.boot(); }
-    static void quit(ScenarioRunner& r, const Args&) { r.session_.quit(); }
+    static void quit(ScenarioRunner& r, const Args&) { r.quit_session(); }
     static void kill(ScenarioRunner& r, const Args&) { r.session_.kill(); }
 
     static void frames(ScenarioRunner& r, const Args& a) {

@@ -32,6 +32,8 @@ public:
     Session::WorldHook world_hook;
     // The `screenshot FILE` command; builds without pictures leave it empty and the command is refused.
     std::function<bool(World&, const std::filesystem::path&)> screenshot;
+    // Called with the world just before a launch ends by `quit` or by the game's own exit (a last picture, say).
+    std::function<void(World&)> before_quit;
     // `host desktop`: the desktop's own host instead of the recording one (the game supplies it).
     Session::HostFactory desktop_host;
     // `draw`: makes each new world draw every frame (offscreen, at its screen size); empty where nothing can draw.
@@ -61,6 +63,7 @@ private:
         std::string message;
     };
     void run_line(const std::vector<std::string>& args);
+    void quit_session();
     void frames(int n);
     void require_booted(const std::string& cmd) const;
     GameObject* object(const std::string& target) const;
