@@ -38,7 +38,7 @@ target_compile_definitions(fireline PRIVATE FIRELINE_HAS_SDL=1 FIRELINE_VERSION=
 target_link_libraries(fireline PRIVATE ${WEB_DEPS}/lib/libSDL2_ttf.a ${WEB_DEPS}/lib/libfreetype.a
   ${WEB_DEPS}/lib/libSDL2.a ${WEB_DEPS}/lib/libsqlite3.a ${WEB_DEPS}/lib/libstb.a)
 target_link_options(fireline PRIVATE -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFETCH=1 -sFORCE_FILESYSTEM=1
-  -lopenal -lidbfs.js -sEXPORTED_RUNTIME_METHODS=ccall -sEXPORTED_FUNCTIONS=_main,_fireline_web_hidden
+  -lopenal -lidbfs.js -sEXPORTED_FUNCTIONS=_main,_fireline_web_hidden,_fireline_web_query -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
   -sMIN_WEBGL_VERSION=1 -sENVIRONMENT=web "SHELL:--preload-file ${WEB_PACK}/game@/game"
   # The interface font, where the renderer looks for it on Debian.
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")

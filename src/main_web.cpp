@@ -6,16 +6,23 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 #include "desktop/desktop_host.h"
 #include "platform/backend/sdl/sdl_front_end.h"
+#include "platform/backend/headless/scenario.h"
+#include "platform/backend/headless/snapshot.h"
+#include "platform/net/web_loader.h"
 #include "platform/session.h"
 #include "platform/store/settings_store.h"
 
@@ -140,6 +147,46 @@ extern "C" EMSCRIPTEN_KEEPALIVE void fireline_web_hidden() {
     if (game && game->session && game->session->running())
         game->session->world().guarded("save on hide", [&] { game->session->world().store().save(); });
     sync_data();
+}
+
+// The page's window into the game, for its smoke test: "locate PATH" gives where to touch an object, in CSS
+// pixels from the top left ("" when it is not there); "snapshot" the state a headless run dumps; "fetch URL"
+// starts a download through the game's own loader (3 s in all, 2 s to hear anything) and "fetched" lists how each
+// one ended.
+std::vector<std::shared_ptr<platform::WebRequest>> test_fetches;
+extern "C" EMSCRIPTEN_KEEPALIVE const char* fireline_web_query(const char* what) {
+    static std::string answer;
+    answer.clear();
+    if (!game || !game->session || !game->session->running() || !what) return answer.c_str();
+    platform::World& w = game->session->world();
+    const std::string q = what;
+    w.guarded("web query", [&] {
+        if (q == "snapshot") {
+            answer = platform::snapshot(w, nullptr).dump();
+        } else if (q.rfind("fetch ", 0) == 0) {
+            platform::WebOptions o;
+            o.timeout_seconds = 3;
+            o.connect_timeout_seconds = 2;
+            test_fetches.push_back(w.web().get(q.substr(6), o));
+        } else if (q == "fetched") {
+            nlohmann::json list = nlohmann::json::array();
+            for (const auto& r : test_fetches)
+                list.push_back({{"url", r->url()}, {"done", r->done()}, {"ok", r->ok()}, {"status", r->status()},
+                                {"error", r->error()}, {"bytes", r->body().size()}});
+            answer = list.dump();
+        } else if (q.rfind("locate ", 0) == 0) {
+            platform::GameObject* o = w.find_path(q.substr(7));
+            if (!o) return;
+            const auto p = platform::screen_point_of(*o);
+            if (!p) return;
+            // Screen pixels (origin bottom left) to the canvas's CSS pixels (origin top left).
+            double cw = 0, ch = 0;
+            emscripten_get_element_css_size("#canvas", &cw, &ch);
+            const double sx = cw / std::max(1, w.screen_width()), sy = ch / std::max(1, w.screen_height());
+            answer = std::to_string(p->x * sx) + "," + std::to_string(ch - p->y * sy);
+        }
+    });
+    return answer.c_str();
 }
 
 int main() {

@@ -205,13 +205,17 @@ Vec2 ScenarioRunner::point(const std::string& target) const {
         return {static_cast<float>(to_double(target.substr(1, comma - 1), "X")),
                 static_cast<float>(to_double(target.substr(comma + 1), "Y"))};
     }
-    GameObject* o = object(target);
-    World& w = o->world();
-    if (auto* rt = o->get<RectTransform>()) return rt->screen_center();
-    Camera* cam = w.main_camera();
-    if (!cam) fail("no camera to find '" + target + "' on screen");
-    if (auto* col = o->get<BoxCollider>()) return col->screen_center(*cam);
-    return cam->world_to_screen(o->position());
+    const auto p = screen_point_of(*object(target));
+    if (!p) fail("no camera to find '" + target + "' on screen");
+    return *p;
+}
+
+std::optional<Vec2> screen_point_of(GameObject& o) {
+    if (auto* rt = o.get<RectTransform>()) return rt->screen_center();
+    Camera* cam = o.world().main_camera();
+    if (!cam) return std::nullopt;
+    if (auto* col = o.get<BoxCollider>()) return col->screen_center(*cam);
+    return cam->world_to_screen(o.position());
 }
 
 json ScenarioRunner::snap() const {

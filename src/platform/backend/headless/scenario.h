@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,6 +16,11 @@
 #include "platform/session.h"
 
 namespace platform {
+
+class GameObject;
+// Where a pointer aims to touch the object, in screen pixels (origin bottom left): a UI element's centre, a
+// collider's centre, else its position. nullopt when a world object has no camera to be seen through.
+std::optional<Vec2> screen_point_of(GameObject& o);
 
 class RecordingHost;
 
