@@ -16,7 +16,6 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
 
 #include "desktop/desktop_host.h"
 #include "platform/backend/sdl/sdl_front_end.h"
@@ -36,7 +35,7 @@ struct Game {
     std::unique_ptr<platform::Session> session;
     std::unique_ptr<platform::SdlFrontEnd> fe;
     bool booted = false;
-    long settings_stamp = 0;
+    std::uint64_t saves = 0;
 };
 Game* game = nullptr;
 
@@ -53,13 +52,6 @@ void sync_data() {
             if (Module.firelineSyncAgain) { Module.firelineSyncAgain = false; Module._fireline_web_hidden(); }
         });
     });
-}
-
-// The settings store writes its file on every save; a new write time means there is something to keep.
-long settings_stamp() {
-    struct stat st{};
-    if (stat((std::string(kDataDir) + "/settings.db").c_str(), &st) != 0) return 0;
-    return static_cast<long>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000 + static_cast<long>(st.st_size);
 }
 
 void fit_window() {
@@ -107,7 +99,6 @@ bool boot() {
         std::fprintf(stderr, "fireline: the first scene did not load; see the log\n");
         return false;
     }
-    game->settings_stamp = settings_stamp();
     return true;
 }
 
@@ -134,8 +125,11 @@ void frame(void*) {
         EM_ASM({ if (Module.firelineEnded) Module.firelineEnded(); });
         return;
     }
-    if (const long stamp = settings_stamp(); stamp != game->settings_stamp) {
-        game->settings_stamp = stamp;
+    // A phone may drop a hidden tab without a word: every change is kept at the end of its frame.
+    platform::World& w = s.world();
+    if (w.store().dirty()) w.guarded("save", [&] { w.store().save(); });
+    if (w.store().saves() != game->saves) {
+        game->saves = w.store().saves();
         sync_data();
     }
 }

@@ -200,13 +200,21 @@ try {
   await tap(ctx, "PanelSettings/switch_6");
   await sleep(200);
   snap = await snapshot(ctx.page);
-  check(snap.prefs.checkKontrole?.[6] === true || object(snap, "PanelSettings/switch_6") !== undefined, "the wind switch is on");
-  await tap(ctx, "InitMenuMain/btn_settings");
+  const wind = snap.objects.find(o => o.path.endsWith("PanelSettings/switch_6"));
+  const toggle = wind && wind.components.find(c => c.type === "Toggle");
+  check(toggle && toggle.fields.isOn === true, "the wind switch is on", wind ? wind.path + " " + JSON.stringify(toggle && toggle.fields) : "no switch");
+  // The back key closes the panel, which stores the switches.
+  await ctx.page.keyboard.press("Escape");
   await sleep(1000);
+  check((await snapshot(ctx.page)).prefs.checkKontrole?.[6] === true, "closing the panel stores the switch");
 
   await ctx.page.close({ runBeforeUnload: true });
   ctx = await open();
   await ctx.page.waitForFunction(() => document.getElementById("cover").style.display === "none", { timeout: 120000 });
+  await waitFor(ctx.page, "the loading bar", s => s.frame > 110, 60000);
+  await tap(ctx, "Canvas/ContinueBtn");
+  snap = await waitFor(ctx.page, "the main scene", s => s.scene === "main", 60000);
+  await sleep(1500);
   snap = await snapshot(ctx.page);
   check(snap.prefs.PrviPut === "no" && snap.prefs.checkKontrole?.[6] === true, "the settings are still there after the tab was closed",
         "PrviPut " + snap.prefs.PrviPut + ", switch 6 " + snap.prefs.checkKontrole?.[6]);
