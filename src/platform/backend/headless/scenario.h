@@ -17,6 +17,8 @@
 
 namespace platform {
 
+struct Touch;
+
 class GameObject;
 // Where a pointer aims to touch the object, in screen pixels (origin bottom left): a UI element's centre, a
 // collider's centre, else its position. nullopt when a world object has no camera to be seen through.
@@ -88,6 +90,14 @@ private:
     std::optional<std::uint64_t> pending_seed_;
     Vec2 pointer_pos_{0, 0};
     bool pointer_held_ = false;
+    struct Finger {
+        int id = 1;
+        Vec2 position{0, 0};
+        Vec2 reported = position;
+        bool began = false, lifted = false;
+    };
+    std::vector<Finger> fingers_;
+    std::vector<Touch> finger_touches();
     bool draw_ = false;
     std::vector<double> measured_;
     std::filesystem::path base_dir_;
