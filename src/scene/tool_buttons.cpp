@@ -45,7 +45,11 @@ void _toolScript_ButtonsReflection::update() {
 void _toolScript_ButtonsReflection::keys() {
     const std::string& name = object().name();
     const int number = std::atoi(name.substr(name.find_last_of('_') + 1).c_str());
-    const ToolButtonInput in = tool_button_input(world().input(), number);
+    ToolButtonInput in = tool_button_input(world().input(), number);
+    if (auto* rt = object().get<RectTransform>()) {
+        const ToolButtonInput f = extra_fingers_on(world().input(), *rt);
+        in.pressed |= f.pressed, in.held |= f.held, in.released |= f.released;
+    }
     if (!in.pressed && !in.held && !in.released) return;
     if (in.pressed) OnPointerDown();
     else if (in.held && is_fire_button() && button) {

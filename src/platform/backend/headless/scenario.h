@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,6 +16,13 @@
 #include "platform/session.h"
 
 namespace platform {
+
+struct Touch;
+
+class GameObject;
+// Where a pointer aims to touch the object, in screen pixels (origin bottom left): a UI element's centre, a
+// collider's centre, else its position. nullopt when a world object has no camera to be seen through.
+std::optional<Vec2> screen_point_of(GameObject& o);
 
 class RecordingHost;
 
@@ -85,6 +93,14 @@ private:
     std::optional<std::uint64_t> pending_seed_;
     Vec2 pointer_pos_{0, 0};
     bool pointer_held_ = false;
+    struct Finger {
+        int id = 1;
+        Vec2 position{0, 0};
+        Vec2 reported = position;
+        bool began = false, lifted = false;
+    };
+    std::vector<Finger> fingers_;
+    std::vector<Touch> finger_touches();
     bool draw_ = false;
     std::vector<double> measured_;
     std::filesystem::path base_dir_;
