@@ -3,7 +3,7 @@ PRESET ?= default
 JOBS ?= $(shell nproc)
 BUILD = build/$(PRESET)
 
-.PHONY: run test build deps asan-test bench clean
+.PHONY: run test build deps asan-test bench clean banner-feed
 
 run: build
 	$(BUILD)/fireline $(ARGS)
@@ -24,6 +24,11 @@ deps:
 bench:
 	$(MAKE) build PRESET=release
 	build/release/bench/fireline_bench
+
+# Serves the sample banner feed on 127.0.0.1 (PORT, default 8765); then: make run ARGS="--banner-feed http://127.0.0.1:8765"
+PORT ?= 8765
+banner-feed: build
+	python3 tools/banner-feed/serve.py --port $(PORT) --dir $(BUILD)/banner-feed
 
 clean:
 	rm -rf build

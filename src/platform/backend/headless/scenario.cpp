@@ -9,6 +9,7 @@
 #include "platform/backend/headless/snapshot.h"
 #include "platform/files/data_folder.h"
 #include "platform/input/collider.h"
+#include "platform/net/web_loader.h"
 #include "platform/registry.h"
 #include "platform/render/camera.h"
 #include "platform/store/settings_store.h"
@@ -250,6 +251,15 @@ void ScenarioRunner::boot() {
         });
 }
 
+// The banners' server for the coming boots; without it a scenario asks no server for anything.
+void ScenarioRunner::banner_feed(const std::vector<std::string>& a) {
+    arity(a, 1, 1, "banner-feed BASE");
+    if (session_.running()) fail("banner-feed must come before boot");
+    std::string why;
+    if (!feed_base_ok(a[1], &why)) fail(why);
+    session_.config().banner_feed = a[1];
+}
+
 void ScenarioRunner::run_line(const std::vector<std::string>& a) {
     const std::string& cmd = a[0];
     SessionConfig& cfg = session_.config();
@@ -344,6 +354,8 @@ void ScenarioRunner::run_line(const std::vector<std::string>& a) {
     } else if (cmd == "first-scene") {
         arity(a, 1, 1, "first-scene NAME");
         cfg.first_scene = a[1];
+    } else if (cmd == "banner-feed") {
+        banner_feed(a);
     } else if (cmd == "boot") {
         arity(a, 0, 0, "boot");
         boot();

@@ -43,6 +43,7 @@ private:
         std::string message;
     };
     void run_line(const std::vector<std::string>& args);
+    void banner_feed(const std::vector<std::string>& args);
     void frames(int n);
     void require_booted(const std::string& cmd) const;
     GameObject* object(const std::string& target) const;
