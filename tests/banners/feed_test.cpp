@@ -1,0 +1,349 @@
+// The daily banner feed against a real local server: the refresh, the cache files and stored keys, the
+// day-of-month rule, the slide show's order and pause, the click, the cache clearing, and what the feed does
+// with every kind of bad answer.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <set>
+
+#include "banner_world.h"
+#include "banners/_banner.h"
+#include "banners/_bannerURL.h"
+#include "feed_server.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/graphic.h"
+
+namespace {
+
+using namespace platform;
+using fireline::_banner;
+using fixtures::BannerWorld;
+using fixtures::FeedServer;
+using fixtures::Reply;
+
+constexpr const char* kList = "https://one.example/a|https://two.example/b|https://three.example/c";
+
+struct Feed {
+    GameObject* group = nullptr;
+    RawImage* view = nullptr;   // BANNER, the clickable one
+    RawImage* view2 = nullptr;  // BANNER2
+    _banner* banner = nullptr;
+    bool shown() const { return group->active_self(); }
+    int shown_width() const { return view->picture() ? view->picture()->width : 0; }
+};
+
+// The feed's objects as a scene would hold them; the holder stays active while the group is shown and hidden.
+Feed add_feed(BannerWorld& b, int limit = 3, bool debug = false) {
+    Feed f;
+    World& w = *b.w;
+    f.group = w.create_object("banner_group");
+    GameObject* clickable = w.create_object("BANNER", f.group);
+    f.view = clickable->add<RawImage>();
+    clickable->add<fireline::_bannerURL>();
+    f.view2 = w.create_object("BANNER2", f.group)->add<RawImage>();
+    f.banner = w.create_object("feed")->add<_banner>();
+    f.banner->URL_LOCATION = "https://maker.invalid";  // stands in for the scene's base: never asked
+    f.banner->PACKAGE_NAME = "pkg";
+    f.banner->SIZE = "wide";
+    f.banner->MARKET_NAME = "test";
+    f.banner->banners = {f.group};
+    f.banner->BANNER = f.view;
+    f.banner->BANNER2 = f.view2;
+    f.banner->SlideShowPause = 2;
+    f.banner->maximumPicturesAllowed = limit;
+    f.banner->DebugOn = debug;
+    return f;
+}
+
+std::map<std::string, Reply> normal_feed(int pictures = 4) {
+    std::map<std::string, Reply> r{{"/pkg.wide.test.txt", {200, std::string(kList) + "\n"}}};
+    for (int k = 1; k <= pictures; ++k)
+        r["/pkg.wide.test_" + std::to_string(k) + ".png"] = {200, fixtures::png_text(fixtures::banner_picture(k))};
+    return r;
+}
+
+LocalDateTime day(int y, int m, int d) { return make_date_time(y, m, d, 12); }
+
+void write_cache(BannerWorld& b, int k, const std::string& bytes) {
+    std::filesystem::create_directories(b.dir);
+    std::ofstream(b.dir / ("Com" + std::to_string(k) + ".png"), std::ios::binary) << bytes;
+}
+
+TEST(BannerFeed, ARefreshCachesThePicturesAndTheSlideShowWalksThemWithTheirLinks) {
+    FeedServer server(normal_feed());
+    BannerWorld b("refresh", server.base(), day(2026, 12, 23));
+    Feed f = add_feed(b);
+    b.frames(1);
+    EXPECT_FALSE(f.shown());
+
+    ASSERT_TRUE(b.run_until([&] { return f.shown(); })) << "the slide show never started";
+    // Pictures 1 to 3 are kept; picture 4 is still asked for and refused over the limit.
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(b.cached(k));
+        const auto pic = load_picture_file(b.dir / ("Com" + std::to_string(k) + ".png"));
+        ASSERT_TRUE(pic.picture) << pic.error;
+        EXPECT_EQ(pic.picture->rgba, fixtures::banner_picture(k).rgba);
+    }
+    EXPECT_FALSE(b.cached(4));
+    EXPECT_TRUE(b.logged("Max image limit error"));
+    EXPECT_TRUE(b.logged("DELLETEDALL"));
+    EXPECT_TRUE(b.logged("SAVE" + (b.dir / "Com1.png").string()));
+    const std::vector<std::string> asked = {"/pkg.wide.test.txt", "/pkg.wide.test_1.png?q=", "/pkg.wide.test_2.png?q=",
+                                            "/pkg.wide.test_3.png?q=", "/pkg.wide.test_4.png?q="};
+    EXPECT_EQ(server.requests(), asked);
+
+    SettingsStore& st = b.w->store();
+    EXPECT_EQ(st.get_int("Last", -1), 23);
+    EXPECT_EQ(st.get_int("maxNu", -1), 3);
+    EXPECT_EQ(st.get_string("Links", "?"), kList);
+    EXPECT_FALSE(st.dirty());
+
+    // Picture after picture, each up for the pause, then round again; both views get each one.
+    const char* links[] = {"https://one.example/a", "https://two.example/b", "https://three.example/c"};
+    for (int round = 0; round < 4; ++round) {
+        const int k = round % 3 + 1;
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(f.shown());
+        EXPECT_EQ(f.shown_width(), 200 + k);
+        EXPECT_EQ(f.view2->picture(), f.view->picture());
+        EXPECT_EQ(_banner::newcurrentUrl, links[k - 1]);
+        EXPECT_EQ(_banner::currentNum, k + 1);
+
+        // A click opens the link of the picture on display.
+        b.host->clear_calls();
+        f.view->object().send("openHere");
+        EXPECT_EQ(b.w->opened_urls().back(), links[k - 1]);
+        EXPECT_EQ(b.host_args("callFlurry_single"), std::vector<std::string>{"[ Baner: " + std::to_string(k + 1) + " ] "});
+
+        // Up for the 2 s pause, then the next one in the same frame.
+        int frames = 0;
+        while (f.shown_width() == 200 + k && frames < 200) {
+            b.frames(1);
+            ++frames;
+            EXPECT_TRUE(f.shown()) << "hidden between pictures at frame " << frames;
+        }
+        EXPECT_NEAR(frames, 120, 1);
+    }
+    EXPECT_EQ(f.view->object().tag(), "banner");
+    EXPECT_EQ(server.requests().size(), asked.size()) << "the slide show reads the cache, not the server";
+}
+
+// How a refresh ends for each kind of answer. "Last" 9 and "maxNu" 9 are the stored leftovers of an earlier day.
+TEST(BannerFeed, EveryWayARefreshEnds) {
+    const std::string small = fixtures::png_text(fixtures::noisy(60, 60, 1));  // a real picture, under 50000 bytes
+    ASSERT_LE(small.size(), 50000u);
+    const std::string junk(60000, 'j');
+    const std::string huge = fixtures::png_text(fixtures::noisy(4097, 4, 2));  // over 4096 pixels wide
+    ASSERT_GT(huge.size(), 50000u);
+    const std::string pic = "/pkg.wide.test_";
+    struct Case {
+        const char* name;
+        std::map<std::string, Reply> changes;
+        int limit;
+        std::set<int> cached;
+        int last;   // stored "Last" afterwards
+        int max_nu;
+        bool shown;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"list DELETE", {{"/pkg.wide.test.txt", {200, "DELETE"}}}, 3, {}, 0, 0, false, "DELLETEDALL"},
+        {"list missing", {{"/pkg.wide.test.txt", {404, "gone"}}}, 3, {}, 0, 0, false, "NO TXT FILE FOUND :"},
+        {"picture 1 small", {{pic + "1.png", {200, small}}}, 3, {}, 0, 0, false, ""},
+        {"picture 1 missing", {{pic + "1.png", {404, "gone"}}}, 3, {}, 23, 0, false, "HTTP 404"},
+        {"picture 1 not a picture", {{pic + "1.png", {200, junk}}}, 3, {}, 0, 0, false, "not a picture"},
+        {"picture 1 too wide", {{pic + "1.png", {200, huge}}}, 3, {}, 0, 0, false, "4097x4"},
+        {"picture 2 missing", {{pic + "2.png", {404, "gone"}}}, 3, {1}, 23, 1, true, "HTTP 404"},
+        {"picture 2 endless", {{pic + "2.png", {.kind = Reply::Kind::endless}}}, 3, {1}, 23, 1, true, "body over"},
+        {"picture 3 small", {{pic + "3.png", {200, small}}}, 3, {1, 2}, 23, 2, true, ""},
+        {"limit of four", {}, 4, {1, 2, 3, 4}, 23, 4, false, "SAVE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto routes = normal_feed();
+        for (auto& [path, r] : c.changes) routes[path] = r;
+        FeedServer server(routes);
+        BannerWorld b("ends", server.base(), day(2026, 12, 23));
+        b.w->store().set_int("Last", 9);
+        b.w->store().set_int("maxNu", 9);
+        Feed f = add_feed(b, c.limit);
+        b.settle();
+        for (int k = 1; k <= 4; ++k) EXPECT_EQ(b.cached(k), c.cached.count(k) == 1) << "Com" << k;
+        EXPECT_EQ(b.w->store().get_int("Last", -1), c.last);
+        EXPECT_EQ(b.w->store().get_int("maxNu", -1), c.max_nu);
+        EXPECT_EQ(f.shown(), c.shown);
+        if (!c.shown) {
+            EXPECT_EQ(f.view->picture(), nullptr) << "nothing refused is ever shown";
+        }
+        if (*c.log) {
+            EXPECT_TRUE(b.logged(c.log));
+        }
+    }
+}
+
+TEST(BannerFeed, AListWithoutBarsSendsEveryClickToItsOneLink) {
+    auto routes = normal_feed(2);
+    routes["/pkg.wide.test.txt"] = {200, "https://only.example/page\n"};
+    FeedServer server(routes);
+    BannerWorld b("onelink", server.base(), day(2026, 12, 23));
+    Feed f = add_feed(b);
+    ASSERT_TRUE(b.run_until([&] { return f.shown(); }));
+    for (int k = 1; k <= 2; ++k) {
+        EXPECT_EQ(f.shown_width(), 200 + k);
+        f.view->object().send("openHere");
+        EXPECT_EQ(b.w->opened_urls().back(), "https://only.example/page");
+        b.frames(121);
+    }
+}
+
+// Only the day of the month counts: a start on the same day number shows the cache and asks the server nothing.
+TEST(BannerFeed, TheDayOfTheMonthDecidesWhetherToRefresh) {
+    const struct {
+        LocalDateTime today;
+        bool refresh;
+    } cases[] = {
+        {day(2026, 12, 5), false},
+        {day(2027, 1, 5), false},   // another month, the same day number
+        {day(2026, 12, 6), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.today.month * 100 + c.today.day);
+        FeedServer server(normal_feed());
+        BannerWorld b("day", server.base(), c.today);
+        SettingsStore& st = b.w->store();
+        st.set_int("Last", 5);
+        st.set_int("maxNu", 2);
+        st.set_string("Links", "https://x.example/1|https://x.example/2");
+        write_cache(b, 1, fixtures::png_text(fixtures::noisy(301, 20, 3)));
+        write_cache(b, 2, fixtures::png_text(fixtures::noisy(302, 20, 4)));
+        Feed f = add_feed(b);
+        ASSERT_TRUE(b.run_until([&] { return f.shown(); }));
+        EXPECT_EQ(b.logged("IS UPDATED"), !c.refresh);
+        EXPECT_EQ(server.requests().empty(), !c.refresh);
+        if (!c.refresh) {
+            EXPECT_EQ(f.shown_width(), 301);
+            EXPECT_EQ(_banner::newcurrentUrl, "https://x.example/1");
+            b.frames(121);
+            EXPECT_EQ(f.shown_width(), 302);
+            EXPECT_EQ(_banner::newcurrentUrl, "https://x.example/2");
+        } else {
+            EXPECT_EQ(f.shown_width(), 201) << "the fresh picture 1 replaced the cached one";
+        }
+    }
+}
+
+// A cached file that no longer decodes is not shown: the show starts again at picture 1, and the next
+// refresh puts a good file in its place.
+TEST(BannerFeed, ADamagedCacheFileIsSkippedAndReplacedAtTheNextRefresh) {
+    FeedServer server(normal_feed());
+    {
+        BannerWorld b("damaged", server.base(), day(2026, 12, 5));
+        SettingsStore& st = b.w->store();
+        st.set_int("Last", 5);
+        st.set_int("maxNu", 2);
+        write_cache(b, 1, fixtures::png_text(fixtures::noisy(301, 20, 3)));
+        write_cache(b, 2, "\x89PNG\r\n\x1a\n damaged on disk");
+        Feed f = add_feed(b);
+        ASSERT_TRUE(b.run_until([&] { return f.shown(); }));
+        EXPECT_EQ(f.shown_width(), 301);
+        b.frames(121);
+        EXPECT_FALSE(f.shown());
+        EXPECT_EQ(f.shown_width(), 301) << "the damaged picture never reached the views";
+        EXPECT_EQ(_banner::currentNum, 1);
+        b.frames(121);
+        EXPECT_TRUE(f.shown());
+        EXPECT_EQ(f.shown_width(), 301);
+
+        // The next day's refresh.
+        b.w->clock().set(day(2026, 12, 6), b.w->time().realtime);
+        add_feed(b);
+        ASSERT_TRUE(b.run_until([&] { return b.logged("Max image limit error"); }));
+        EXPECT_TRUE(load_picture_file(b.dir / "Com2.png").picture);
+    }
+}
+
+TEST(BannerFeed, DebugOnOnlyClearsTheCacheUpToTheFirstMissingFile) {
+    const struct {
+        std::set<int> before, after;
+    } cases[] = {
+        {{1, 2, 3}, {}},
+        {{1, 3}, {3}},  // the clearing stops at the first file missing
+        {{2}, {2}},
+    };
+    for (const auto& c : cases) {
+        FeedServer server(normal_feed());
+        BannerWorld b("debug", server.base(), day(2026, 12, 5));
+        SettingsStore& st = b.w->store();
+        st.set_int("Last", 5);
+        st.set_int("maxNu", 3);
+        st.set_string("Links", kList);
+        for (int k : c.before) write_cache(b, k, "cached");
+        Feed f = add_feed(b, 3, true);
+        b.frames(5);
+        for (int k = 1; k <= 3; ++k) EXPECT_EQ(b.cached(k), c.after.count(k) == 1) << k;
+        EXPECT_EQ(st.get_int("Last", -1), 0);
+        EXPECT_EQ(st.get_int("maxNu", -1), 0);
+        EXPECT_EQ(st.get_string("Links", "?"), " ");
+        EXPECT_TRUE(b.logged("DELLETEDALL"));
+        EXPECT_FALSE(f.shown());
+        EXPECT_TRUE(server.requests().empty());
+    }
+}
+
+// The cache never grows past its names: a damaged count cannot send the show after files that are not there.
+TEST(BannerFeed, AStoredCountOutOfRangeIsHeldToTheLimit) {
+    FeedServer server;
+    BannerWorld b("count", server.base(), day(2026, 12, 5));
+    b.w->store().set_int("Last", 5);
+    b.w->store().set_int("maxNu", 1000000);
+    write_cache(b, 1, fixtures::png_text(fixtures::noisy(301, 20, 3)));
+    Feed f = add_feed(b);
+    b.frames(2);
+    EXPECT_EQ(f.banner->maxNum, 3);
+}
+
+// A stalled server holds up nothing but its own banner: the frames keep coming.
+TEST(BannerFeed, AStalledListDoesNotHoldUpTheFrames) {
+    FeedServer server({{"/pkg.wide.test.txt", {.kind = Reply::Kind::stalled}}});
+    BannerWorld b("stall", server.base(), day(2026, 12, 23));
+    Feed f = add_feed(b);
+    b.frames(2);
+    const auto t0 = std::chrono::steady_clock::now();
+    b.frames(600);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(seconds, 2.0) << "600 frames took " << seconds << " s";
+    EXPECT_EQ(b.w->time().frame, 602u);
+    EXPECT_FALSE(f.shown());
+    EXPECT_EQ(server.requests(), std::vector<std::string>{"/pkg.wide.test.txt"});
+}
+
+TEST(BannerFeed, WithoutAFeedNothingIsAskedAndOneLineSaysSo) {
+    FeedServer server(normal_feed());
+    BannerWorld b("nofeed", "", day(2026, 12, 23));
+    Feed f = add_feed(b);
+    f.banner->URL_LOCATION = server.base();  // even a scene base that would answer is left alone
+    add_feed(b);
+    b.frames(120);
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_FALSE(f.shown());
+    int lines = 0;
+    for (const auto& l : b.w->log().lines()) lines += l.text.find("no feed given (--banner-feed BASE)") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+}
+
+TEST(BannerFeed, AClickOnALinkThatIsNoWebAddressOpensNothing) {
+    auto routes = normal_feed(1);
+    routes["/pkg.wide.test.txt"] = {200, "javascript:alert(1)|file:///etc/passwd"};
+    FeedServer server(routes);
+    BannerWorld b("badlink", server.base(), day(2026, 12, 23));
+    Feed f = add_feed(b);
+    ASSERT_TRUE(b.run_until([&] { return f.shown(); }));
+    f.view->object().send("openHere");
+    EXPECT_TRUE(b.w->opened_urls().empty());
+    EXPECT_TRUE(b.logged("refused to open 'javascript:alert(1)'"));
+}
+
+}  // namespace
