@@ -342,7 +342,7 @@ def first_menu():
 # ---------------------------------------------------------------- cross-promotion banners
 # Pictures are 3:1. On the first menu the daily feed sits in the empty left column between the settings button and
 # the flashlight switch, and the pair's two places in the right column between the sign-in buttons and Rate/Share;
-# in the carousel the feed's second view sits in the bottom-left corner, left of the description panel. All start
+# in the carousel the feed's second view sits low on the left, above the corner mark and left of the description panel. All start
 # hidden and show only once a picture has arrived. Their holders are roots, so leaving the menu for the gun view
 # does not end their downloads or slide shows.
 MENU1 = "InitMenu/Panel_main-menu1"
@@ -370,7 +370,7 @@ def banner_places():
 
 
 def banner_corner():
-    return obj("banner_feed_small", [rect((0, 0), (165, 75), (270, 90)), {"type": "RawImage", "raycastTarget": False}],
+    return obj("banner_feed_small", [rect((0, 0), (165, 200), (270, 90)), {"type": "RawImage", "raycastTarget": False}],
                active=False)
 
 
