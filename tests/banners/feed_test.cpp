@@ -131,6 +131,26 @@ TEST(BannerFeed, ARefreshCachesThePicturesAndTheSlideShowWalksThemWithTheirLinks
     EXPECT_EQ(server.requests().size(), asked.size()) << "the slide show reads the cache, not the server";
 }
 
+// A real 1x1 PNG made over 50000 bytes by a large text chunk after its header: it passes the size rule, and
+// re-encoded it is far under 512 bytes.
+std::string tiny_picture_in_a_big_file() {
+    const std::string png = fixtures::png_text(fixtures::noisy(1, 1, 9));
+    const std::string type_and_data = "tEXt" + std::string("Comment") + '\0' + std::string(60000, 'c');
+    std::uint32_t crc = 0xffffffffu;
+    for (unsigned char ch : type_and_data) {
+        crc ^= ch;
+        for (int i = 0; i < 8; ++i) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xffffffffu;
+    auto be32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    const std::size_t after_header = 8 + 25;  // signature, then the IHDR chunk
+    return png.substr(0, after_header) + be32(static_cast<std::uint32_t>(type_and_data.size() - 4)) + type_and_data +
+           be32(crc) + png.substr(after_header);
+}
+
 // How a refresh ends for each kind of answer. "Last" 9 and "maxNu" 9 are the stored leftovers of an earlier day.
 TEST(BannerFeed, EveryWayARefreshEnds) {
     const std::string small = fixtures::png_text(fixtures::noisy(60, 60, 1));  // a real picture, under 50000 bytes
@@ -159,6 +179,10 @@ TEST(BannerFeed, EveryWayARefreshEnds) {
         {"picture 2 missing", {{pic + "2.png", {404, "gone"}}}, 3, {1}, 23, 1, true, "HTTP 404"},
         {"picture 2 endless", {{pic + "2.png", {.kind = Reply::Kind::endless}}}, 3, {1}, 23, 1, true, "body over"},
         {"picture 3 small", {{pic + "3.png", {200, small}}}, 3, {1, 2}, 23, 2, true, ""},
+        {"picture 1 empty", {{pic + "1.png", {200, tiny_picture_in_a_big_file()}}}, 3, {}, 0, 0, false,
+         "Server error - empty picture"},
+        {"picture 2 empty", {{pic + "2.png", {200, tiny_picture_in_a_big_file()}}}, 3, {1}, 23, 1, true,
+         "Server error - empty picture"},
         {"limit of four", {}, 4, {1, 2, 3, 4}, 23, 4, false, "SAVE"},
     };
     for (const Case& c : cases) {
