@@ -5,6 +5,7 @@
 #include "platform/particles/particle_system.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/world.h"
+#include "scene/tool_button_rule.h"
 #include "weapons/mg/mg_clip_script.h"
 #include "weapons/mg/mg_gizmo.h"
 #include "weapons/mg/mg_swipeHoriz.h"
@@ -112,7 +113,7 @@ bool mg_mguntrigger::finger_on_another_part() {
 
 void mg_mguntrigger::OnMouseOver() {
     if (finger_on_another_part()) return;
-    if (!world().input().finger_held()) return;
+    if (!finger_held(world())) return;
     const float now = static_cast<float>(world().time().time);
     if (!(now > nextFire)) return;
     nextFire = now + fireRate;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/session.h"
@@ -37,13 +38,21 @@ public:
     // Splits a line into arguments: blanks separate, double quotes group (\" inside quotes is a quote).
     static std::vector<std::string> split(const std::string& line, std::string* error = nullptr);
 
+    // The commands a script may use, in the README's order.
+    struct CommandInfo {
+        std::string_view name;
+        std::string_view usage;
+    };
+    static std::vector<CommandInfo> commands();
+    // Each command's body; defined with the table in scenario.cpp.
+    struct Commands;
+
 private:
     struct Failure {
         int code;
         std::string message;
     };
     void run_line(const std::vector<std::string>& args);
-    void banner_feed(const std::vector<std::string>& args);
     void frames(int n);
     void require_booted(const std::string& cmd) const;
     GameObject* object(const std::string& target) const;
