@@ -71,15 +71,31 @@ TEST(BannerPair, BothTwinsRotateTheirPicturesInArrivalOrderAndOpenTheirStorePage
     auto one = add_place<BannerDownloader1, fireline::banerUrl1>(b, "two");
     b.frames(1);
     EXPECT_FALSE(zero.shown());
-    ASSERT_TRUE(b.run_until([&] { return zero.shown() && one.shown(); }));
+    ASSERT_TRUE(b.run_until([&] { return zero.shown(); }));
 
     EXPECT_EQ(widths(zero.d->bannerSprites), (std::vector<int>{202, 203, 201}));
-    EXPECT_EQ(widths(one.d->bannerSprites), (std::vector<int>{202, 203, 201}));
     EXPECT_EQ(BannerDownloader::appToOpen, "com.example.one");
-    EXPECT_EQ(BannerDownloader1::appToOpen, "com.example.two");
     EXPECT_EQ(BannerDownloader::linkToOpen, std::string(kStore) + "com.example.one");
-    EXPECT_EQ(BannerDownloader1::linkToOpen, std::string(kStore) + "com.example.two");
     EXPECT_DOUBLE_EQ(BannerDownloader::waitTime, 2);
+
+    for (int width : {202, 203, 201, 202}) {
+        SCOPED_TRACE(width);
+        EXPECT_TRUE(zero.shown());
+        EXPECT_EQ(zero.shown_width(), width);
+        EXPECT_TRUE(zero.view->preserveAspect);
+        int frames = 0;
+        while (zero.shown_width() == width && frames < 200) {
+            b.frames(1);
+            ++frames;
+            EXPECT_TRUE(zero.shown()) << "hidden between pictures at frame " << frames;
+        }
+        EXPECT_NEAR(frames, 120, 1);
+    }
+
+    ASSERT_TRUE(b.run_until([&] { return one.shown(); }));
+    EXPECT_EQ(widths(one.d->bannerSprites), (std::vector<int>{202, 203, 201}));
+    EXPECT_EQ(BannerDownloader1::appToOpen, "com.example.two");
+    EXPECT_EQ(BannerDownloader1::linkToOpen, std::string(kStore) + "com.example.two");
 
     // Every address carries a fresh random number from 0 to 100 in its query.
     std::set<std::string> queries;
@@ -96,20 +112,6 @@ TEST(BannerPair, BothTwinsRotateTheirPicturesInArrivalOrderAndOpenTheirStorePage
     }
     EXPECT_EQ(server.requests().size(), 8u);
     EXPECT_GT(queries.size(), 4u);
-
-    for (int width : {202, 203, 201, 202}) {
-        SCOPED_TRACE(width);
-        EXPECT_TRUE(zero.shown());
-        EXPECT_EQ(zero.shown_width(), width);
-        EXPECT_TRUE(zero.view->preserveAspect);
-        int frames = 0;
-        while (zero.shown_width() == width && frames < 200) {
-            b.frames(1);
-            ++frames;
-            EXPECT_TRUE(zero.shown()) << "hidden between pictures at frame " << frames;
-        }
-        EXPECT_NEAR(frames, 120, 1);
-    }
 
     zero.banner->send("openHere");
     one.banner->send("openHere");

@@ -329,17 +329,20 @@ TEST(BannerFeed, AStoredCountOutOfRangeIsHeldToTheLimit) {
     EXPECT_EQ(f.banner->maxNum, 3);
 }
 
-// A stalled server holds up nothing but its own banner: the frames keep coming.
+// A stalled server (it answers after a minute, or when it stops) holds up nothing but its own banner: the frames
+// keep coming.
 TEST(BannerFeed, AStalledListDoesNotHoldUpTheFrames) {
     FeedServer server({{"/pkg.wide.test.txt", {.kind = Reply::Kind::stalled}}});
     BannerWorld b("stall", server.base(), day(2026, 12, 23));
     Feed f = add_feed(b);
-    b.frames(2);
+    ASSERT_TRUE(b.run_until([&] { return !server.requests().empty(); })) << "the list was never asked for";
+    const std::uint64_t before = b.w->time().frame;
     const auto t0 = std::chrono::steady_clock::now();
-    b.frames(600);
+    b.frames(600);  // the server holds its answer back far longer than these take
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_LT(seconds, 2.0) << "600 frames took " << seconds << " s";
-    EXPECT_EQ(b.w->time().frame, 602u);
+    EXPECT_EQ(b.w->time().frame, before + 600);
+    EXPECT_EQ(b.w->web().active(), 1u) << "the list is still on its way";
     EXPECT_FALSE(f.shown());
     EXPECT_EQ(server.requests(), std::vector<std::string>{"/pkg.wide.test.txt"});
 }
