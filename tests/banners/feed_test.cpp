@@ -208,18 +208,38 @@ TEST(BannerFeed, EveryWayARefreshEnds) {
     }
 }
 
-TEST(BannerFeed, AListWithoutBarsSendsEveryClickToItsOneLink) {
-    auto routes = normal_feed(2);
-    routes["/pkg.wide.test.txt"] = {200, "https://only.example/page\n"};
-    FeedServer server(routes);
-    BannerWorld b("onelink", server.base(), day(2026, 12, 23));
-    Feed f = add_feed(b);
-    ASSERT_TRUE(b.run_until([&] { return f.shown(); }));
-    for (int k = 1; k <= 2; ++k) {
-        EXPECT_EQ(f.shown_width(), 200 + k);
-        f.view->object().send("openHere");
-        EXPECT_EQ(b.w->opened_urls().back(), "https://only.example/page");
-        b.frames(121);
+// What a click opens, picture by picture, for each kind of list ("" opens nothing).
+TEST(BannerFeed, WhatAClickOpensForEachList) {
+    const struct {
+        const char* list;
+        std::vector<std::string> opens;  // one per picture on the server
+        const char* says;                // logged for a click that opens nothing
+    } cases[] = {
+        {"https://only.example/page\n", {"https://only.example/page", "https://only.example/page"}, ""},
+        {"javascript:alert(1)|file:///etc/passwd", {"", ""}, "refused to open 'javascript:alert(1)'"},
+        {"https://a.example|https://b.example", {"https://a.example", "https://b.example", ""}, "has no link"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        auto routes = normal_feed(static_cast<int>(c.opens.size()));
+        routes["/pkg.wide.test.txt"] = {200, c.list};
+        FeedServer server(routes);
+        BannerWorld b("click", server.base(), day(2026, 12, 23));
+        Feed f = add_feed(b);
+        ASSERT_TRUE(b.run_until([&] { return f.shown(); }));
+        for (std::size_t k = 1; k <= c.opens.size(); ++k) {
+            EXPECT_EQ(f.shown_width(), 200 + static_cast<int>(k));
+            const std::size_t before = b.w->opened_urls().size();
+            f.view->object().send("openHere");
+            if (c.opens[k - 1].empty()) {
+                EXPECT_EQ(b.w->opened_urls().size(), before);
+                EXPECT_TRUE(b.logged(c.says));
+            } else {
+                ASSERT_EQ(b.w->opened_urls().size(), before + 1);
+                EXPECT_EQ(b.w->opened_urls().back(), c.opens[k - 1]);
+            }
+            b.frames(121);
+        }
     }
 }
 
@@ -359,18 +379,6 @@ TEST(BannerFeed, WithoutAFeedNothingIsAskedAndOneLineSaysSo) {
     int lines = 0;
     for (const auto& l : b.w->log().lines()) lines += l.text.find("no feed given (--banner-feed BASE)") != std::string::npos;
     EXPECT_EQ(lines, 1);
-}
-
-TEST(BannerFeed, AClickOnALinkThatIsNoWebAddressOpensNothing) {
-    auto routes = normal_feed(1);
-    routes["/pkg.wide.test.txt"] = {200, "javascript:alert(1)|file:///etc/passwd"};
-    FeedServer server(routes);
-    BannerWorld b("badlink", server.base(), day(2026, 12, 23));
-    Feed f = add_feed(b);
-    ASSERT_TRUE(b.run_until([&] { return f.shown(); }));
-    f.view->object().send("openHere");
-    EXPECT_TRUE(b.w->opened_urls().empty());
-    EXPECT_TRUE(b.logged("refused to open 'javascript:alert(1)'"));
 }
 
 }  // namespace
