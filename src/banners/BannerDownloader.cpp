@@ -52,20 +52,19 @@ void BannerDownloaderTwin<Twin>::start() {
     World& w = world();
     downloadCounter = 0;
     waitTime = std::max(static_cast<double>(intervalTime), kShortestInterval);
-    const std::optional<std::string> drawn = pick_base(URL_LOCATIONS, w.random());
-    if (!drawn) {
+    if (URL_LOCATIONS.empty()) {
         w.log().error(object().path() + ": URL_LOCATIONS holds no server base");
         hide();
         return;
     }
-    URL_LOCATION = *drawn;
     // The launch's feed stands in for every base of the scene; without one nothing is asked of anyone.
     const std::string feed = banner_feed(w);
     if (feed.empty()) {
         hide();
         return;
     }
-    URL_LOCATION = feed;
+    std::fill(URL_LOCATIONS.begin(), URL_LOCATIONS.end(), feed);
+    URL_LOCATION = *pick_base(URL_LOCATIONS, w.random());
     start_sequence(getTxt());
 }
 

@@ -77,6 +77,9 @@ TEST(BannerPair, BothTwinsRotateTheirPicturesInArrivalOrderAndOpenTheirStorePage
     EXPECT_EQ(BannerDownloader::appToOpen, "com.example.one");
     EXPECT_EQ(BannerDownloader::linkToOpen, std::string(kStore) + "com.example.one");
     EXPECT_DOUBLE_EQ(BannerDownloader::waitTime, 2);
+    // The launch's feed stood in for every base of the scene.
+    EXPECT_EQ(zero.d->URL_LOCATIONS, (std::vector<std::string>{server.base(), server.base()}));
+    EXPECT_EQ(zero.d->URL_LOCATION, server.base());
 
     for (int width : {202, 203, 201, 202}) {
         SCOPED_TRACE(width);
@@ -136,6 +139,7 @@ TEST(BannerPair, WhatTheIdentifierTextAndThePicturesMayBe) {
         {"no =", {{stem + ".txt", {200, "com.example.one"}}}, "", {}},
         {"nothing after =", {{stem + ".txt", {200, "app=\n"}}}, "", {}},
         {"text missing", {{stem + ".txt", {404, "gone"}}}, "", {}},
+        {"text over 64 KiB", {{stem + ".txt", {200, "app=com.example.one" + std::string(70000, ' ')}}}, "", {}},
         {"one picture arrives",
          {{stem + "_1.png", {404, "gone"}}, {stem + "_3.png", {200, "not a picture at all"}}},
          "com.example.one",

@@ -172,6 +172,8 @@ TEST(BannerFeed, EveryWayARefreshEnds) {
     const Case cases[] = {
         {"list DELETE", {{"/pkg.wide.test.txt", {200, "DELETE"}}}, 3, {}, 0, 0, false, "DELLETEDALL"},
         {"list missing", {{"/pkg.wide.test.txt", {404, "gone"}}}, 3, {}, 0, 0, false, "NO TXT FILE FOUND :"},
+        {"list over 64 KiB", {{"/pkg.wide.test.txt", {200, std::string(70000, 'l')}}}, 3, {}, 0, 0, false,
+         "NO TXT FILE FOUND :"},
         {"picture 1 small", {{pic + "1.png", {200, small}}}, 3, {}, 0, 0, false, ""},
         {"picture 1 missing", {{pic + "1.png", {404, "gone"}}}, 3, {}, 23, 0, false, "HTTP 404"},
         {"picture 1 not a picture", {{pic + "1.png", {200, junk}}}, 3, {}, 0, 0, false, "not a picture"},
