@@ -10,13 +10,6 @@ namespace fireline {
 
 using namespace platform;
 
-template <int Twin> double BannerDownloaderTwin<Twin>::waitTime = 0;
-template <int Twin> std::string BannerDownloaderTwin<Twin>::linkToOpen;
-template <int Twin> std::string BannerDownloaderTwin<Twin>::appToOpen;
-template <int Twin> int BannerDownloaderTwin<Twin>::downloadCounter = 0;
-template <int Twin> bool BannerDownloaderTwin<Twin>::didFinishDownload = false;
-template <int Twin> int BannerDownloaderTwin<Twin>::bannerIndex = 0;
-
 template <int Twin>
 void BannerDownloaderTwin<Twin>::describe(Describe<BannerDownloaderTwin>& d) {
     using T = BannerDownloaderTwin;

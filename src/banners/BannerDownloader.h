@@ -20,12 +20,12 @@ public:
     int intervalTime = 5;
     std::vector<platform::SpriteRef> bannerSprites;  // in the order their downloads finished
 
-    static double waitTime;
-    static std::string linkToOpen;
-    static std::string appToOpen;
-    static int downloadCounter;
-    static bool didFinishDownload;
-    static int bannerIndex;
+    static inline double waitTime = 0;
+    static inline std::string linkToOpen;
+    static inline std::string appToOpen;
+    static inline int downloadCounter = 0;
+    static inline bool didFinishDownload = false;
+    static inline int bannerIndex = 0;
 
     static constexpr int kPictures = 3;
     // Pictures never take turns faster than this, whatever the scene says.
