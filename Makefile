@@ -21,9 +21,12 @@ build: deps
 deps:
 	@tools/install-deps
 
+# Every bench program, in the release build (the only one that builds them).
 bench:
 	$(MAKE) build PRESET=release
 	build/release/bench/fireline_bench
+	build/release/bench/fireline_sdl_bench
+	build/release/bench/fireline_scenario_bench
 
 # Serves the sample banner feed on 127.0.0.1 (PORT, default 8765); then: make run ARGS="--banner-feed http://127.0.0.1:8765"
 PORT ?= 8765

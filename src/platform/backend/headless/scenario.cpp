@@ -1,6 +1,7 @@
 #include "platform/backend/headless/scenario.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <ostream>
@@ -231,6 +232,7 @@ void ScenarioRunner::boot() {
     auto failing = failing_;
     const bool editor = host_kind_ == "editor";
     const bool desktop = host_kind_ == "desktop";
+    const bool draw = draw_;
     session_.boot(
         [&](World& w) -> std::unique_ptr<Host> {
             if (editor) return std::make_unique<EditorHost>();
@@ -244,6 +246,7 @@ void ScenarioRunner::boot() {
             if (pending_date_) w.clock().set(*pending_date_, 0);
             if (pending_seed_) w.random().seed(*pending_seed_);
             if (world_hook) world_hook(w);
+            if (draw && draw_hook) draw_hook(w);
         });
 }
 
@@ -377,6 +380,25 @@ struct ScenarioRunner::Commands {
         const double s = to_double(a[1], "S");
         if (s < 0) fail("seconds must not be negative");
         r.frames(static_cast<int>(std::ceil(s / r.frame_length_ - 1e-9)));
+    }
+
+    // Frames timed one by one for the bench runner; a quick run plays at most frame_cap of them.
+    static void measure(ScenarioRunner& r, const Args& a) {
+        int n = to_int(a[1], "N");
+        if (n < 0) fail("measure must not be negative");
+        if (r.frame_cap > 0) n = std::min(n, r.frame_cap);
+        using clock = std::chrono::steady_clock;
+        for (int i = 0; i < n && r.session_.running(); ++i) {
+            const auto t0 = clock::now();
+            r.frames(1);
+            r.measured_.push_back(std::chrono::duration<double>(clock::now() - t0).count());
+        }
+    }
+
+    static void draw(ScenarioRunner& r, const Args&) {
+        if (!r.draw_hook) fail("draw needs the build with pictures");
+        if (r.session_.running()) fail("draw must come before boot");
+        r.draw_ = true;
     }
 
     static void press(ScenarioRunner& r, const Args& a) { r.pointer(r.point(a[1]), true); }
@@ -579,6 +601,8 @@ const CommandRow command_table[] = {
     {{"kill", "kill"}, 0, 0, true, C::kill},
     {{"frames", "frames N"}, 1, 1, true, C::frames},
     {{"seconds", "seconds S"}, 1, 1, true, C::seconds},
+    {{"measure", "measure N"}, 1, 1, true, C::measure},
+    {{"draw", "draw"}, 0, 0, false, C::draw},
     {{"press", "press TARGET"}, 1, 1, true, C::press},
     {{"move", "move TARGET"}, 1, 1, true, C::move},
     {{"moveby", "moveby DX DY"}, 2, 2, true, C::moveby},
