@@ -3,7 +3,7 @@ PRESET ?= default
 JOBS ?= $(shell nproc)
 BUILD = build/$(PRESET)
 
-.PHONY: run test build deps asan-test bench clean
+.PHONY: run test build deps asan-test bench clean install
 
 run: build
 	$(BUILD)/fireline $(ARGS)
@@ -24,6 +24,11 @@ deps:
 bench:
 	$(MAKE) build PRESET=release
 	build/release/bench/fireline_bench
+
+# make install PREFIX=DIR: the game under DIR (bin/, share/fireline/, a launcher entry and icons), stripped.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 clean:
 	rm -rf build

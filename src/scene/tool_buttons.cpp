@@ -43,7 +43,7 @@ void _toolScript_ButtonsReflection::update() {
 void _toolScript_ButtonsReflection::keys() {
     const std::string& name = object().name();
     const int number = std::atoi(name.substr(name.find_last_of('_') + 1).c_str());
-    const ToolButtonInput in = tool_button_input(world().input(), number);
+    const ToolButtonInput in = tool_button_input(world(), number);
     if (!in.pressed && !in.held && !in.released) return;
     if (in.pressed) OnPointerDown();
     else if (in.held && is_fire_button() && button) {

@@ -8,6 +8,7 @@
 
 #include "platform/backend/headless/snapshot.h"
 #include "platform/files/data_folder.h"
+#include "platform/focus.h"
 #include "platform/input/collider.h"
 #include "platform/registry.h"
 #include "platform/render/camera.h"
@@ -167,6 +168,7 @@ void ScenarioRunner::require_booted(const std::string& cmd) const {
 
 void ScenarioRunner::frames(int n) {
     World& w = session_.world();
+    if (away_) return;  // a window out of focus steps no frame
     for (int i = 0; i < n; ++i) {
         w.input().set_pointer(pointer_pos_, pointer_held_);
         w.step(frame_length_);
@@ -230,6 +232,7 @@ void ScenarioRunner::expect_value(const json& got, const std::string& want, cons
 void ScenarioRunner::boot() {
     if (session_.running()) session_.kill();
     pointer_held_ = false;
+    away_ = false;
     auto answers = answers_;
     auto failing = failing_;
     const bool editor = host_kind_ == "editor";
@@ -248,6 +251,17 @@ void ScenarioRunner::boot() {
             if (pending_seed_) w.random().seed(*pending_seed_);
             if (world_hook) world_hook(w);
         });
+}
+
+void ScenarioRunner::focus(const std::vector<std::string>& a) {
+    arity(a, 1, 1, "focus off|on");
+    require_booted(a[0]);
+    if (a[1] != "off" && a[1] != "on") fail("focus wants off or on, got '" + a[1] + "'");
+    const bool away = a[1] == "off";
+    if (away == away_) return;
+    away_ = away;
+    if (away) pointer_held_ = false;
+    set_player_away(session_.world(), away);
 }
 
 void ScenarioRunner::run_line(const std::vector<std::string>& a) {
@@ -355,6 +369,8 @@ void ScenarioRunner::run_line(const std::vector<std::string>& a) {
         arity(a, 0, 0, "kill");
         require_booted(cmd);
         session_.kill();
+    } else if (cmd == "focus") {
+        focus(a);
     } else if (cmd == "frames") {
         arity(a, 1, 1, "frames N");
         require_booted(cmd);

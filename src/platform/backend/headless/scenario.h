@@ -44,6 +44,7 @@ private:
     };
     void run_line(const std::vector<std::string>& args);
     void frames(int n);
+    void focus(const std::vector<std::string>& args);
     void require_booted(const std::string& cmd) const;
     GameObject* object(const std::string& target) const;
     Vec2 point(const std::string& target) const;
@@ -64,6 +65,7 @@ private:
     std::optional<std::uint64_t> pending_seed_;
     Vec2 pointer_pos_{0, 0};
     bool pointer_held_ = false;
+    bool away_ = false;  // `focus off`: frames stand still
     std::filesystem::path base_dir_;
 };
 
