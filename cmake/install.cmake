@@ -32,3 +32,7 @@ install(FILES ${fireline_icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hi
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/share/fireline)
 file(CREATE_LINK ${CMAKE_SOURCE_DIR}/content ${CMAKE_BINARY_DIR}/share/fireline/content SYMBOLIC)
 file(CREATE_LINK ${FIRELINE_ASSET_DIR} ${CMAKE_BINARY_DIR}/share/fireline/assets SYMBOLIC)
+
+# Installed, moved and played from elsewhere (after the whole build: the binary, assets and icons).
+add_test(NAME install.moved_prefix_plays
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})

@@ -62,7 +62,8 @@ void PadFocus::move(Vec2 dir) {
             float along = d.x * dir.x + d.y * dir.y;
             const float across = std::abs(d.x * dir.y - d.y * dir.x);
             // The first press picks the control nearest the middle, whichever way it lies.
-            if (from && along < 1) return;
+            // Only what lies that way: ahead, and no further to the side than twice as far ahead.
+            if (from && (along < 1 || across > 2 * along)) return;
             if (!from) along = std::abs(along);
             const float score = along + 2 * across;
             if (score < best_score) best_score = score, best = &o;
