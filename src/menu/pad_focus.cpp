@@ -59,13 +59,12 @@ void PadFocus::move(Vec2 dir) {
         [&](GameObject& o) {
             if (&o == from || !takes_focus(o)) return;
             const Vec2 d = centre(o) - here;
-            float along = d.x * dir.x + d.y * dir.y;
+            const float along = d.x * dir.x + d.y * dir.y;
             const float across = std::abs(d.x * dir.y - d.y * dir.x);
-            // The first press picks the control nearest the middle, whichever way it lies.
-            // Only what lies that way: ahead, and no further to the side than twice as far ahead.
+            // Only what lies that way: ahead, and no further to the side than twice as far ahead. With nothing
+            // focused yet, the control nearest the middle.
             if (from && (along < 1 || across > 2 * along)) return;
-            if (!from) along = std::abs(along);
-            const float score = along + 2 * across;
+            const float score = from ? along + 2 * across : std::hypot(d.x, d.y);
             if (score < best_score) best_score = score, best = &o;
         },
         false);
@@ -93,29 +92,31 @@ void PadFocus::menus() {
         const char* key;
         Vec2 dir;
     };
-    for (const Step s : {Step{"pad_up", {0, 1}}, Step{"pad_down", {0, -1}}, Step{"pad_left", {-1, 0}},
-                         Step{"pad_right", {1, 0}}}) {
-        if (!in.key_pressed(s.key)) continue;
-        shown_ = true;
-        // Left and right on a slider move its value, a twentieth of the range at a time.
-        Slider* slider = focused ? focused->get<Slider>() : nullptr;
-        if (slider && s.dir.x != 0) {
-            const float step = slider->wholeNumbers ? 1.0f : (slider->maxValue - slider->minValue) / 20;
-            slider->set_value(slider->value + s.dir.x * step);
-            continue;
-        }
-        move(s.dir);
-    }
-    if (in.key_pressed("pad_a")) {
+    const Step steps[] = {{"pad_up", {0, 1}}, {"pad_down", {0, -1}}, {"pad_left", {-1, 0}}, {"pad_right", {1, 0}}};
+    bool navigating = in.key_pressed("pad_a");
+    for (const Step& s : steps) navigating |= in.key_pressed(s.key);
+    if (navigating && (!shown_ || !focused)) {
+        // With the ring put away, the first press only brings it back where it was (or to the middle).
         shown_ = true;
         if (!focused) move({0, 0});
-        else focused->send("OnPointerClick", {}, false);
+    } else if (navigating) {
+        for (const Step& s : steps) {
+            if (!in.key_pressed(s.key)) continue;
+            // Left and right on a slider move its value, a twentieth of the range at a time.
+            Slider* slider = focused ? focused->get<Slider>() : nullptr;
+            if (slider && s.dir.x != 0) {
+                const float step = slider->wholeNumbers ? 1.0f : (slider->maxValue - slider->minValue) / 20;
+                slider->set_value(slider->value + s.dir.x * step);
+            } else {
+                move(s.dir);
+            }
+        }
+        if (in.key_pressed("pad_a") && focused) focused->send("OnPointerClick", {}, false);
     }
     if (in.key_pressed("pad_lb")) press_named("InitMenu/Panel_main-menu2/btn_prev");
     if (in.key_pressed("pad_rb")) press_named("InitMenu/Panel_main-menu2/btn_next");
     if (in.key_pressed("pad_start")) {
-        GameObject* panel = world().find("PanelSettings");
-        if (panel) press_named("PanelSettings/close");
+        if (world().find("PanelSettings")) press_named("PanelSettings/close");
         else if (!press_named("InitMenu/Panel_main-menu1/btn_settings"))
             if (GameObject* p = world().find_path("SettingsCanvas/PanelSettings")) p->set_active(true);
     }

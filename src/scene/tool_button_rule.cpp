@@ -46,12 +46,15 @@ ToolButtonInput raw(World& w, int button) {
     return r;
 }
 
-// Once a frame: a tap flips the latch; the player looking away or a controller unplugged lets go of it.
+// Once a frame: a tap flips the latch; the player looking away or a controller unplugged lets go of it, and so
+// does a frame in which nothing asked (the gun view was not up), so a new gun never starts firing by itself.
 void update_latch(World& w, ToolButtonState& st) {
-    if (st.frame == w.time().frame) return;
-    st.frame = w.time().frame;
+    const std::uint64_t now = w.time().frame;
+    if (st.frame == now) return;
+    const bool asked_last_frame = st.frame + 1 == now;
+    st.frame = now;
     st.was_latched = st.latched;
-    if (!st.fire_toggle || w.input().interrupted()) st.latched = false;
+    if (!st.fire_toggle || w.input().interrupted() || !asked_last_frame) st.latched = false;
     else if (raw(w, 1).pressed) st.latched = !st.latched;
 }
 
