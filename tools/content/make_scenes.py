@@ -16,7 +16,7 @@ WEAPON_SLUGS = ["colt1895", "mg6", "mg8", "mg10", "type99", "mg1", "mg7",
 
 # The bonus guns of the more-weapons page, in bonus-table order (scene/main_init_bonus.cpp): each has its template
 # templates/weapons/<slug> and its menu picture menu/weapons/<slug>.
-BONUS_SLUGS = ["r30"]
+BONUS_SLUGS = ["r30", "m60"]
 
 # Settings switches in index order; None marks the entries that have no effect (kept, but not shown).
 SWITCHES = ["Vibration", None, None, "Mirrored view", None, "Unlimited ammo", "Wind", "Birds",
