@@ -3,7 +3,7 @@ PRESET ?= default
 JOBS ?= $(shell nproc)
 BUILD = build/$(PRESET)
 
-.PHONY: run test build deps asan-test bench clean install
+.PHONY: run test build deps asan-test bench clean install web web-run web-test
 
 run: build
 	$(BUILD)/fireline $(ARGS)
@@ -32,6 +32,18 @@ bench:
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+# The browser build (build/web/site), served on 127.0.0.1, and its smoke test in headless Chromium.
+web:
+	@tools/install-deps web
+	JOBS=$(JOBS) tools/web/build
+
+web-run: web
+	python3 tools/web/serve.py build/web/site
+
+web-test: web
+	cd tests/web && npm ci --no-audit --no-fund --silent
+	node tests/web/smoke.mjs build/web/site
 
 clean:
 	rm -rf build

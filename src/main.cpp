@@ -147,6 +147,31 @@ platform::Session::HostFactory desktop_host(const Options& o) {
     };
 }
 
+// The picture is the frame after the script; a script that quits leaves the frame just before its quit.
+int screenshot_run(const Options& o, platform::ScenarioRunner& runner) {
+    const std::string file = o.screenshot->string();
+    bool taken_at_quit = false;
+#ifdef FIRELINE_HAS_SDL
+    runner.before_quit = [&](platform::World& w) { taken_at_quit = platform::save_screenshot(w, *o.screenshot); };
+#endif
+    const std::string script = o.scenario ? "" : "boot\nframes " + std::to_string(o.frames) + "\n";
+    const int code = o.scenario ? runner.run_file(*o.scenario) : runner.run_text(script);
+    if (code != 0) return code;
+    if (runner.session().running()) {
+        runner.before_quit = nullptr;
+        if (runner.run_text("screenshot \"" + file + "\"\n")) return 1;
+        std::cerr << "fireline: wrote " << file << "\n";
+        return 0;
+    }
+    if (taken_at_quit) {
+        std::cerr << "fireline: wrote " << file << " (the last frame before the scenario quit)\n";
+        return 0;
+    }
+    std::cerr << "fireline: no picture written: the scenario left no game running to draw (it never booted, or "
+                 "ended with kill); end it with the game running, or put `screenshot FILE` where you want one\n";
+    return 1;
+}
+
 int run_headless(const Options& o) {
     TempFolder temp;
     const fs::path data = o.data_dir ? *o.data_dir : temp.path;
@@ -174,23 +199,17 @@ int run_headless(const Options& o) {
         return 1;
     }
 #endif
-    if (o.screenshot) {
-        const std::string script = o.scenario ? "" : "boot\nframes " + std::to_string(o.frames) + "\n";
-        int code = o.scenario ? runner.run_file(*o.scenario) : runner.run_text(script);
-        if (code == 0 && runner.session().running() &&
-            !runner.run_text("screenshot \"" + o.screenshot->string() + "\"\n"))
-            std::cerr << "fireline: wrote " << o.screenshot->string() << "\n";
-        else if (code == 0)
-            code = 1;
-        return code;
-    }
+    if (o.screenshot) return screenshot_run(o, runner);
     if (o.scenario) {
         const int code = runner.run_file(*o.scenario);
         std::cout.flush();
         return code;
     }
-    // No script: boot, play five seconds, quit.
-    return runner.run_text("boot\nseconds 5\nquit\n");
+    // No script: boot, play five seconds, quit, and say what a useful run adds.
+    const int code = runner.run_text("boot\nseconds 5\nquit\n");
+    std::cerr << "fireline: played five seconds without a window and quit; add --scenario FILE to play a script "
+                 "(see \"Running a scenario\" in README.md), or use --screenshot FILE for a picture\n";
+    return code;
 }
 
 int run_windowed(const Options& o) {

@@ -12,9 +12,6 @@ using namespace platform;
 
 namespace {
 
-// On the left the column starts below the back and settings buttons of the top left corner.
-constexpr float kDrop = 110;
-
 TextAnchor mirrored(TextAnchor a) {
     switch (a) {
     case TextAnchor::upperLeft: return TextAnchor::upperRight;
@@ -47,10 +44,12 @@ void DesktopControls::start() {
     if (fireToggle) fireToggle->set_is_on_without_notify(store_->fire_toggle);
     if (columnLeft) columnLeft->set_is_on_without_notify(store_->column_left);
     if (GameObject* c = column.get()) {
-        if (auto* rt = c->get<RectTransform>()) column_at_ = {rt, rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition, {}};
+        if (auto* rt = c->get<RectTransform>())
+            column_at_ = {rt, rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition, {}};
+        if (const float s = c->transform().local_scale.x; s > 0) scale_ = s;
         for (std::size_t i = 0; i < c->child_count(); ++i) {
             GameObject* child = c->child_at(i);
-            if (child->name().rfind("btn_gun_meny_", 0) == 0) remember(*child);
+            if (child->name() != "txt_gun_name") remember(*child);
             else if (auto* rt = child->get<RectTransform>())
                 name_at_ = {rt, rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition, {}};
         }
@@ -81,20 +80,26 @@ void DesktopControls::SetColumnLeft(bool on) {
 
 void DesktopControls::apply() {
     const bool left = store_->column_left;
-    auto flip = [&](Vec2 v) { return left ? Vec2{1 - v.x, v.y} : v; };
+    // The column is drawn scaled about its corner: on the left it grows from the left corner instead, and
+    // everything on it (buttons, their marks and hover tip) mirrors, anchors, pivots, sides and text alike.
+    if (RectTransform* rt = column_at_.rect.get())
+        rt->set_pivot(left ? Vec2{1 - column_at_.pivot.x, column_at_.pivot.y} : column_at_.pivot);
     for (Placed& p : mirrored_) {
         RectTransform* rt = p.rect.get();
         if (!rt) continue;
-        rt->set_anchors(flip(p.anchor_min), flip(p.anchor_max));
-        rt->set_pivot(flip(p.pivot));
+        if (left) rt->set_anchors({1 - p.anchor_max.x, p.anchor_min.y}, {1 - p.anchor_min.x, p.anchor_max.y});
+        else rt->set_anchors(p.anchor_min, p.anchor_max);
+        rt->set_pivot(left ? Vec2{1 - p.pivot.x, p.pivot.y} : p.pivot);
         // The gun view sets the buttons' heights itself; only the side is ours.
         rt->set_anchored_position({left ? -p.position.x : p.position.x, rt->anchoredPosition.y});
         if (auto* t = rt->object().get<Text>()) t->alignment = left ? mirrored(p.align) : p.align;
     }
-    if (RectTransform* rt = column_at_.rect.get())
-        rt->set_anchored_position({column_at_.position.x, column_at_.position.y - (left ? kDrop : 0)});
-    if (RectTransform* rt = name_at_.rect.get())
-        rt->set_anchored_position({name_at_.position.x, name_at_.position.y + (left ? kDrop : 0)});
+    // The gun's name stays at the top right: the same screen place once the column grows from the other corner.
+    if (RectTransform* rt = name_at_.rect.get()) {
+        const float shift = left ? 1 / scale_ - 1 : 0;
+        rt->set_anchors({name_at_.anchor_min.x + shift, name_at_.anchor_min.y},
+                        {name_at_.anchor_max.x + shift, name_at_.anchor_max.y});
+    }
 }
 
 }  // namespace fireline

@@ -1,8 +1,8 @@
 #pragma once
 // The "Controls" group of the settings panel: the comfort options of a desktop player, kept in the desktop's
 // own store (LocalControls in desktop/controls.json), apart from the game's switches. Fire by toggle hands the
-// tool-button rule its latch; the column on the left mirrors the tool buttons to the left edge, under the back
-// and settings buttons.
+// tool-button rule its latch; the column on the left mirrors the tool buttons (and what goes with them) to the
+// left edge, below the back and settings buttons; the gun's name stays at the top right.
 
 #include <memory>
 #include <vector>
@@ -38,6 +38,7 @@ private:
     std::shared_ptr<LocalControls> store_;
     std::vector<Placed> mirrored_;  // the buttons and what is on them, as the content placed them
     Placed column_at_{}, name_at_{};
+    float scale_ = 1;  // the column's own scale
 };
 
 }  // namespace fireline

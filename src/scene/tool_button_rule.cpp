@@ -1,6 +1,9 @@
 #include "scene/tool_button_rule.h"
 
+#include <algorithm>
+
 #include "platform/input/input.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/world.h"
 
 namespace fireline {
@@ -67,8 +70,28 @@ ToolButtonInput tool_button_input(World& w, int button) {
     return {st.latched && !st.was_latched, st.latched, !st.latched && st.was_latched};
 }
 
+ToolButtonInput extra_fingers_on(const Input& in, const RectTransform& button) {
+    ToolButtonInput r;
+    for (const Touch& t : in.touches()) {
+        // Touch 0 is the primary pointer, which the interface already gives its button.
+        if (t.id == 0 || !button.contains(t.position)) continue;
+        switch (t.phase) {
+        case TouchPhase::began: r.pressed = r.held = true; break;
+        case TouchPhase::moved:
+        case TouchPhase::stationary: r.held = true; break;
+        case TouchPhase::ended:
+        case TouchPhase::cancelled: r.released = true; break;
+        }
+    }
+    return r;
+}
+
 bool finger_held(World& w) {
-    if (w.input().pointer_held()) return true;
+    const Input& in = w.input();
+    const bool other_finger = std::any_of(in.touches().begin(), in.touches().end(), [](const Touch& t) {
+        return t.id != 0 && t.phase != TouchPhase::ended && t.phase != TouchPhase::cancelled;
+    });
+    if (in.pointer_held() || other_finger) return true;
     for (int b = 1; b <= 9; ++b)
         if (tool_button_input(w, b).held) return true;
     return false;
