@@ -3,7 +3,7 @@ PRESET ?= default
 JOBS ?= $(shell nproc)
 BUILD = build/$(PRESET)
 
-.PHONY: run test build deps asan-test bench clean install web web-run web-test
+.PHONY: run test build deps asan-test bench clean install web web-run web-test banner-feed
 
 run: build
 	$(BUILD)/fireline $(ARGS)
@@ -44,6 +44,11 @@ web-run: web
 web-test: web
 	cd tests/web && npm ci --no-audit --no-fund --silent
 	node tests/web/smoke.mjs build/web/site
+
+# Serves the sample banner feed on 127.0.0.1 (PORT, default 8765); then: make run ARGS="--banner-feed http://127.0.0.1:8765"
+PORT ?= 8765
+banner-feed: build
+	python3 tools/banner-feed/serve.py --port $(PORT) --dir $(BUILD)/banner-feed
 
 clean:
 	rm -rf build

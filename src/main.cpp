@@ -10,10 +10,13 @@
 #include <string>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "desktop/desktop_host.h"
 #include "platform/backend/headless/scenario.h"
 #include "platform/files/data_folder.h"
 #include "platform/files/game_data.h"
+#include "platform/net/web_loader.h"
 #include "platform/session.h"
 
 #ifdef FIRELINE_HAS_SDL
@@ -33,6 +36,7 @@ namespace {
 const char* kUsage =
     "usage: fireline [--headless] [--scenario FILE] [--data-dir DIR] [--screen WxH] [--profile NAME] [--help]\n"
     "                [--content-dir DIR] [--version]\n"
+    "                [--banner-feed BASE]\n"
     "       fireline --screenshot FILE [--frames N] [--scenario FILE] [--screen WxH]\n"
     "  (no options)      play in a window\n"
     "  --headless        run without a window (with --scenario: play the script and print the game log)\n"
@@ -43,7 +47,10 @@ const char* kUsage =
     "  --content-dir DIR the game's data: DIR holds content/ and assets/ (default: share/fireline beside the\n"
     "                    installed binary, else the build tree's copy)\n"
     "  --screenshot FILE draw with the real renderer (no display needed) and write a PNG after the scenario,\n"
-    "                    or after --frames N frames (default 120) of the game\n";
+    "                    or after --frames N frames (default 120) of the game\n"
+    "  --banner-feed BASE the server of the menu's banners, an http or https address without a trailing /\n"
+    "                    (make banner-feed serves the sample one). Without it no banner is requested from\n"
+    "                    anywhere and none is shown; only a window may take \"bannerFeed\" from content/app.json\n";
 
 struct Options {
     bool headless = false;
@@ -56,6 +63,7 @@ struct Options {
     std::string profile;
     std::optional<fs::path> content_dir;
     platform::GameData game_data;  // where content/ and assets/ were found
+    std::optional<std::string> banner_feed;
 };
 
 [[noreturn]] void usage_error(const std::string& message) {
@@ -89,6 +97,10 @@ Options parse(int argc, char** argv) {
             o.profile = value("--profile");
             if (!fireline::clean_profile_name(o.profile))
                 usage_error("--profile wants a name of 1 to 24 printable characters, got '" + o.profile + "'");
+        } else if (a == "--banner-feed") {
+            std::string why;
+            o.banner_feed = value("--banner-feed");
+            if (!platform::feed_base_ok(*o.banner_feed, &why)) usage_error("--banner-feed: " + why);
         } else if (a == "--screenshot") {
             o.screenshot = value("--screenshot");
         } else if (a == "--frames") {
@@ -133,7 +145,22 @@ platform::SessionConfig session_config(const Options& o, const fs::path& data_di
     c.data_dir = data_dir;
     c.screen_width = o.width;
     c.screen_height = o.height;
+    if (o.banner_feed) c.banner_feed = *o.banner_feed;
     return c;
+}
+
+// A window may take its banner feed from content/app.json; a bad one there is said once and not used.
+std::string app_banner_feed(const fs::path& content_dir) {
+    std::ifstream in(content_dir / "app.json");
+    try {
+        const auto doc = nlohmann::json::parse(in);
+        const std::string feed = doc.value("bannerFeed", std::string());
+        std::string why;
+        if (feed.empty() || platform::feed_base_ok(feed, &why)) return feed;
+        std::cerr << "fireline: content/app.json bannerFeed: " << why << "; no banners\n";
+    } catch (const std::exception&) {
+    }
+    return {};
 }
 
 // The desktop's host, for the window and for scenarios that ask for it with `host desktop`.
@@ -216,6 +243,7 @@ int run_windowed(const Options& o) {
 #ifdef FIRELINE_HAS_SDL
     const fs::path data = o.data_dir ? *o.data_dir : platform::default_data_folder();
     auto cfg = session_config(o, data);
+    if (!o.banner_feed) cfg.banner_feed = app_banner_feed(o.game_data.content);
     cfg.log_to_stderr = true;
     platform::Session session(cfg);
     platform::WindowOptions wo;

@@ -344,7 +344,7 @@ def carousel():
               "Init1": "Init1", "InitMenu": "InitMenu", "InitMain": "InitMain", "InitMenuMain": "InitMenuMain"}]
     return obj("Panel_main-menu2", comps,
                [label("title", "CHOOSE A GUN", 48, (0, 470), (900, 80), color=AMBER),
-                sel, info, more, lock, offer_btn, fwd, back_step, leave], active=False)
+                sel, info, more, lock, offer_btn, fwd, back_step, leave, banner_corner()], active=False)
 
 
 def first_menu():
@@ -394,7 +394,54 @@ def first_menu():
     flash["components"][1]["color"] = [0, 0, 0, 0]
     return obj("Panel_main-menu1", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), panel_look(0)], [
         obj("logo", [rect((0.5, 0.5), (0, 330), (900, 225)), image("loading/logo", raycast=False)]),
-        play, info, media, leave, settings, share, rate, leader, sign_in, flash])
+        play, info, media, leave, settings, share, rate, leader, sign_in, flash] + banner_places())
+
+
+# ---------------------------------------------------------------- cross-promotion banners
+# Pictures are 3:1. On the first menu the daily feed sits in the empty left column between the settings button and
+# the flashlight switch, and the pair's two places in the right column between the sign-in buttons and Rate/Share;
+# in the carousel the feed's second view sits low on the left, above the corner mark and left of the description panel. All start
+# hidden and show only once a picture has arrived. Their holders are roots, so leaving the menu for the gun view
+# does not end their downloads or slide shows.
+MENU1 = "InitMenu/Panel_main-menu1"
+FEED_NAMES = {"PACKAGE_NAME": "fireline", "SIZE": "wide", "MARKET_NAME": "desktop"}
+PAIR_NAMES = [{"PACKAGE_NAME": "fireline", "SIZE": "tile", "MARKET_NAME": "desktop"},
+              {"PACKAGE_NAME": "fireline", "SIZE": "tile", "MARKET_NAME": "desktop2"}]
+# The maker's servers as the scene names them; a launch reaches them only through --banner-feed (which stands in
+# for all of them), so a plain run asks nobody for anything.
+MAKER_SERVERS = ["https://banners.fireline.example", "https://banners2.fireline.example"]
+
+
+def banner_places():
+    feed = obj("banner_feed", [rect((0, 0.5), (340, -10), (560, 187)),
+                               image("ui/panel", raycast=False)], [
+        obj("BANNER", [rect((0, 0), (0, 0), (-16, -16), anchor_max=(1, 1)), {"type": "RawImage"},
+                       {"type": "Button", "onClick": [{"target": MENU1 + "/banner_feed/BANNER", "method": "openHere"}]},
+                       {"type": "_bannerURL"}])], active=False)
+    pair = []
+    for twin, y in ((0, 120), (1, -110)):
+        name = "banner_pair%d" % twin
+        pair.append(obj(name, [rect((1, 0.5), (-300, y), (480, 160)), image("ui/white", preserveAspect=True),
+                               {"type": "Button", "onClick": [{"target": MENU1 + "/" + name, "method": "openHere"}]},
+                               {"type": "banerUrl" if twin == 0 else "banerUrl1"}], active=False))
+    return [feed] + pair
+
+
+def banner_corner():
+    return obj("banner_feed_small", [rect((0, 0), (165, 200), (270, 90)), {"type": "RawImage", "raycastTarget": False}],
+               active=False)
+
+
+def banner_holders():
+    feed = obj("_banner", [dict({"type": "_banner", "URL_LOCATION": MAKER_SERVERS[0], "SlideShowPause": 4,
+                                 "maximumPicturesAllowed": 3,
+                                 "banners": [MENU1 + "/banner_feed", MENU2 + "/banner_feed_small"],
+                                 "BANNER": MENU1 + "/banner_feed/BANNER", "BANNER2": MENU2 + "/banner_feed_small"},
+                                **FEED_NAMES)])
+    pair = [obj(cls, [dict({"type": cls, "URL_LOCATIONS": MAKER_SERVERS, "URL_LOCATION": "", "intervalTime": 6,
+                            "banners": [MENU1 + "/banner_pair%d" % twin]}, **PAIR_NAMES[twin])])
+            for twin, cls in ((0, "BannerDownloader"), (1, "BannerDownloader1"))]
+    return [feed] + pair
 
 
 def controls_info_panel():
@@ -513,7 +560,7 @@ def main_scene():
         gun_view_ui(),
         canvas("SettingsCanvas", [settings_panel()], order=5, expand=True),
         pad_focus(),
-    ]}
+    ] + banner_holders()}
 
 
 # ---------------------------------------------------------------- the desktop host's own screens

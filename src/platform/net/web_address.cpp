@@ -1,5 +1,7 @@
 #include "platform/net/web_address.h"
 
+#include "platform/net/web_loader.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -110,18 +112,30 @@ bool read_file_body(const std::filesystem::path& file, std::size_t max_bytes, st
     return true;
 }
 
-bool browser_address_ok(const std::string& url, std::string* error) {
+bool web_address_ok(const std::string& url, std::string* error) {
     auto refuse = [error](std::string why) {
         if (error) *error = std::move(why);
         return false;
     };
     const std::string scheme = scheme_of(url);
     if ((scheme != "http" && scheme != "https") || !has_prefix_nocase(url, scheme + "://") ||
-        url.size() == scheme.size() + 3) {
+        url.size() == scheme.size() + 3 || url[scheme.size() + 3] == '/') {
         return refuse("only http and https addresses open in the browser");
     }
     if (std::any_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; })) {
         return refuse("address contains spaces or control characters");
+    }
+    return true;
+}
+
+bool feed_base_ok(const std::string& base, std::string* error) {
+    if (!web_address_ok(base, error)) {
+        if (error) *error = "a feed is an http or https address without spaces, got '" + base + "'";
+        return false;
+    }
+    if (base.back() == '/') {
+        if (error) *error = "a feed base ends without \"/\", got '" + base + "'";
+        return false;
     }
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// What both web loaders (libcurl on the desktop, fetch in the browser) share: reading addresses, file:// bodies,
-// and the one rule for which addresses may open in a browser.
+// What both web loaders (libcurl on the desktop, fetch in the browser) share: reading addresses and file://
+// bodies. The rules for which addresses may open or feed (web_address_ok, feed_base_ok) are in web_loader.h.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +24,5 @@ std::string over_limit(std::size_t max);
 // A local file's whole body, refused past max_bytes.
 bool read_file_body(const std::filesystem::path& file, std::size_t max_bytes, std::vector<std::uint8_t>& out,
                     std::string& error);
-// Only http and https, without spaces or control characters.
-bool browser_address_ok(const std::string& url, std::string* error = nullptr);
 
 }  // namespace platform

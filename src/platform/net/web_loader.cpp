@@ -245,7 +245,7 @@ bool open_in_browser(const std::string& url, std::string* error) {
         if (error) *error = std::move(why);
         return false;
     };
-    if (!browser_address_ok(url, error)) return false;
+    if (!web_address_ok(url, error)) return false;
 
     // Everything the child needs is ready before fork: after it only exec-safe calls are made.
     std::string arg = url;

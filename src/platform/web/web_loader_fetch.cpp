@@ -207,7 +207,7 @@ std::size_t WebLoader::active() const {
 }
 
 bool open_in_browser(const std::string& url, std::string* error) {
-    if (!browser_address_ok(url, error)) return false;
+    if (!web_address_ok(url, error)) return false;
     // A new tab; the address goes over as a string argument, never as code.
     EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
     return true;

@@ -13,6 +13,7 @@
 #include "platform/files/data_folder.h"
 #include "platform/focus.h"
 #include "platform/input/collider.h"
+#include "platform/net/web_loader.h"
 #include "platform/registry.h"
 #include "platform/render/camera.h"
 #include "platform/store/settings_store.h"
@@ -387,6 +388,14 @@ struct ScenarioRunner::Commands {
     }
 
     static void first_scene(ScenarioRunner& r, const Args& a) { r.session_.config().first_scene = a[1]; }
+
+    // The banners' server for the coming boots; without it a scenario asks no server for anything.
+    static void banner_feed(ScenarioRunner& r, const Args& a) {
+        if (r.session_.running()) fail("banner-feed must come before boot");
+        std::string why;
+        if (!feed_base_ok(a[1], &why)) fail(why);
+        r.session_.config().banner_feed = a[1];
+    }
     static void boot(ScenarioRunner& r, const Args&) { r.boot(); }
     static void quit(ScenarioRunner& r, const Args&) { r.quit_session(); }
     static void kill(ScenarioRunner& r, const Args&) { r.session_.kill(); }
@@ -649,6 +658,7 @@ const CommandRow command_table[] = {
     {{"pref", "pref KEY int|float|string|ints|bools VALUE"}, 3, 3, false, C::pref},
     {{"fps", "fps N"}, 1, 1, false, C::fps},
     {{"first-scene", "first-scene NAME"}, 1, 1, false, C::first_scene},
+    {{"banner-feed", "banner-feed BASE"}, 1, 1, false, C::banner_feed},
     {{"boot", "boot"}, 0, 0, false, C::boot},
     {{"quit", "quit"}, 0, 0, true, C::quit},
     {{"kill", "kill"}, 0, 0, true, C::kill},
