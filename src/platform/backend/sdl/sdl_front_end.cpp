@@ -296,7 +296,9 @@ bool SdlFrontEnd::frame(World& w) {
         }
     }
     if (away_) {
-        SDL_Delay(50);  // a look at the events now and then; no frame, no spinning core
+#ifndef __EMSCRIPTEN__
+        SDL_Delay(50);  // a look at the events now and then; no frame, no spinning core (a browser paces us itself)
+#endif
         ++frames_;
         return !(options_.max_frames > 0 && frames_ >= options_.max_frames);
     }
