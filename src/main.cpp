@@ -40,7 +40,8 @@ const char* kUsage =
     "  --screen WxH      screen size in pixels (default 1920x1080 headless)\n"
     "  --profile NAME    the name you sign in and score under (default: your account's user name; remembered)\n"
     "  --screenshot FILE draw with the real renderer (no display needed) and write a PNG after the scenario,\n"
-    "                    or after --frames N frames (default 120) of the game\n";
+    "                    or after --frames N frames (default 120) of the game\n"
+    "  --frames N        in a window: close it after N frames\n";
 
 struct Options {
     bool headless = false;
@@ -51,6 +52,7 @@ struct Options {
     std::optional<fs::path> screenshot;
     int frames = 120;
     std::string profile;
+    bool frames_given = false;
 };
 
 [[noreturn]] void usage_error(const std::string& message) {
@@ -90,6 +92,7 @@ Options parse(int argc, char** argv) {
             const long n = std::strtol(v.c_str(), &end, 10);
             if (v.empty() || *end || n < 1 || n > 100000) usage_error("--frames wants a count from 1 to 100000, got '" + v + "'");
             o.frames = static_cast<int>(n);
+            o.frames_given = true;
         } else if (a == "--screen") {
             const std::string v = value("--screen");
             int w = 0, h = 0;
@@ -191,11 +194,15 @@ int run_windowed(const Options& o) {
     const fs::path data = o.data_dir ? *o.data_dir : platform::default_data_folder();
     auto cfg = session_config(o, data);
     cfg.log_to_stderr = true;
+    // A scene loading behind the bar takes at most this much of a frame, so the bar keeps moving.
+    cfg.build_budget_ms = 4;
     platform::Session session(cfg);
     platform::WindowOptions wo;
     wo.data_dir = data;
     wo.icon = fs::path(FIRELINE_ASSET_DIR) / "app" / "icon.png";
     if (o.screen_given) wo.width = o.width, wo.height = o.height;
+    // A window for N frames only (start-up benches); the window otherwise runs until closed.
+    if (o.frames_given) wo.max_frames = o.frames;
     return platform::run_window(wo, session, desktop_host(o));
 #else
     (void)o;

@@ -43,6 +43,8 @@ struct WorldConfig {
     std::filesystem::path data_dir;  // empty: settings, files and downloads work in memory / are unavailable
     int screen_width = 1920;
     int screen_height = 1080;
+    // Milliseconds a frame may spend building a scene that loads behind the game; 0: fixed, repeatable slices.
+    double build_budget_ms = 0;
 };
 
 struct Time {

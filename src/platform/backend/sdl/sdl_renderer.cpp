@@ -439,7 +439,13 @@ SDL_Texture* SdlRenderer::upload(const Picture& p) {
 SDL_Texture* SdlRenderer::sprite_texture(World& w, const std::string& path) {
     if (auto it = sprite_textures_.find(path); it != sprite_textures_.end()) return it->second;
     SDL_Texture* tex = nullptr;
-    if (auto file = w.resources().find(path, {".png"}); !file) {
+    auto file = w.resources().find(path, {".png"});
+    if (file && frame_ <= 1 && options_.first_frame_picture_limit > 0) {
+        std::error_code ec;
+        if (const auto bytes = std::filesystem::file_size(*file, ec); !ec && bytes >= options_.first_frame_picture_limit)
+            return nullptr;  // not remembered: the next frame decodes it
+    }
+    if (!file) {
         w.log().error("renderer: no picture for sprite " + path);
     } else if (auto r = load_picture_file(*file); !r.picture) {
         w.log().error("renderer: sprite " + path + ": " + r.error);

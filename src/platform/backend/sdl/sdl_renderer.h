@@ -35,6 +35,9 @@ struct SdlRendererOptions {
     std::filesystem::path font_file = kDefaultUiFont;
     // Text textures unused for this many frames are let go (counters would otherwise pile up strings).
     int text_cache_frames = 120;
+    // The first frame leaves out pictures whose files are this big or bigger (0: none is left out): a window
+    // shows at once, and they are decoded for the next frame.
+    std::uintmax_t first_frame_picture_limit = 0;
 };
 
 class SdlRenderer final : public Renderer {
