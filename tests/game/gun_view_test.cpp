@@ -213,3 +213,29 @@ TEST_F(GunView, ZoomStepsAndRecentres) {
 }
 
 }  // namespace
+
+// The bonus selection picks the gun; a number with no row is refused and the catalogue gun comes up instead.
+// Leaving clears it, so the next PLAY opens the catalogue gun again.
+TEST_F(GunView, BonusSelectionChoosesTheGunAndIsClearedOnTheWayBack) {
+    struct Case {
+        int bonus;
+        const char* gun;
+        bool error;
+    };
+    const Case cases[] = {{-1, "mg8", false}, {0, "r30", false}, {7, "mg8", true}};
+    for (const Case& c : cases) {
+        boot();
+        fireline::main_init::bonus = c.bonus;
+        open(2);
+        ASSERT_EQ(master()->child_count(), 1u) << c.bonus;
+        EXPECT_EQ(master()->child_at(0)->name(), c.gun) << c.bonus;
+        bool logged = false;
+        for (const auto& l : world().log().lines()) logged |= l.text == "main_init: no bonus gun 7";
+        EXPECT_EQ(logged, c.error) << c.bonus;
+        back();
+        EXPECT_EQ(fireline::main_init::bonus, -1) << c.bonus;
+        open(2);
+        EXPECT_EQ(master()->child_at(0)->name(), "mg8") << c.bonus;
+        TearDown();
+    }
+}

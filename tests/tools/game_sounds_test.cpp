@@ -76,7 +76,7 @@ TEST_P(WeaponReport, LoudCleanWithATail) {
 
 INSTANTIATE_TEST_SUITE_P(Sounds, WeaponReport,
                          testing::Values("colt1895", "mg6", "mg8", "mg10", "type99", "mg1", "mg7", "mg4", "pkm", "mg2",
-                                         "chauchat", "mg3", "huot"),
+                                         "chauchat", "mg3", "huot", "m60"),
                          [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 struct Mechanic {
@@ -88,7 +88,9 @@ class WeaponMechanic : public testing::TestWithParam<Mechanic> {};
 
 TEST_P(WeaponMechanic, CleanAndSized) {
     const Mechanic& m = GetParam();
-    const std::string path = std::string("weapons/common/") + m.name;
+    // A bare name is one of the shared mechanics; "gun/name" is a gun's own.
+    const std::string name = m.name;
+    const std::string path = "weapons/" + (name.find('/') == std::string::npos ? "common/" + name : name);
     const platform::Sound s = load(path);
     expect_clean(s, path);
     EXPECT_GE(to_db(peak(s)), -3.5);
@@ -105,5 +107,17 @@ const Mechanic mechanics[] = {
 
 INSTANTIATE_TEST_SUITE_P(Sounds, WeaponMechanic, testing::ValuesIn(mechanics),
                          [](const testing::TestParamInfo<Mechanic>& i) { return std::string(i.param.name); });
+
+const Mechanic m60_mechanics[] = {
+    {"m60/handle_back", 0.15, 0.5}, {"m60/handle_forward", 0.1, 0.5}, {"m60/box_in", 0.2, 0.5},
+    {"m60/box_out", 0.2, 0.5},      {"m60/round_drop", 0.1, 0.4},     {"m60/shells", 0.3, 0.7},
+};
+
+INSTANTIATE_TEST_SUITE_P(M60, WeaponMechanic, testing::ValuesIn(m60_mechanics),
+                         [](const testing::TestParamInfo<Mechanic>& i) {
+                             std::string n = i.param.name;
+                             std::replace(n.begin(), n.end(), '/', '_');
+                             return n;
+                         });
 
 }  // namespace

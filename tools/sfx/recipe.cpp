@@ -66,7 +66,7 @@ public:
         if (!j.is_object()) fail(path_, "must be an object");
         for (const auto& [key, value] : j.items()) {
             (void)value;
-            if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; }))
+            if (std::none_of(known.begin(), known.end(), [&name = key](const char* k) { return name == k; }))
                 fail(path_, "unknown key '" + key + "'");
         }
     }

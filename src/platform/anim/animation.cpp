@@ -68,7 +68,7 @@ void Animation::add_clip(ClipHandle c) {
     clips.push_back({{}, std::move(c)});
 }
 
-void Animation::start(AnimationState& s, float weight) {
+void Animation::begin_state(AnimationState& s, float weight) {
     if (!s.placed_) s.cursor_.restart(*s.clip_, s.speed);
     s.placed_ = false;
     s.enabled = true;
@@ -94,7 +94,7 @@ bool Animation::play(std::string_view name) {
     }
     for (auto& o : states_)
         if (o.get() != s && o->enabled) halt(*o);
-    start(*s, 1);
+    begin_state(*s, 1);
     return true;
 }
 
@@ -143,12 +143,12 @@ bool Animation::cross_fade(std::string_view name, float fade_length) {
     if (!(fade_length > 0)) {
         for (auto& o : states_)
             if (o.get() != s && o->enabled) halt(*o);
-        if (!s->enabled) start(*s, 1);
+        if (!s->enabled) begin_state(*s, 1);
         s->weight = 1;
         s->fade_rate_ = 0;
         return true;
     }
-    if (!s->enabled) start(*s, 0);
+    if (!s->enabled) begin_state(*s, 0);
     s->played_ = ++plays_;
     s->fade_to_ = 1;
     s->fade_rate_ = 1 / fade_length;

@@ -81,7 +81,7 @@ public:
 private:
     void sync() const;
     AnimationState* find(std::string_view name) const;
-    void start(AnimationState& s, float weight);
+    void begin_state(AnimationState& s, float weight);
     void halt(AnimationState& s);
     bool play_default(bool report);
     std::string who() const;

@@ -20,7 +20,7 @@ struct ClipError : std::runtime_error {
 void only_members(const json& j, std::initializer_list<const char*> allowed, const std::string& where) {
     for (auto& [key, value] : j.items()) {
         (void)value;
-        if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }))
+        if (std::none_of(allowed.begin(), allowed.end(), [&k = key](const char* a) { return k == a; }))
             throw ClipError(where + "unknown member '" + key + "'");
     }
 }

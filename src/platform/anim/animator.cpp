@@ -33,7 +33,7 @@ void read_list(const json& j, std::vector<T>& v, const char* what, F read_one) {
 void only(const json& j, std::initializer_list<const char*> allowed) {
     for (auto& [key, value] : j.items()) {
         (void)value;
-        if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }))
+        if (std::none_of(allowed.begin(), allowed.end(), [&k = key](const char* a) { return k == a; }))
             throw FieldError("unknown member '" + key + "'");
     }
 }
