@@ -83,7 +83,9 @@ TEST(Scenes, ABudgetedLoadBuildsTheSameSceneInMoreSlices) {
         int frames = 0;
     };
     auto load = [](double budget_ms) {
-        World w(WorldConfig{FIRELINE_FIXTURE_DIR "/core", {}, {}, 1920, 1080, budget_ms});
+        WorldConfig cfg{FIRELINE_FIXTURE_DIR "/core", {}, {}, 1920, 1080};
+        cfg.build_budget_ms = budget_ms;
+        World w(cfg);
         EXPECT_TRUE(w.load_scene("first"));
         take_journal();
         Run r;
