@@ -1,6 +1,6 @@
 // Plays bench scripts (bench/scenarios/*.scn, or the files named) for their whole length and reports the frames
 // their `measure` lines timed: the median, 95th percentile and worst frame, and how many times faster than real
-// time the measured frames ran.
+// time the measured frames ran. --each lists every measured frame.
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +24,8 @@ double percentile(std::vector<double> v, double p) {
     const auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
     return v[std::min(i, v.size() - 1)];
 }
+
+bool each = false;  // --each: every measured frame's milliseconds too
 
 int play(const fs::path& file) {
     const fs::path data = fs::temp_directory_path() / ("fireline-bench-" + std::to_string(::getpid()));
@@ -52,6 +54,8 @@ int play(const fs::path& file) {
     std::printf("%-16s %7zu %9.1f %9.3f %9.3f %9.3f %9.0f\n", name.c_str(), t.size(), t.empty() ? 0 : total / n * 1e6,
                 percentile(t, 0.5) * 1e3, percentile(t, 0.95) * 1e3, t.empty() ? 0 : *std::max_element(t.begin(), t.end()) * 1e3,
                 total > 0 ? n * frame_length / total : 0);
+    if (each)
+        for (std::size_t i = 0; i < t.size(); ++i) std::printf("  frame %zu: %.3f ms\n", i, t[i] * 1e3);
     std::fflush(stdout);
     return 0;
 }
@@ -60,7 +64,10 @@ int play(const fs::path& file) {
 
 int main(int argc, char** argv) {
     std::vector<fs::path> files;
-    for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--each") each = true;
+        else files.emplace_back(argv[i]);
+    }
     if (files.empty()) {
         for (auto& e : fs::directory_iterator(fs::path(FIRELINE_BENCH_DIR) / "scenarios"))
             if (e.path().extension() == ".scn") files.push_back(e.path());

@@ -50,7 +50,8 @@ const char* kUsage =
     "                    or after --frames N frames (default 120) of the game\n"
     "  --banner-feed BASE the server of the menu's banners, an http or https address without a trailing /\n"
     "                    (make banner-feed serves the sample one). Without it no banner is requested from\n"
-    "                    anywhere and none is shown; only a window may take \"bannerFeed\" from content/app.json\n";
+    "                    anywhere and none is shown; only a window may take \"bannerFeed\" from content/app.json\n"
+    "  --frames N        in a window: close it after N frames\n";
 
 struct Options {
     bool headless = false;
@@ -64,6 +65,7 @@ struct Options {
     std::optional<fs::path> content_dir;
     platform::GameData game_data;  // where content/ and assets/ were found
     std::optional<std::string> banner_feed;
+    bool frames_given = false;
 };
 
 [[noreturn]] void usage_error(const std::string& message) {
@@ -109,6 +111,7 @@ Options parse(int argc, char** argv) {
             const long n = std::strtol(v.c_str(), &end, 10);
             if (v.empty() || *end || n < 1 || n > 100000) usage_error("--frames wants a count from 1 to 100000, got '" + v + "'");
             o.frames = static_cast<int>(n);
+            o.frames_given = true;
         } else if (a == "--screen") {
             const std::string v = value("--screen");
             int w = 0, h = 0;
@@ -245,11 +248,15 @@ int run_windowed(const Options& o) {
     auto cfg = session_config(o, data);
     if (!o.banner_feed) cfg.banner_feed = app_banner_feed(o.game_data.content);
     cfg.log_to_stderr = true;
+    // A scene loading behind the bar takes at most this much of a frame, so the bar keeps moving.
+    cfg.build_budget_ms = 4;
     platform::Session session(cfg);
     platform::WindowOptions wo;
     wo.data_dir = data;
     wo.icon = o.game_data.assets / "app" / "icon.png";
     if (o.screen_given) wo.width = o.width, wo.height = o.height;
+    // A window for N frames only (start-up benches); the window otherwise runs until closed.
+    if (o.frames_given) wo.max_frames = o.frames;
     return platform::run_window(wo, session, desktop_host(o));
 #else
     (void)o;

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include <chrono>
+
 #include "platform/registry.h"
 #include "platform/res/resources.h"
 #include "platform/world.h"
@@ -66,6 +68,44 @@ public:
 
     // Builds an object and its subtree, detached from any scene (nothing wakes yet).
     std::unique_ptr<GameObject> make(const json& doc) {
+        auto o = make_one(doc);
+        if (auto it = doc.find("children"); it != doc.end() && it->is_array()) {
+            for (const json& chdoc : *it) {
+                auto ch = make(chdoc);
+                ch->parent_ = o.get();
+                o->children_.push_back(std::move(ch));
+            }
+        }
+        return o;
+    }
+
+    // A scene's objects one at a time (a load on a time budget stops between any two): the same order, ids and
+    // fields as make() gives each root in turn.
+    struct Pending {
+        const json* doc;
+        GameObject* parent;  // null: a root of the scene
+    };
+    std::vector<Pending> to_make;
+    std::size_t fields_read = 0;
+
+    void make_next(std::vector<std::unique_ptr<GameObject>>& roots) {
+        const Pending next = to_make.back();
+        to_make.pop_back();
+        auto o = make_one(*next.doc);
+        GameObject* raw = o.get();
+        if (next.parent) {
+            o->parent_ = next.parent;
+            next.parent->children_.push_back(std::move(o));
+        } else {
+            scene_roots.push_back(raw);
+            roots.push_back(std::move(o));
+        }
+        if (auto it = next.doc->find("children"); it != next.doc->end() && it->is_array())
+            for (auto ch = it->rbegin(); ch != it->rend(); ++ch) to_make.push_back({&*ch, raw});
+    }
+
+    // One object without its children.
+    std::unique_ptr<GameObject> make_one(const json& doc) {
         std::string name = doc.value("name", std::string("GameObject"));
         auto o = std::make_unique<GameObject>(world_, name);
         o->id_ = world_.next_id();
@@ -95,19 +135,20 @@ public:
                 o->components_.push_back(std::move(c));
             }
         }
-        if (auto it = doc.find("children"); it != doc.end() && it->is_array()) {
-            for (const json& chdoc : *it) {
-                auto ch = make(chdoc);
-                ch->parent_ = o.get();
-                o->children_.push_back(std::move(ch));
-            }
-        }
         return o;
     }
 
     // Fields are read once the whole tree exists, so references inside it resolve.
     void read_fields() {
-        for (auto& p : pending) {
+        while (fields_read < pending.size()) read_next_fields();
+        pending.clear();
+        fields_read = 0;
+    }
+
+    // The fields of the next component.
+    void read_next_fields() {
+        {
+            auto& p = pending[fields_read++];
             for (auto& [key, value] : p.doc->items()) {
                 if (key == "type" || key == "enabled") continue;
                 const FieldInfo* f = p.component->info()->field(key);
@@ -124,7 +165,6 @@ public:
                 }
             }
         }
-        pending.clear();
     }
 
     static void set_scene(GameObject* o, Scene* s) {
@@ -229,8 +269,14 @@ void World::advance_scene_loads() {
 }
 
 // One slice of a load: read the file, then build objects in batches, then resolve fields. Activation waits.
+// With a frame budget (windowed runs) a slice ends once the budget is spent, checked after every object and every
+// component's fields, and after each sound decoded; without one (headless runs) slices are fixed and repeatable.
 bool World::build_step(SceneLoad& op) {
     constexpr std::size_t kObjectsPerFrame = 256;
+    using clock = std::chrono::steady_clock;
+    const auto began = clock::now();
+    const double budget = config_.build_budget_ms;
+    auto spent = [&] { return budget > 0 && std::chrono::duration<double, std::milli>(clock::now() - began).count() >= budget; };
     switch (op.stage_) {
     case 0: {
         op.doc_ = resources_->json_doc("scenes/" + op.name_);
@@ -252,18 +298,37 @@ bool World::build_step(SceneLoad& op) {
         if (!op.context_) op.context_ = std::make_shared<ObjectBuilder>(*this, "scenes/" + op.name_);
         auto& c = *std::static_pointer_cast<ObjectBuilder>(op.context_);
         c.built = 0;
-        while (op.next_root_ < objects.size() && c.built < kObjectsPerFrame) {
-            auto root = c.make(objects[op.next_root_++]);
-            c.scene_roots.push_back(root.get());
-            op.scene_->roots_.push_back(std::move(root));
+        if (budget > 0) {
+            // At least one object a slice, however small the budget.
+            while (!c.to_make.empty() || op.next_root_ < objects.size()) {
+                if (c.to_make.empty()) c.to_make.push_back({&objects[op.next_root_++], nullptr});
+                c.make_next(op.scene_->roots_);
+                if (spent()) break;
+            }
+        } else {
+            while (op.next_root_ < objects.size() && c.built < kObjectsPerFrame) {
+                auto root = c.make(objects[op.next_root_++]);
+                c.scene_roots.push_back(root.get());
+                op.scene_->roots_.push_back(std::move(root));
+            }
         }
         op.progress_ = 0.05f + 0.8f * static_cast<float>(op.next_root_) / static_cast<float>(std::max<std::size_t>(1, objects.size()));
-        if (op.next_root_ >= objects.size()) op.stage_ = 2;
+        if (op.next_root_ >= objects.size() && c.to_make.empty()) {
+            for (auto& r : op.scene_->roots_) set_scene(r.get(), op.scene_.get());
+            op.stage_ = 2;
+        }
         return true;
     }
     case 2: {
         auto& c = *std::static_pointer_cast<ObjectBuilder>(op.context_);
-        for (auto& r : op.scene_->roots_) set_scene(r.get(), op.scene_.get());
+        if (budget > 0) {
+            const std::size_t sounds = resources_->sounds_decoded();
+            while (c.fields_read < c.pending.size()) {
+                c.read_next_fields();
+                if (resources_->sounds_decoded() != sounds || spent()) break;  // one sound a frame at most
+            }
+            if (c.fields_read < c.pending.size()) return true;
+        }
         c.read_fields();
         op.progress_ = 0.9f;
         op.stage_ = 3;

@@ -22,6 +22,8 @@ struct SessionConfig {
     bool log_to_stdout = false;
     // Passed to the world: see WorldConfig::banner_feed.
     std::string banner_feed;
+    // See WorldConfig::build_budget_ms (windows set one; headless runs stay repeatable without).
+    double build_budget_ms = 0;
 };
 
 class Session {

@@ -46,6 +46,8 @@ struct WorldConfig {
     // The server of the cross-promotion banners for this launch (--banner-feed, a scenario's banner-feed, or
     // the window's content/app.json). Empty: the game asks no server for banners.
     std::string banner_feed;
+    // Milliseconds a frame may spend building a scene that loads behind the game; 0: fixed, repeatable slices.
+    double build_budget_ms = 0;
 };
 
 struct Time {

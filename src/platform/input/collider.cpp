@@ -29,10 +29,10 @@ bool BoxCollider::hit(const Camera& cam, Vec2 screen) const {
     // Project the four corners to screen and test the point against the (possibly rotated) quad.
     Vec2 mn, mx;
     local_rect(mn, mx);
-    const Mat4 m = object().world_matrix();
+    const Mat4 m = cam.world_to_screen_matrix() * object().world_matrix();
     Vec2 q[4];
     const Vec2 corners[4] = {{mn.x, mn.y}, {mx.x, mn.y}, {mx.x, mx.y}, {mn.x, mx.y}};
-    for (int i = 0; i < 4; ++i) q[i] = cam.world_to_screen(Vec3(m * glm::vec4(corners[i], 0, 1)));
+    for (int i = 0; i < 4; ++i) q[i] = Vec2(m * glm::vec4(corners[i], 0, 1));
     // Inside a convex quad: the point is on the same side of every edge.
     int sign = 0;
     for (int i = 0; i < 4; ++i) {

@@ -1,5 +1,7 @@
 #include "platform/render/camera.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/registry.h"
 #include "platform/world.h"
 
@@ -33,6 +35,15 @@ Vec2 Camera::world_to_screen(const Vec3& p) const {
     const Vec2 ndc = world_to_ndc(p);
     const World& w = world();
     return {(ndc.x + 1) * 0.5f * static_cast<float>(w.screen_width()), (ndc.y + 1) * 0.5f * static_cast<float>(w.screen_height())};
+}
+
+Mat4 Camera::world_to_screen_matrix() const {
+    const World& w = world();
+    const float sw = static_cast<float>(w.screen_width()), sh = static_cast<float>(w.screen_height());
+    Mat4 m = glm::translate(Mat4(1), Vec3(0.5f * sw, 0.5f * sh, 0));
+    m = glm::scale(m, Vec3(0.5f * sw * projectionScaleX / half_width(), 0.5f * sh / half_height(), 1));
+    m *= glm::mat4_cast(glm::inverse(object().rotation()));
+    return glm::translate(m, -object().position());
 }
 
 Vec3 Camera::screen_to_world(const Vec2& s) const {

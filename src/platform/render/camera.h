@@ -29,6 +29,8 @@ public:
     float half_width() const;
     // Screen pixels: origin at the bottom left, y up.
     Vec2 world_to_screen(const Vec3& p) const;
+    // The same mapping as one matrix (x and y of the product), for many points at once.
+    Mat4 world_to_screen_matrix() const;
     Vec3 screen_to_world(const Vec2& s) const;
     // World to normalized device x/y in -1..1 (mirror applied).
     Vec2 world_to_ndc(const Vec3& p) const;

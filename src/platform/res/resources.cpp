@@ -105,6 +105,7 @@ AudioClipRef Resources::audio(std::string_view path) {
         return nullptr;
     }
     auto r = load_wav_file(*file);
+    ++sounds_decoded_;
     if (!r.sound) {
         if (!reported("audio:" + std::string(path)))
             log_.error("sound " + std::string(path) + " does not decode: " + r.error);

@@ -28,6 +28,8 @@ public:
     // A JSON document (scenes, templates, clips); null with one logged error when missing or malformed.
     std::shared_ptr<const nlohmann::json> json_doc(std::string_view path);
     SpriteRef sprite(std::string_view path);
+    // How many sounds have been decoded so far (a budgeted scene build decodes one a frame).
+    std::size_t sounds_decoded() const { return sounds_decoded_; }
     AudioClipRef audio(std::string_view path);
     TemplateRef prefab(std::string_view path);
     // A text resource (language files); nullopt when missing.
@@ -46,6 +48,7 @@ private:
     std::map<std::string, AudioClipRef, std::less<>> clips_;
     std::map<std::string, TemplateRef, std::less<>> prefabs_;
     std::map<std::string, bool, std::less<>> reported_;
+    std::size_t sounds_decoded_ = 0;
 };
 
 }  // namespace platform

@@ -75,5 +75,38 @@ TEST(Scenes, AMissingSceneIsAnErrorNotACrash) {
     EXPECT_FALSE(op->error().empty());
 }
 
+// A window's load builds a slice of objects a frame within its time budget (at least one, however small the
+// budget): the scene it ends with is the one a headless load builds, every object and lifecycle call in order.
+TEST(Scenes, ABudgetedLoadBuildsTheSameSceneInMoreSlices) {
+    struct Run {
+        std::vector<std::string> objects, journal;
+        int frames = 0;
+    };
+    auto load = [](double budget_ms) {
+        WorldConfig cfg{FIRELINE_FIXTURE_DIR "/core", {}, {}, 1920, 1080};
+        cfg.build_budget_ms = budget_ms;
+        World w(cfg);
+        EXPECT_TRUE(w.load_scene("first"));
+        take_journal();
+        Run r;
+        auto op = w.load_scene_async("big");
+        while (!op->done() && r.frames < 5000) {
+            w.step(kFrame);
+            ++r.frames;
+        }
+        w.step(kFrame);
+        w.each_object([&](GameObject& o) { r.objects.push_back(o.path() + "#" + std::to_string(o.id())); });
+        // Every frame's updates of the scene before differ with the number of frames; the rest must not.
+        for (auto& e : take_journal())
+            if (e.find(".update") == std::string::npos && e.find(".late_update") == std::string::npos) r.journal.push_back(e);
+        return r;
+    };
+    const Run fixed = load(0), budgeted = load(1e-6);
+    EXPECT_EQ(budgeted.objects, fixed.objects);
+    EXPECT_EQ(budgeted.journal, fixed.journal);
+    EXPECT_GT(budgeted.frames, 600) << "one object a frame on a budget too small for two";
+    EXPECT_LT(fixed.frames, 20);
+}
+
 }  // namespace
 }  // namespace fireline_test

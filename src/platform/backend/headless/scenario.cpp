@@ -435,6 +435,14 @@ struct ScenarioRunner::Commands {
         }
     }
 
+    // As a window does: a scene loading behind the game builds for at most MS milliseconds a frame.
+    static void build_budget(ScenarioRunner& r, const Args& a) {
+        const double ms = to_double(a[1], "MS");
+        if (ms < 0 || ms > 1000) fail("build-budget is 0 to 1000 milliseconds");
+        if (r.session_.running()) fail("build-budget must come before boot");
+        r.session_.config().build_budget_ms = ms;
+    }
+
     static void draw(ScenarioRunner& r, const Args&) {
         if (!r.draw_hook) fail("draw needs the build with pictures");
         if (r.session_.running()) fail("draw must come before boot");
@@ -667,6 +675,7 @@ const CommandRow command_table[] = {
     {{"seconds", "seconds S"}, 1, 1, true, C::seconds},
     {{"measure", "measure N"}, 1, 1, true, C::measure},
     {{"draw", "draw"}, 0, 0, false, C::draw},
+    {{"build-budget", "build-budget MS"}, 1, 1, false, C::build_budget},
     {{"press", "press TARGET"}, 1, 1, true, C::press},
     {{"move", "move TARGET"}, 1, 1, true, C::move},
     {{"moveby", "moveby DX DY"}, 2, 2, true, C::moveby},

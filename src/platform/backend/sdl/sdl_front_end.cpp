@@ -1,6 +1,7 @@
 #include "platform/backend/sdl/sdl_front_end.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -8,6 +9,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/backend/sdl/openal_device.h"
@@ -20,6 +23,26 @@
 namespace platform {
 
 namespace {
+
+// Milliseconds since the process began, from the kernel's record of its start (clock ticks since boot).
+double since_launch_ms() {
+    std::FILE* f = std::fopen("/proc/self/stat", "r");
+    if (!f) return 0;
+    char buf[1024] = {};
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    const char* p = std::strrchr(buf, ')');  // the command name may hold blanks
+    if (!p) return 0;
+    unsigned long long start = 0;
+    int field = 2;
+    for (const char* q = p + 1; *q && field < 22; ++q)
+        if (*q == ' ' && ++field == 22) start = std::strtoull(q + 1, nullptr, 10);
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - static_cast<double>(start) / ticks) * 1000;
+}
 
 constexpr const char* kPlacementFile = "window.json";
 constexpr int kMinWidth = 320, kMinHeight = 180, kMaxSide = 16384;
@@ -130,18 +153,6 @@ bool SdlFrontEnd::open() {
         return false;
     }
 
-    // The sound device opens once there is a display to play on (its settings file is written first).
-    if (options_.sound) {
-        OpenAlOptions ao;
-        ao.config_dir = options_.data_dir;
-        std::string why;
-        sound_ = OpenAlDevice::open_default(ao, &why);
-        if (!sound_) {
-            sound_error_ = why;
-            std::fprintf(stderr, "fireline: %s; playing without sound\n", why.c_str());
-        }
-    }
-
     SDL_Rect usable{0, 0, kMaxSide, kMaxSide};
     SDL_GetDisplayUsableBounds(0, &usable);
     const int w = std::clamp(placement_.width, kMinWidth, std::max(kMinWidth, usable.w));
@@ -172,7 +183,9 @@ bool SdlFrontEnd::open() {
         std::fprintf(stderr, "fireline: no display available (no renderer: %s); run with --headless\n", SDL_GetError());
         return false;
     }
-    renderer_ = std::make_unique<SdlRenderer>(sdl_renderer_);
+    SdlRendererOptions ro;
+    ro.first_frame_picture_limit = 256 * 1024;  // the full-screen backdrops
+    renderer_ = std::make_unique<SdlRenderer>(sdl_renderer_, ro);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl_renderer_, &info);
     renderer_name_ = info.name ? info.name : "?";
@@ -185,9 +198,8 @@ bool SdlFrontEnd::open() {
 void SdlFrontEnd::attach(World& w) {
     if (!renderer_) return;
     renderer_->attach(w);
-    w.log().info("window: " + renderer_name_ + " renderer" + (sound_ ? ", OpenAL Soft sound" : ""));
+    w.log().info("window: " + renderer_name_ + " renderer");
     if (sound_) w.set_audio(std::make_unique<SharedAudio>(sound_));
-    else if (!sound_error_.empty()) w.log().warning("sound: " + sound_error_ + "; playing without sound");
     w.url_opener = [&w](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0) w.log().warning("could not open " + url + ": " + SDL_GetError());
     };
@@ -201,6 +213,23 @@ void SdlFrontEnd::attach(World& w) {
         return any;
     };
     update_sizes(w);
+}
+
+// The sound device opens once the first frame is up (opening it takes a while; its settings file is written
+// first). Sounds asked for before that were silent.
+void SdlFrontEnd::open_sound(World& w) {
+    if (!options_.sound || sound_ || !sound_error_.empty()) return;
+    OpenAlOptions ao;
+    ao.config_dir = options_.data_dir;
+    std::string why;
+    sound_ = OpenAlDevice::open_default(ao, &why);
+    if (!sound_) {
+        sound_error_ = why.empty() ? "no sound device" : why;
+        w.log().warning("sound: " + sound_error_ + "; playing without sound");
+        return;
+    }
+    w.log().info("window: OpenAL Soft sound");
+    w.set_audio(std::make_unique<SharedAudio>(sound_));
 }
 
 void SdlFrontEnd::detach(World& w) {
@@ -308,6 +337,10 @@ bool SdlFrontEnd::frame(World& w) {
     input_.begin_frame(w.input());
     w.step(dt);
     renderer_->present();
+    if (frames_ == 0) {
+        w.log().info("window: first frame shown " + std::to_string(std::lround(since_launch_ms())) + " ms after launch");
+        open_sound(w);
+    }
     if (w.quit_requested()) return false;
     ++frames_;
     // Minimised, present does not wait for vsync: do not spin a core for frames nobody sees.

@@ -83,6 +83,8 @@ public:
     SdlRenderer* renderer() const { return renderer_.get(); }
     SdlInput& input() { return input_; }
     OpenAlDevice* sound() const { return sound_.get(); }
+    // Opens the sound device and gives it to the world (after the first frame; a no-op once tried).
+    void open_sound(World& w);
 
 private:
     void update_sizes(World& w);

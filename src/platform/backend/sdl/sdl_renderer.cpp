@@ -42,12 +42,13 @@ constexpr std::array<Vec2, 4> kQuadUv{Vec2{0, 1}, Vec2{1, 1}, Vec2{1, 0}, Vec2{0
 
 // Consecutive quads on one texture go to SDL in one call.
 struct SdlRenderer::DrawBatch {
+    SdlRenderer* owner = nullptr;
     SDL_Renderer* target = nullptr;
     SDL_Texture* texture = nullptr;
     // Pictures with no transparent pixel. Drawn untinted they are copied instead of blended, several times
     // faster in software: the full-screen backdrops are most of a frame's pixels.
     static constexpr float kCopyArea = 256.0f * 256.0f;  // screen pixels
-    const std::unordered_set<SDL_Texture*>* opaque = nullptr;
+    std::unordered_set<SDL_Texture*>* opaque = nullptr;
     bool solid = false;  // the batch's texture is drawn copied
     bool software = false;
     float out_w = 0, out_h = 0;
@@ -55,7 +56,12 @@ struct SdlRenderer::DrawBatch {
     std::vector<int> indices;
     bool failed = false;
 
-    void quad(SDL_Texture* t, std::array<Vec2, 4> p, std::array<Vec2, 4> uv, SDL_Color c) {
+    // Smoke and the like: big, soft, tinted and fading quads. In software their tint and fade are baked into a
+    // copy (the fade in steps too faint to see), which then blends untinted, at about a third of the cost.
+    static constexpr float kBakeArea = 48.0f * 48.0f;  // screen pixels
+    static constexpr int kFadeStep = 4;                // of 255
+
+    void quad(SDL_Texture* t, std::array<Vec2, 4> p, std::array<Vec2, 4> uv, SDL_Color c, bool bake = false) {
         if (c.a == 0) return;
         for (const Vec2& v : p)
             if (!std::isfinite(v.x) || !std::isfinite(v.y)) return;
@@ -68,6 +74,18 @@ struct SdlRenderer::DrawBatch {
         // (backdrops, panels), where copying saves the most, are copied.
         const bool copy = t && c.a == 255 && (xmax - xmin) * (ymax - ymin) >= kCopyArea && opaque && opaque->count(t);
         if (!upright && software && t && turned_copy(t, p, uv, c)) return;
+        if (upright && software && t) {
+            SDL_Texture* s = unscaled(t, p, uv);
+            if (s != t && copy) opaque->insert(s);
+            if (s != t && bake && (xmax - xmin) * (ymax - ymin) >= kBakeArea &&
+                (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255)) {
+                SDL_Color q = c;
+                q.a = static_cast<Uint8>(std::min(255, (c.a + kFadeStep / 2) / kFadeStep * kFadeStep));
+                if (q.a == 0) return;
+                if (SDL_Texture* b = owner->tinted(s, q)) s = b, c = {255, 255, 255, 255};
+            }
+            t = s;
+        }
         if (t != texture || copy != solid) flush(), texture = t, solid = copy;
         const int base = static_cast<int>(vertices.size());
         auto vertex = [&](int i) { vertices.push_back({{p[i].x, p[i].y}, c, {uv[i].x, uv[i].y}}); };
@@ -151,6 +169,22 @@ struct SdlRenderer::DrawBatch {
         return true;
     }
 
+    // SDL's software renderer blends a scaled picture texel by texel (three to four times the cost of a plain
+    // blend): an upright quad showing the whole texture draws its copy made at the quad's pixel size instead. SDL
+    // cuts the quad to whole pixels the same way, so the copy covers exactly the pixels the scaled one would.
+    SDL_Texture* unscaled(SDL_Texture* t, const std::array<Vec2, 4>& p, const std::array<Vec2, 4>& uv) {
+        for (const Vec2& c : uv)
+            if ((c.x != 0 && c.x != 1) || (c.y != 0 && c.y != 1)) return t;
+        const float w = p[1].x - p[0].x, h = p[3].y - p[0].y;
+        if (!(w >= 1 && h >= 1 && w <= 4096 && h <= 4096)) return t;
+        int tw = 0, th = 0;
+        if (SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0) return t;
+        const int iw = static_cast<int>(w), ih = static_cast<int>(h);
+        if (iw == tw && ih == th) return t;
+        SDL_Texture* s = owner->sized(t, iw, ih);
+        return s ? s : t;
+    }
+
     static void set_blend(SDL_Texture* t, SDL_BlendMode want) {
         SDL_BlendMode now = SDL_BLENDMODE_INVALID;
         if (SDL_GetTextureBlendMode(t, &now) != 0 || now != want) SDL_SetTextureBlendMode(t, want);
@@ -169,6 +203,7 @@ struct SdlRenderer::DrawBatch {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* target, SdlRendererOptions options)
     : target_(target), options_(std::move(options)), batch_(std::make_unique<DrawBatch>()) {
+    batch_->owner = this;
     batch_->target = target_;
     batch_->opaque = &opaque_;
     SDL_RendererInfo info{};
@@ -181,6 +216,10 @@ SdlRenderer::~SdlRenderer() {
     for (auto& [key, e] : pictures_) SDL_DestroyTexture(e.texture);
     for (auto& [key, e] : texts_) SDL_DestroyTexture(e.texture);
     if (disc_) SDL_DestroyTexture(disc_);
+    for (auto& [key, e] : sized_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    for (auto& [key, e] : tinted_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
     for (auto& [size, f] : fonts_) TTF_CloseFont(f);
     if (ttf_ready_) TTF_Quit();
 }
@@ -305,7 +344,7 @@ void SdlRenderer::draw_world(World& w, DrawBatch& batch, float out_w, float out_
                 const glm::vec4 q = world_to_pixels * glm::vec4(world[i].x, world[i].y, p.position.z, 1);
                 px[i] = {q.x, q.y};
             }
-            batch.quad(tex, px, kQuadUv, to_sdl(p.color));
+            batch.quad(tex, px, kQuadUv, to_sdl(p.color), true);
         }
     }
 }
@@ -367,9 +406,23 @@ SDL_Texture* SdlRenderer::upload(const Picture& p) {
     if (p.width <= 0 || p.height <= 0 ||
         p.rgba.size() != static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4)
         return nullptr;
-    SDL_Texture* t = SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, p.width, p.height);
+    // In software every blit from another pixel format converts each pixel as it goes: pictures are kept in the
+    // format the frame is drawn in.
+    const Uint32 format = batch_->software ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+    SDL_Texture* t = SDL_CreateTexture(target_, format, SDL_TEXTUREACCESS_STATIC, p.width, p.height);
     if (!t) return nullptr;
-    if (SDL_UpdateTexture(t, nullptr, p.rgba.data(), p.width * 4) != 0) {
+    const void* pixels = p.rgba.data();
+    std::vector<std::uint8_t> converted;
+    if (format != SDL_PIXELFORMAT_RGBA32) {
+        converted.resize(p.rgba.size());
+        if (SDL_ConvertPixels(p.width, p.height, SDL_PIXELFORMAT_RGBA32, p.rgba.data(), p.width * 4, format,
+                              converted.data(), p.width * 4) != 0) {
+            SDL_DestroyTexture(t);
+            return nullptr;
+        }
+        pixels = converted.data();
+    }
+    if (SDL_UpdateTexture(t, nullptr, pixels, p.width * 4) != 0) {
         SDL_DestroyTexture(t);
         return nullptr;
     }
@@ -386,7 +439,13 @@ SDL_Texture* SdlRenderer::upload(const Picture& p) {
 SDL_Texture* SdlRenderer::sprite_texture(World& w, const std::string& path) {
     if (auto it = sprite_textures_.find(path); it != sprite_textures_.end()) return it->second;
     SDL_Texture* tex = nullptr;
-    if (auto file = w.resources().find(path, {".png"}); !file) {
+    auto file = w.resources().find(path, {".png"});
+    if (file && frame_ <= 1 && options_.first_frame_picture_limit > 0) {
+        std::error_code ec;
+        if (const auto bytes = std::filesystem::file_size(*file, ec); !ec && bytes >= options_.first_frame_picture_limit)
+            return nullptr;  // not remembered: the next frame decodes it
+    }
+    if (!file) {
         w.log().error("renderer: no picture for sprite " + path);
     } else if (auto r = load_picture_file(*file); !r.picture) {
         w.log().error("renderer: sprite " + path + ": " + r.error);
@@ -409,9 +468,93 @@ SDL_Texture* SdlRenderer::picture_texture(const std::shared_ptr<const Picture>& 
     return tex;
 }
 
+void SdlRenderer::drop_tinted(SDL_Texture* sized) {
+    for (auto it = tinted_.begin(); it != tinted_.end();) {
+        if (std::get<0>(it->first) == sized) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = tinted_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void SdlRenderer::drop(SDL_Texture* t) {
     opaque_.erase(t);
+    // Its sized copies go with it: a new texture may come at the same address.
+    for (auto it = sized_.begin(); it != sized_.end();) {
+        if (std::get<0>(it->first) == t) {
+            drop_tinted(it->second.texture);
+            opaque_.erase(it->second.texture);
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = sized_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     SDL_DestroyTexture(t);
+}
+
+SDL_Texture* SdlRenderer::sized(SDL_Texture* t, int w, int h) {
+    const auto key = std::make_tuple(t, w, h);
+    if (auto it = sized_.find(key); it != sized_.end()) {
+        it->second.last_used = frame_;
+        return it->second.texture;
+    }
+    // Scaled by the renderer itself, unblended and untinted: the same texels its scaled blend would pick.
+    SizedEntry& e = sized_[key];
+    e.last_used = frame_;
+    e.texture = made_from(t, w, h, SDL_Color{255, 255, 255, 255});
+    return e.texture;
+}
+
+SDL_Texture* SdlRenderer::tinted(SDL_Texture* sized, SDL_Color c) {
+    const std::uint32_t colour = static_cast<std::uint32_t>(c.r) << 24 | static_cast<std::uint32_t>(c.g) << 16 |
+                                 static_cast<std::uint32_t>(c.b) << 8 | c.a;
+    const auto key = std::make_tuple(sized, colour);
+    if (auto it = tinted_.find(key); it != tinted_.end()) {
+        it->second.last_used = frame_;
+        return it->second.texture;
+    }
+    int w = 0, h = 0;
+    if (SDL_QueryTexture(sized, nullptr, nullptr, &w, &h) != 0) return nullptr;
+    SizedEntry& e = tinted_[key];
+    e.last_used = frame_;
+    e.texture = made_from(sized, w, h, c);
+    return e.texture;
+}
+
+// A new w x h texture holding `from` copied over it unblended with the colour as its tint and fade.
+SDL_Texture* SdlRenderer::made_from(SDL_Texture* from, int w, int h, SDL_Color mod) {
+    batch_->flush();
+    Uint32 format = 0;
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    if (SDL_QueryTexture(from, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
+    SDL_Texture* out = SDL_CreateTexture(target_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!out) return nullptr;
+    SDL_GetTextureScaleMode(from, &mode);
+    SDL_GetTextureBlendMode(from, &blend);
+    SDL_GetTextureColorMod(from, &r, &g, &b);
+    SDL_GetTextureAlphaMod(from, &a);
+    SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(from, mod.r, mod.g, mod.b);
+    SDL_SetTextureAlphaMod(from, mod.a);
+    SDL_Texture* before = SDL_GetRenderTarget(target_);
+    bool ok = SDL_SetRenderTarget(target_, out) == 0 && SDL_RenderCopy(target_, from, nullptr, nullptr) == 0;
+    SDL_RenderFlush(target_);
+    ok = SDL_SetRenderTarget(target_, before) == 0 && ok;
+    SDL_SetTextureBlendMode(from, blend);
+    SDL_SetTextureColorMod(from, r, g, b);
+    SDL_SetTextureAlphaMod(from, a);
+    if (!ok) {
+        SDL_DestroyTexture(out);
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(out, mode);
+    SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
+    return out;
 }
 
 SDL_Texture* SdlRenderer::disc_texture() {
@@ -492,8 +635,27 @@ const SdlRenderer::TextEntry* SdlRenderer::text_texture(World& w, const std::str
 void SdlRenderer::sweep_caches() {
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.last_used > static_cast<std::uint64_t>(std::max(1, options_.text_cache_frames))) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            if (it->second.texture) drop(it->second.texture);
             it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Sizes drawn no more (the zoom or the screen changed, a puff of smoke grew past them) go after a while.
+    for (auto it = sized_.begin(); it != sized_.end();) {
+        if (frame_ - it->second.last_used > static_cast<std::uint64_t>(std::max(1, options_.text_cache_frames))) {
+            drop_tinted(it->second.texture);
+            opaque_.erase(it->second.texture);
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = sized_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = tinted_.begin(); it != tinted_.end();) {
+        if (frame_ - it->second.last_used > static_cast<std::uint64_t>(std::max(1, options_.text_cache_frames))) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = tinted_.erase(it);
         } else {
             ++it;
         }

@@ -18,6 +18,7 @@
 #include "platform/render/renderer.h"
 
 struct SDL_Renderer;
+struct SDL_Color;
 struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
 
@@ -34,6 +35,9 @@ struct SdlRendererOptions {
     std::filesystem::path font_file = kDefaultUiFont;
     // Text textures unused for this many frames are let go (counters would otherwise pile up strings).
     int text_cache_frames = 120;
+    // The first frame leaves out pictures whose files are this big or bigger (0: none is left out): a window
+    // shows at once, and they are decoded for the next frame.
+    std::uintmax_t first_frame_picture_limit = 0;
 };
 
 class SdlRenderer final : public Renderer {
@@ -76,8 +80,14 @@ private:
     SDL_Texture* sprite_texture(World& w, const std::string& path);
     SDL_Texture* picture_texture(const std::shared_ptr<const Picture>& p, std::uint64_t version);
     SDL_Texture* disc_texture();
+    // In software: the texture scaled once to w x h pixels, so drawing it at that size is a plain blit.
+    SDL_Texture* sized(SDL_Texture* t, int w, int h);
+    // A sized copy with a tint and fade baked in, drawn then as a plain blend.
+    SDL_Texture* tinted(SDL_Texture* sized, SDL_Color c);
+    SDL_Texture* made_from(SDL_Texture* from, int w, int h, SDL_Color mod);
     SDL_Texture* upload(const Picture& p);
     void drop(SDL_Texture* t);
+    void drop_tinted(SDL_Texture* sized);
     TTF_Font* font(World& w, int pixel_size);
     const TextEntry* text_texture(World& w, const std::string& text, int pixel_size, int wrap_width, int align);
     void draw_world(World& w, DrawBatch& batch, float out_w, float out_h);
@@ -92,6 +102,12 @@ private:
     std::unordered_set<SDL_Texture*> opaque_;  // uploaded pictures without a transparent pixel
     std::map<std::tuple<std::string, int, int, int>, TextEntry> texts_;  // text, size, wrap width, alignment
     std::map<int, TTF_Font*> fonts_;
+    struct SizedEntry {
+        SDL_Texture* texture = nullptr;  // null: could not be made, drawn scaled instead
+        std::uint64_t last_used = 0;
+    };
+    std::map<std::tuple<SDL_Texture*, int, int>, SizedEntry> sized_;
+    std::map<std::tuple<SDL_Texture*, std::uint32_t>, SizedEntry> tinted_;  // sized copy, colour
     std::unique_ptr<DrawBatch> batch_;
     SDL_Texture* disc_ = nullptr;
     bool geometry_reported_ = false;
