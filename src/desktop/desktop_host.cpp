@@ -36,12 +36,13 @@ std::string store_page_from(const std::string& app_json_text) {
 DesktopHost::DesktopHost(World& w, DesktopHostOptions options)
     : w_(w), options_(std::move(options)), profile_(w.data(), w.log()), board_(w.data(), w.log()) {
     if (!options_.profile_name.empty()) {
-        if (auto n = clean_profile_name(options_.profile_name)) {
+        std::string why;
+        if (auto n = clean_profile_name(options_.profile_name, &why)) {
             profile_.name = *n;
             profile_.save();
         } else {
-            w_.log().warning("desktop: '" + options_.profile_name + "' is not a usable profile name (1 to 24 " +
-                             "printable characters); keeping " + profile_.name);
+            w_.log().warning("desktop: " + quoted_name(options_.profile_name) + " is not a usable profile name (" +
+                             why + "; 1 to 24 printable characters); keeping " + profile_.name);
         }
     }
 }

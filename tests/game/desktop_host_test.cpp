@@ -204,6 +204,24 @@ TEST_F(DesktopHostTest, SignInAvatarAndBestScoresBelongToTheLocalProfile) {
     EXPECT_FALSE(g.host->profile().signed_in);
 }
 
+TEST_F(DesktopHostTest, ANameThatIsNotUtf8IsRefusedAndSignInStillWorks) {
+    const char* user = std::getenv("USER");
+    const std::string saved_user = user ? user : "";
+    ::setenv("USER", "Ana\xff", 1);
+    {
+        Launch g(dir, "Bo\xfe");
+        g.frames(120);
+        EXPECT_TRUE(LeaderBoard::Login) << "sign-in goes on under a usable name";
+        EXPECT_NE(g.host->profile().name, "Ana\xff");
+        EXPECT_NE(g.host->profile().name, "Bo\xfe");
+        g.host->call("AddScore", "57_0");
+    }
+    if (user) ::setenv("USER", saved_user.c_str(), 1);
+    else ::unsetenv("USER");
+    Launch g(dir);
+    EXPECT_TRUE(g.host->profile().signed_in) << "the profile was saved";
+}
+
 TEST_F(DesktopHostTest, TheAvatarIsOnlyWrittenInsideTheDataFolder) {
     Launch g(dir);
     g.host->call("LogIn", "");
@@ -286,6 +304,29 @@ TEST(DesktopProfile, NamesAndScoresFromOutsideAreChecked) {
     EXPECT_EQ(clean_profile_name("  Ana  ").value_or("?"), "Ana");
     for (const char* bad : {"", "   ", "tab\tinside\x01", "a-name-that-is-far-too-long-to-show"})
         EXPECT_FALSE(clean_profile_name(bad)) << bad;
+    // Names come from the command line and the account: bytes that are not UTF-8 are refused with a reason, and the
+    // 24-character limit counts characters, not bytes.
+    const std::string cyrillic13 = "\u0410\u043d\u0430\u0441\u0442\u0430\u0441\u0438\u044f\u041f\u0435\u0442\u0440";
+    std::string cyrillic24, cyrillic25;
+    for (int i = 0; i < 24; ++i) cyrillic24 += "\u0416";
+    cyrillic25 = cyrillic24 + "\u0416";
+    struct Name {
+        std::string text;
+        bool ok;
+    } names[] = {{cyrillic13, true},        {cyrillic24, true},         {cyrillic25, false},
+                 {"Ana\xff", false},        {"Ana\xc3", false},         {"\xc0\xaf", false} /* overlong */,
+                 {"\xed\xa0\x80", false} /* surrogate */, {"a\xc2\x85" "b", false} /* C1 control */,
+                 {"Jos\xc3\xa9 \xf0\x9f\x94\xa5", true}};
+    for (const Name& n : names) {
+        std::string why;
+        EXPECT_EQ(clean_profile_name(n.text, &why).has_value(), n.ok) << n.text;
+        if (!n.ok) {
+            EXPECT_FALSE(why.empty()) << n.text;
+        }
+    }
+    std::string why;
+    clean_profile_name("Ana\xff", &why);
+    EXPECT_NE(why.find("UTF-8"), std::string::npos) << why;
     struct Score {
         const char* text;
         bool ok;
