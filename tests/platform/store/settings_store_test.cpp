@@ -402,6 +402,12 @@ const DamageCase damage_cases[] = {
      [](const fs::path& d) {
          return foreign_database(d, "CREATE TABLE scores(name TEXT, points INT); INSERT INTO scores VALUES('a', 1);");
      }},
+    {"HeaderForbidsWriting",  // SQLite would open it read-only and every save would fail
+     [](const fs::path& d) {
+         std::string b = real_store_bytes(d, 3);
+         b[18] = 3;
+         return b;
+     }},
     {"ForeignDatabaseWithSettingsTable",
      [](const fs::path& d) {
          return foreign_database(d, "CREATE TABLE settings(key TEXT, type INT, value); INSERT INTO settings VALUES('k', 0, 1);");
@@ -453,6 +459,61 @@ TEST_P(DamagedFileTest, IsSetAsideWithItsBytesAndTheStoreStartsEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedFileTest, ::testing::ValuesIn(damage_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Runs body in a child that cannot write dir (as root: a child that gives up root, since root writes
+// anywhere); the child's exit code is body's failure count.
+int in_child_without_write_access(const fs::path& dir, const std::function<int()>& body) {
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (geteuid() == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+        } else {
+            fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+        }
+        const int failures = body();
+        _exit(failures);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    fs::permissions(dir, fs::perms::owner_all);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+TEST_F(SettingsStoreTest, AReadOnlyFolderServesTheSavedValuesAndWarnsOnceThatChangesAreNotKept) {
+    {
+        Log log;
+        SettingsStore store(log);
+        ASSERT_TRUE(store.open(file_));
+        store.set_int("shots", 250);
+        store.set_string("callsign", "kept");
+        ASSERT_TRUE(store.save());
+    }
+    const std::string before = read_bytes(file_);
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::others_read);
+    const int failures = in_child_without_write_access(dir_, [&] {
+        int bad = 0;
+        Log log;
+        SettingsStore store(log);
+        store.open(file_);
+        bad += store.get_int("shots") != 250;
+        bad += store.get_string("callsign") != "kept";
+        store.set_int("shots", 251);
+        bad += store.get_int("shots") != 251;  // the run goes on with its changes in memory
+        bad += store.save();
+        bad += store.save();
+        const auto w = warnings(log);
+        bad += w.size() != 1;
+        bad += w.empty() || w[0].find("not be kept") == std::string::npos;
+        return bad;
+    });
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(read_bytes(file_), before) << "nothing moved aside, nothing changed";
+    EXPECT_FALSE(fs::exists(sibling(".damaged")));
+}
 
 TEST_F(SettingsStoreTest, NewFoldersAndEmptyFilesOpenWithoutWarning) {
     const fs::path nested = dir_ / "a" / "b" / "settings.db";
