@@ -21,9 +21,12 @@ build: deps
 deps:
 	@tools/install-deps
 
+# Every bench program, in the release build (the only one that builds them).
 bench:
 	$(MAKE) build PRESET=release
 	build/release/bench/fireline_bench
+	build/release/bench/fireline_sdl_bench
+	build/release/bench/fireline_scenario_bench
 
 clean:
 	rm -rf build

@@ -150,6 +150,8 @@ int run_headless(const Options& o) {
     platform::ScenarioRunner runner(cfg, std::cerr);
     runner.desktop_host = desktop_host(o);
 #ifdef FIRELINE_HAS_SDL
+    // A script's `draw` (the render benches); a screenshot run draws already.
+    runner.draw_hook = o.screenshot ? platform::Session::WorldHook([](platform::World&) {}) : platform::offscreen_drawing();
     // Screenshots draw every frame through the real renderer, onto a surface of the screen's size.
     std::unique_ptr<platform::OffscreenTarget> target;
     if (o.screenshot) {

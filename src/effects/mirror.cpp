@@ -4,8 +4,6 @@ namespace fireline {
 
 using namespace platform;
 
-bool mirror::mirorBool = false;
-
 void mirror::describe(Describe<mirror>& d) {
     d.field("camera", &mirror::camera);
     d.field("mir", &mirror::mir);

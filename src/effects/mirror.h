@@ -2,15 +2,15 @@
 // The mirrored view: flips the camera's projection left to right while the setting is on.
 
 #include "platform/registry.h"
+#include "weapons/shared/weapon_state.h"
 #include "platform/render/camera.h"
 
 namespace fireline {
 
-class mirror : public platform::Component {
+class mirror : public platform::Component, public state::mirror {
 public:
     platform::Ref<platform::Camera> camera;
     int mir = 1;
-    static bool mirorBool;
 
     static void describe(platform::Describe<mirror>& d);
     void start() override;

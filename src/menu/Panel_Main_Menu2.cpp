@@ -11,6 +11,8 @@
 #include "platform/store/settings_store.h"
 #include "platform/ui/graphic.h"
 #include "platform/world.h"
+#include "scene/main_init.h"
+#include "scene/main_init_bonus.h"
 #include "weapons/other/_swipe.h"
 
 namespace fireline {
@@ -24,6 +26,7 @@ bool Panel_Main_Menu2::imaRewardVideo = false;
 
 void Panel_Main_Menu2::describe(Describe<Panel_Main_Menu2>& d) {
     d.field("Menu_Oruzja", &Panel_Main_Menu2::Menu_Oruzja);
+    d.field("Menu_Bonus", &Panel_Main_Menu2::Menu_Bonus);
     d.field("SelWeap", &Panel_Main_Menu2::SelWeap);
     d.field("Panel", &Panel_Main_Menu2::Panel);
     d.field("MoreWeap", &Panel_Main_Menu2::MoreWeap);
@@ -46,6 +49,7 @@ void Panel_Main_Menu2::describe(Describe<Panel_Main_Menu2>& d) {
     d.method("nextWPN", &Panel_Main_Menu2::nextWPN);
     d.method("prevWPN", &Panel_Main_Menu2::prevWPN);
     d.method("btn_Oruzje", &Panel_Main_Menu2::btn_Oruzje);
+    d.method("btn_Bonus", &Panel_Main_Menu2::btn_Bonus);
     d.method("choose", &Panel_Main_Menu2::choose);
     d.method("sakri_Menu2", &Panel_Main_Menu2::sakri_Menu2);
     d.method("prikazi_Menu1", &Panel_Main_Menu2::prikazi_Menu1);
@@ -117,6 +121,24 @@ void Panel_Main_Menu2::on_enable() {
 void Panel_Main_Menu2::start() {
     active = false;
     lock_display();
+    fill_bonus_cards();
+}
+
+void Panel_Main_Menu2::fill_bonus_cards() {
+    if (!MoreWeap) return;
+    for (int i = 0;; ++i) {
+        GameObject* card = MoreWeap->child("bonus_" + std::to_string(i));
+        if (!card) break;
+        const bool has_row = i < bonus_count();
+        card->set_active(has_row);
+        if (!has_row) continue;
+        const auto row = static_cast<std::size_t>(i);
+        if (GameObject* t = card->child("name"))
+            if (auto* txt = t->get<Text>()) txt->set_text(bonus_table()[row][0]);
+        if (GameObject* t = card->child("description"))
+            if (auto* txt = t->get<Text>()) txt->set_text(bonus_descriptions()[row][1]);
+        if (auto* img = card->get<Image>(); img && row < Menu_Bonus.size()) img->set_sprite(Menu_Bonus[row]);
+    }
 }
 
 void Panel_Main_Menu2::show_weapon() {
@@ -223,6 +245,24 @@ Sequence Panel_Main_Menu2::IE_btn_Oruzje() {
         co_return;
     }
     HostActivity::call(world(), "callFlurry_single", "Oruzje_klik:" + weapon_name(pozicija_vr));
+    set_hidden(&object(), false);
+    co_await wait_seconds(0.3);
+    to_gun_view();
+}
+
+void Panel_Main_Menu2::btn_Bonus(int i) {
+    if (i < 0 || i >= bonus_count()) {
+        world().log().warning("no bonus gun " + std::to_string(i));
+        return;
+    }
+    start_sequence(IE_btn_Bonus(i));
+}
+
+// The same hand-over as the weapon button's tap, with the bonus gun's name in the event.
+Sequence Panel_Main_Menu2::IE_btn_Bonus(int i) {
+    co_await end_of_frame();
+    main_init::bonus = i;
+    HostActivity::call(world(), "callFlurry_single", "Oruzje_klik:" + bonus_table()[static_cast<std::size_t>(i)][0]);
     set_hidden(&object(), false);
     co_await wait_seconds(0.3);
     to_gun_view();

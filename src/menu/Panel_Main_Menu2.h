@@ -18,6 +18,7 @@ public:
     static bool imaRewardVideo;
 
     std::vector<platform::SpriteRef> Menu_Oruzja;
+    std::vector<platform::SpriteRef> Menu_Bonus;  // the bonus guns' pictures, in bonus-table order
     platform::Ref<platform::GameObject> SelWeap, Panel, MoreWeap;
     platform::Ref<platform::GameObject> banerCanvas, freeOffersButton, freeOffers, offerVideo, NoVideo;
     platform::Ref<platform::GameObject> Init1, InitMenu, InitMain, InitMenuMain;
@@ -33,6 +34,8 @@ public:
     void nextWPN();
     void prevWPN();
     void btn_Oruzje();
+    // A tap on bonus gun i of the more-weapons page: into the gun view with that gun.
+    void btn_Bonus(int i);
     // Straight to a position and into the gun view, with no swipe test or animation (tests, tools).
     void choose(int position);
     void sakri_Menu2();
@@ -49,6 +52,7 @@ public:
     void PrikaziRewardVideo();
 
     platform::Sequence IE_btn_Oruzje();
+    platform::Sequence IE_btn_Bonus(int i);
     platform::Sequence IE_sakri_Menu2();
     platform::Sequence Wait();
     platform::Sequence Wait2();
@@ -62,6 +66,8 @@ public:
 
 private:
     void show_page(bool weapons);
+    // The more-weapons page's cards "bonus_0".. get their picture, name and description from the bonus table.
+    void fill_bonus_cards();
     void lock_display();
     void refresh();
     void show_weapon();

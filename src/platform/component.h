@@ -71,6 +71,7 @@ private:
     friend class World;
     friend class ObjectBuilder;
     friend class GameObject;
+    friend class Scheduler;
     GameObject* object_ = nullptr;
     const ClassInfo* info_ = nullptr;
     bool enabled_ = true;

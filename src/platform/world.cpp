@@ -1,6 +1,7 @@
 #include "platform/world.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/audio/headless_device.h"
 #include "platform/files/data_folder.h"
@@ -12,6 +13,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/res/resources.h"
 #include "platform/store/settings_store.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/ui_events.h"
 
 namespace platform {
@@ -44,9 +46,7 @@ World::~World() {
             for (auto& r : s->roots_) destroy(r.get());
         flush_destroyed();
     }
-    for (auto& slot : sequences_)
-        if (slot.handle) slot.handle.destroy();
-    sequences_.clear();
+    scheduler_.clear();
 }
 
 void World::set_host(std::unique_ptr<Host> h) { host_ = h ? std::move(h) : std::make_unique<EditorHost>(); }
@@ -88,13 +88,14 @@ void World::step(double real_dt) {
     run_updates();                // 4
     web_->poll();                 // 5: finished downloads and scene loads resume their sequences
     advance_scene_loads();
-    run_sequences(false);
-    run_invokes();
+    scheduler_.run_sequences(false);
+    scheduler_.run_invokes();
+    run_timed_destroys();
     run_starts();                 // objects made by sequences start before they are drawn
     run_late_updates();           // 6
     advance_animation();          // 7
     render();                     // 8
-    run_sequences(true);          // 9
+    scheduler_.run_sequences(true);  // 9
     flush_destroyed();            // 10
     compact();
 
@@ -136,6 +137,12 @@ void World::dispatch_pointer() {
     input_.begin_frame();
     // The host sees this frame's input first: a screen of its own above the game takes the back key.
     guarded("host poll", [&] { host_->poll(); });
+    // A pointer not down, not just lifted and at rest since a frame that found nothing under it: nobody is told
+    // anything, so nothing is looked for (what moves under a resting pointer is found once it moves again).
+    const Vec2 moved = input_.pointer_delta();
+    const bool quiet = !input_.pointer_held() && !input_.pointer_released() && moved.x == 0 && moved.y == 0;
+    const bool was_quiet = std::exchange(pointer_quiet_, quiet);
+    if (quiet && was_quiet && !over_object_.get() && !pressed_object_.get() && ui_pointer_idle(*this)) return;
     const bool over_ui = ui_dispatch_pointer(*this);
 
     GameObject* under = nullptr;
@@ -143,9 +150,8 @@ void World::dispatch_pointer() {
         // The nearest collider to the camera wins; on equal depth the one drawn on top.
         float best_z = 0;
         int best_order = 0;
-        for (Component* c : live_) {
-            auto* col = dynamic_cast<BoxCollider*>(c);
-            if (!col || !col->enable_called_ || col->destroyed_) continue;
+        for (BoxCollider* col : colliders_) {
+            if (!col->enable_called_ || col->destroyed_) continue;
             if (!col->hit(*cam, input_.pointer_position())) continue;
             const float z = col->object().position().z;
             auto* sr = col->object().get<SpriteRenderer>();
@@ -188,7 +194,18 @@ void World::queue_start(Component* c) {
     pending_starts_.push_back(c);
 }
 
-void World::component_awoken(Component* c) { live_.push_back(c); }
+void World::component_awoken(Component* c) {
+    live_.push_back(c);
+    // The kinds the frame looks for every time get lists of their own, sorted out once here.
+    if (auto* cam = dynamic_cast<Camera*>(c)) {
+        cameras_.push_back(cam);
+        main_camera_frame_ = 0;
+    } else if (auto* col = dynamic_cast<BoxCollider*>(c)) {
+        colliders_.push_back(col);
+    } else if (auto* canvas = dynamic_cast<Canvas*>(c)) {
+        canvases_.push_back(canvas);
+    }
+}
 
 void World::run_starts() {
     // Starts may create objects whose starts also run now.
@@ -241,172 +258,27 @@ void World::render() {
 }
 
 Camera* World::main_camera() const {
+    auto usable = [](const Camera* c) { return c->enable_called_ && !c->destroyed_; };
+    // Within a frame the answer is kept; a camera that went out since is not handed on.
+    if (in_frame_ && main_camera_frame_ == time_.frame + 1 && (!main_camera_ || usable(main_camera_)))
+        return main_camera_;
     Camera* best = nullptr;
-    for (Component* c : live_) {
-        auto* cam = dynamic_cast<Camera*>(c);
-        if (!cam || !cam->enable_called_ || cam->destroyed_) continue;
-        if (!best || cam->object().tag() == "MainCamera") {
-            if (!best || best->object().tag() != "MainCamera") best = cam;
-        }
+    for (Camera* cam : cameras_) {
+        if (!usable(cam)) continue;
+        if (!best || (cam->object().tag() == "MainCamera" && best->object().tag() != "MainCamera")) best = cam;
     }
+    main_camera_ = best;
+    main_camera_frame_ = in_frame_ ? time_.frame + 1 : 0;
     return best;
 }
 
-// ---------------------------------------------------------------- sequences
-
-void WaitAwaiter::await_suspend(Sequence::Handle h) {
-    auto& p = h.promise();
-    WaitState w;
-    w.kind = kind;
-    w.frame = p.world->first_resumable_frame();
-    if (kind == WaitState::Kind::game_time) w.until = p.world->time().time + amount;
-    if (kind == WaitState::Kind::real_time) w.until = p.world->time().realtime + amount;
-    w.pred = std::move(pred);
-    p.wait = std::move(w);
-}
-
-bool Sequence::ChildAwaiter::await_suspend(Handle parent) {
-    World* w = parent.promise().world;
-    SequenceHandle h = w->start_sequence(parent.promise().owner, Sequence(child));
-    child = {};
-    if (!h || !w->sequence_running(h.id)) return false;  // finished at once: carry on without waiting
-    WaitState ws;
-    ws.kind = WaitState::Kind::sequence;
-    ws.sequence = h.id;
-    ws.frame = w->first_resumable_frame();
-    parent.promise().wait = std::move(ws);
-    return true;
-}
-
-SequenceHandle World::start_sequence(Component* owner, Sequence s) {
-    auto h = s.release();
-    if (!h) return {};
-    if (!owner || owner->destroyed_ || !owner->object().active_in_hierarchy()) {
-        log_.error("Coroutine couldn't be started because the the game object '" +
-                   (owner ? owner->object().name() : std::string("?")) + "' is inactive!");
-        h.destroy();
-        return {};
-    }
-    const std::uint64_t id = next_id();
-    h.promise().owner = owner;
-    h.promise().world = this;
-    h.promise().id = id;
-    sequences_.push_back({h, owner, id});
-    resume(sequences_.back());
-    return {id};
-}
-
-void World::resume(SequenceSlot& start_slot) {
-    const std::uint64_t id = start_slot.id;
-    auto h = start_slot.handle;
-    start_slot.running = true;
-    h.resume();  // may start, stop or reallocate other sequences
-    auto it = std::find_if(sequences_.begin(), sequences_.end(), [&](auto& s) { return s.id == id; });
-    if (it == sequences_.end()) return;
-    it->running = false;
-    if (auto err = h.promise().error) {
-        h.promise().error = nullptr;
-        try {
-            std::rethrow_exception(err);
-        } catch (const std::exception& e) {
-            log_.error(std::string("sequence: ") + e.what());
-        } catch (...) {
-            log_.error("sequence: unknown exception");
-        }
-    }
-    if (h.done() || it->dead) {
-        h.destroy();
-        it->handle = {};
-        it->dead = true;
-    }
-}
-
-bool World::wait_ready(const WaitState& w) const {
-    using K = WaitState::Kind;
-    if (w.kind != K::end_of_frame && time_.frame < w.frame) return false;
-    switch (w.kind) {
-    case K::none: return true;
-    case K::game_time: return time_.time + kTimeEpsilon >= w.until;
-    case K::real_time: return time_.realtime + kTimeEpsilon >= w.until;
-    case K::next_frame: return true;
-    case K::end_of_frame: return true;
-    case K::until: return !w.pred || w.pred();
-    case K::sequence: return !sequence_running(w.sequence);
-    }
-    return true;
-}
-
-void World::run_sequences(bool end_of_frame) {
-    const std::size_t n = sequences_.size();
-    for (std::size_t i = 0; i < n && i < sequences_.size(); ++i) {
-        SequenceSlot& s = sequences_[i];
-        if (s.dead || s.running || !s.handle) continue;
-        const WaitState& w = s.handle.promise().wait;
-        if ((w.kind == WaitState::Kind::end_of_frame) != end_of_frame) continue;
-        bool ready = false;
-        guarded("wait condition", [&] { ready = wait_ready(w); });
-        if (!ready) continue;
-        sequences_[i].handle.promise().wait = {};
-        resume(sequences_[i]);
-    }
-}
-
-void World::stop_sequence(SequenceHandle h) {
-    for (auto& s : sequences_)
-        if (s.id == h.id && !s.dead) {
-            s.dead = true;
-            if (!s.running && s.handle) {
-                s.handle.destroy();
-                s.handle = {};
-            }
-        }
-}
-
-void World::stop_sequences_of(Component* owner) {
-    for (std::size_t i = 0; i < sequences_.size(); ++i) {
-        auto& s = sequences_[i];
-        if (s.owner != owner || s.dead) continue;
-        s.dead = true;
-        if (!s.running && s.handle) {
-            auto h = s.handle;
-            s.handle = {};
-            h.destroy();
-        }
-    }
-}
-
-bool World::sequence_running(std::uint64_t id) const {
-    for (auto& s : sequences_)
-        if (s.id == id) return !s.dead;
-    return false;
-}
-
-std::size_t World::sequence_count() const {
-    return static_cast<std::size_t>(std::count_if(sequences_.begin(), sequences_.end(), [](auto& s) { return !s.dead; }));
-}
+// ---------------------------------------------------------------- delayed calls
 
 void World::add_invoke(Component* owner, std::function<void()> fn, double delay, double rate) {
-    invokes_.push_back({owner, std::move(fn), time_.time + std::max(0.0, delay), rate});
+    scheduler_.add_invoke(owner, std::move(fn), time_.time + std::max(0.0, delay), rate);
 }
 
-void World::cancel_invokes_of(Component* owner) {
-    for (auto& i : invokes_)
-        if (i.owner == owner) i.dead = true;
-}
-
-bool World::has_invokes(const Component* owner) const {
-    return std::any_of(invokes_.begin(), invokes_.end(), [&](auto& i) { return i.owner == owner && !i.dead; });
-}
-
-void World::run_invokes() {
-    const std::size_t n = invokes_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (invokes_[i].dead || time_.time + kTimeEpsilon < invokes_[i].due) continue;
-        auto fn = invokes_[i].fn;  // the call may add invokes and move the list
-        if (invokes_[i].rate > 0) invokes_[i].due += invokes_[i].rate;
-        else invokes_[i].dead = true;
-        guarded("invoke", fn);
-    }
+void World::run_timed_destroys() {
     for (auto& t : timed_destroy_)
         if (t.object && time_.time + kTimeEpsilon >= t.due) {
             destroy(t.object.get());
@@ -416,8 +288,7 @@ void World::run_invokes() {
 }
 
 void World::compact() {
-    std::erase_if(sequences_, [](auto& s) { return s.dead && !s.running; });
-    std::erase_if(invokes_, [](auto& i) { return i.dead; });
+    scheduler_.compact();
     if (live_dirty_) {
         std::erase(live_, nullptr);
         live_dirty_ = false;
@@ -577,6 +448,10 @@ void World::forget(Component* c) {
         live_dirty_ = true;
     }
     std::replace(pending_starts_.begin(), pending_starts_.end(), c, static_cast<Component*>(nullptr));
+    std::erase(cameras_, c);
+    std::erase(colliders_, c);
+    std::erase(canvases_, c);
+    if (main_camera_ == c) main_camera_frame_ = 0, main_camera_ = nullptr;
     c->end_life();
 }
 

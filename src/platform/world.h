@@ -23,6 +23,7 @@
 #include "platform/object.h"
 #include "platform/providers.h"
 #include "platform/scene.h"
+#include "platform/scheduler.h"
 #include "platform/sequence.h"
 
 namespace platform {
@@ -31,7 +32,9 @@ class Resources;
 class SettingsStore;
 class WebLoader;
 class DataFolder;
+class BoxCollider;
 class Camera;
+class Canvas;
 class Renderer;
 
 struct WorldConfig {
@@ -137,7 +140,12 @@ public:
     // The same, to one object known already (the scenario driver resolves paths itself).
     void post_callback(GameObject* target, std::string method, Arg arg = {});
 
+    // The camera that draws the world: the one tagged "MainCamera", else the first awake; worked out once a frame.
     Camera* main_camera() const;
+    // Awake components of these kinds, in the order they woke (destroyed ones leave at once).
+    const std::vector<Camera*>& cameras() const { return cameras_; }
+    const std::vector<BoxCollider*>& colliders() const { return colliders_; }
+    const std::vector<Canvas*>& canvases() const { return canvases_; }
 
     // Per-world state of runtime subsystems (UI event state, sound log, ...), made on first use.
     template <class T>
@@ -151,41 +159,25 @@ public:
     template <class F>
     void guarded(const char* what, F&& f);
 
-    // Sequence scheduling (used by Component).
-    SequenceHandle start_sequence(Component* owner, Sequence s);
-    void stop_sequence(SequenceHandle h);
-    void stop_sequences_of(Component* owner);
-    bool sequence_running(std::uint64_t id) const;
-    std::size_t sequence_count() const;
+    // Sequences and delayed calls of components (Component starts them).
+    void stop_sequence(SequenceHandle h) { scheduler_.stop(h); }
+    void stop_sequences_of(Component* owner) { scheduler_.stop_all_of(owner); }
+    bool sequence_running(std::uint64_t id) const { return scheduler_.running(id); }
+    std::size_t sequence_count() const { return scheduler_.count(); }
     void add_invoke(Component* owner, std::function<void()> fn, double delay, double rate);
-    void cancel_invokes_of(Component* owner);
-    bool has_invokes(const Component* owner) const;
+    void cancel_invokes_of(Component* owner) { scheduler_.cancel_invokes_of(owner); }
+    bool has_invokes(const Component* owner) const { return scheduler_.has_invokes(owner); }
 
-    // Component lifecycle bookkeeping (used by GameObject).
-    void component_awoken(Component* c);
-    void queue_start(Component* c);
-    std::uint64_t next_id() { return ++ids_; }
     // No wait resumes in the frame it began: a wait begun during a frame first resumes in the next one, a wait
     // begun between frames (by a test or a scenario command) in the coming one.
     std::uint64_t first_resumable_frame() const { return time_.frame + (in_frame_ ? 1 : 0); }
 
 private:
-    friend class Sequence;
-    friend struct WaitAwaiter;
-    struct SequenceSlot {
-        Sequence::Handle handle;
-        Component* owner;
-        std::uint64_t id;
-        bool running = false;
-        bool dead = false;
-    };
-    struct InvokeSlot {
-        Component* owner;
-        std::function<void()> fn;
-        double due;
-        double rate;  // <= 0: once
-        bool dead = false;
-    };
+    friend class Component;
+    friend class GameObject;
+    friend class ObjectBuilder;
+    friend class Scheduler;
+    friend struct Sequence::ChildAwaiter;
     struct Callback {
         std::string object, method;
         Arg arg;
@@ -193,13 +185,17 @@ private:
         bool by_ref = false;
     };
 
+    // Lifecycle bookkeeping of objects and components.
+    SequenceHandle start_sequence(Component* owner, Sequence s) { return scheduler_.start(owner, std::move(s)); }
+    void component_awoken(Component* c);
+    void queue_start(Component* c);
+    std::uint64_t next_id() { return ++ids_; }
+
     void deliver_callbacks();
     void dispatch_pointer();
     void run_starts();
     void run_updates();
-    void run_sequences(bool end_of_frame);
-    void resume(SequenceSlot& slot);
-    void run_invokes();
+    void run_timed_destroys();
     void run_late_updates();
     void advance_animation();
     void render();
@@ -209,7 +205,6 @@ private:
     void activate_loaded(SceneLoad& op);
     void destroy_now(GameObject* o);
     void forget(Component* c);
-    bool wait_ready(const WaitState& w) const;
     void compact();
 
     WorldConfig config_;
@@ -240,8 +235,12 @@ private:
 
     std::vector<Component*> live_;           // awoken components, in the order they woke
     std::vector<Component*> pending_starts_;
-    std::vector<SequenceSlot> sequences_;
-    std::vector<InvokeSlot> invokes_;
+    Scheduler scheduler_{*this};
+    std::vector<Camera*> cameras_;
+    std::vector<BoxCollider*> colliders_;
+    std::vector<Canvas*> canvases_;
+    mutable Camera* main_camera_ = nullptr;
+    mutable std::uint64_t main_camera_frame_ = 0;  // the frame + 1 it was worked out for; 0: not yet
     std::vector<GameObject*> to_destroy_;
     std::vector<Component*> components_to_destroy_;
     struct TimedDestroy {
@@ -260,6 +259,7 @@ private:
     // Pointer dispatch state.
     Ref<GameObject> pressed_object_;
     Ref<GameObject> over_object_;
+    bool pointer_quiet_ = false;  // last frame's pointer was not down, not lifted and did not move
 };
 
 template <class F>

@@ -9,8 +9,6 @@ namespace fireline {
 
 using namespace platform;
 
-int btn_Zoom::zoom_ratio = 0;
-
 void btn_Zoom::describe(Describe<btn_Zoom>& d) {
     d.field("Z0", &btn_Zoom::Z0);
     d.field("Z1", &btn_Zoom::Z1);

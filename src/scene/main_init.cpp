@@ -16,6 +16,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/world.h"
 #include "scene/btn_Zoom.h"
+#include "scene/main_init_bonus.h"
 
 namespace fireline {
 
@@ -23,11 +24,12 @@ using namespace platform;
 
 StringTable main_init::oruzja_podaci;
 StringTable main_init::oruzja_opis;
-bool main_init::_unlimitAmmo = false;
 std::vector<bool> main_init::checkKontrole_b;
+int main_init::bonus = -1;
 
 void main_init::describe(Describe<main_init>& d) {
     d.field("oruzja", &main_init::oruzja);
+    d.field("bonus_oruzja", &main_init::bonus_oruzja);
     d.field("M_Parent", &main_init::M_Parent);
     d.field("Sound_Effects", &main_init::Sound_Effects);
     d.field("source_Sound_Effects", &main_init::source_Sound_Effects);
@@ -46,6 +48,7 @@ void main_init::describe(Describe<main_init>& d) {
     d.static_field("oruzja_opis", &main_init::oruzja_opis, weapon_descriptions());
     d.static_field("_unlimitAmmo", &main_init::_unlimitAmmo, false);
     d.static_field("checkKontrole_b", &main_init::checkKontrole_b, std::vector<bool>{});
+    d.static_field("bonus", &main_init::bonus, -1);
     d.method("init_obj_after_settings", &main_init::init_obj_after_settings);
     d.method("btn_menu_back", &main_init::btn_menu_back);
     d.method("SarzerReklama", &main_init::SarzerReklama);
@@ -89,9 +92,17 @@ Sequence main_init::Init() {
     M_Parent = w.find("MasterParent");
     if (M_Parent && M_Parent->child_count() > 0) w.destroy(M_Parent->child_at(0));
 
-    const int pos = w.store().get_int("menu_pozicija", 0);
-    const auto& order = save_load_GlobalSettings::vr_Oruzja;
-    const int n = pos >= 0 && pos < static_cast<int>(order.size()) ? order[static_cast<std::size_t>(pos)] : 0;
+    // A bonus gun comes from its own table and templates; otherwise the catalogue gun of the stored position.
+    const bool is_bonus = bonus >= 0 && bonus < bonus_count();
+    if (bonus >= 0 && !is_bonus) w.log().error("main_init: no bonus gun " + std::to_string(bonus));
+    const StringTable& table = is_bonus ? bonus_table() : oruzja_podaci;
+    const std::vector<TemplateRef>& templates = is_bonus ? bonus_oruzja : oruzja;
+    int n = bonus;
+    if (!is_bonus) {
+        const int pos = w.store().get_int("menu_pozicija", 0);
+        const auto& order = save_load_GlobalSettings::vr_Oruzja;
+        n = pos >= 0 && pos < static_cast<int>(order.size()) ? order[static_cast<std::size_t>(pos)] : 0;
+    }
 
     btn_Zoom::zoom_ratio = 0;
     GameObject* cam_obj = w.find("Main Camera");
@@ -102,11 +113,13 @@ Sequence main_init::Init() {
 
     destroy_clones();
 
-    if (n < 0 || n >= static_cast<int>(oruzja.size()) || !oruzja[static_cast<std::size_t>(n)]) {
-        w.log().error("main_init: no weapon template for catalogue number " + std::to_string(n));
+    if (n < 0 || n >= static_cast<int>(templates.size()) || !templates[static_cast<std::size_t>(n)] ||
+        n >= static_cast<int>(table.size())) {
+        w.log().error(std::string("main_init: no weapon template for ") + (is_bonus ? "bonus gun " : "catalogue number ") +
+                      std::to_string(n));
         co_return;
     }
-    GameObject* gun = w.instantiate(oruzja[static_cast<std::size_t>(n)]);
+    GameObject* gun = w.instantiate(templates[static_cast<std::size_t>(n)]);
     if (!gun) co_return;
     gun->transform().local_position = {0, 0, -1};
     gun->transform().local_rotation = Quat(1, 0, 0, 0);
@@ -130,14 +143,14 @@ Sequence main_init::Init() {
     panel_gun_meny = w.find("panel_gun_menu");
     if (panel_gun_meny) {
         if (GameObject* label = panel_gun_meny->child("txt_gun_name"))
-            if (auto* t = label->get<Text>()) t->set_text(oruzja_podaci[static_cast<std::size_t>(n)][0]);
+            if (auto* t = label->get<Text>()) t->set_text(table[static_cast<std::size_t>(n)][0]);
         float y = -100;
         for (int i = 0; i < 9; ++i) {
             const int k = i + 1;
             GameObject* b = panel_gun_meny->child("btn_gun_meny_" + std::to_string(k));
             if (!b) continue;
             auto* img = b->get<Image>();
-            if (!shows_button(oruzja_podaci, n, k)) {
+            if (!shows_button(table, n, k)) {
                 if (img) img->set_sprite(w.resources().sprite("scene_gun/Menu_Guns/xx"));
                 b->set_active(false);
             } else {
@@ -232,6 +245,9 @@ Sequence main_init::apply_mirror(bool on) {
 
 void main_init::btn_menu_back() {
     World& w = world();
+    // The next PLAY opens the catalogue gun again; a bonus gun's Back leads to the page it came from.
+    const bool was_bonus = bonus >= 0;
+    bonus = -1;
     w.set_time_scale(1);
     if (GameObject* mp = w.find("MasterParent"); mp && mp->child_count() > 0) w.destroy(mp->child_at(0));
     destroy_clones();
@@ -239,6 +255,12 @@ void main_init::btn_menu_back() {
     if (InitMenu) InitMenu->set_active(true);
     if (InitMain) InitMain->set_active(false);
     if (InitMenuMain) InitMenuMain->set_active(false);
+    if (was_bonus) back_to_carousel();
+}
+
+void main_init::back_to_carousel() {
+    if (start_init::Instance && start_init::Instance->PanelMenu2) start_init::Instance->PanelMenu2->set_active(true);
+    if (Panel_Main_Menu2::Instance) Panel_Main_Menu2::Instance->sakri_Menu1();
 }
 
 void main_init::update() {
@@ -253,8 +275,7 @@ void main_init::update() {
         return;
     }
     btn_menu_back();
-    if (start_init::Instance && start_init::Instance->PanelMenu2) start_init::Instance->PanelMenu2->set_active(true);
-    if (Panel_Main_Menu2::Instance) Panel_Main_Menu2::Instance->sakri_Menu1();
+    back_to_carousel();
 }
 
 void main_init::SarzerReklama() { Ads::ShowInterstitial_NoAdmob(world()); }

@@ -7,12 +7,14 @@
 #include "app/weapon_catalogue.h"
 #include "platform/audio/audio_source.h"
 #include "platform/registry.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
-class main_init : public platform::Component {
+class main_init : public platform::Component, public state::main_init {
 public:
     std::vector<platform::TemplateRef> oruzja;
+    std::vector<platform::TemplateRef> bonus_oruzja;  // the bonus guns' templates, in bonus-table order
     platform::Ref<platform::GameObject> M_Parent;
     std::vector<platform::AudioClipRef> Sound_Effects;
     std::vector<platform::Ref<platform::AudioSource>> source_Sound_Effects;
@@ -25,8 +27,10 @@ public:
 
     static StringTable oruzja_podaci;
     static StringTable oruzja_opis;
-    static bool _unlimitAmmo;
     static std::vector<bool> checkKontrole_b;
+    // The bonus gun chosen on the more-weapons page, -1 for none (the catalogue gun of "menu_pozicija").
+    // Never stored; cleared when the gun view closes.
+    static int bonus;
 
     static void describe(platform::Describe<main_init>& d);
     void on_enable() override;
@@ -42,6 +46,9 @@ public:
     static bool weapon_factors(float r, float& fx, float& fy);
     // Every audio source on an active object plays at max(0.5, speed) after a speed change.
     static void slowdown(platform::World& w, float& last_scale);
+
+    // After leaving the gun view: the carousel again (on the page it was left on).
+    static void back_to_carousel();
 
 private:
     platform::Sequence SetButtons();

@@ -1,11 +1,14 @@
 #include "scene/tool_buttons.h"
 
+#include <cstdlib>
+
 #include "platform/audio/audio_source.h"
 #include "platform/particles/particle_system.h"
 #include "platform/render/camera.h"
 #include "platform/ui/graphic.h"
 #include "platform/world.h"
 #include "scene/main_init.h"
+#include "scene/tool_button_rule.h"
 
 namespace fireline {
 
@@ -38,21 +41,16 @@ void _toolScript_ButtonsReflection::update() {
 }
 
 void _toolScript_ButtonsReflection::keys() {
-    // On a keyboard, key k is a finger held on button k (Space on button 1), so the mouse stays free for the
-    // magazine while a key fires.
     const std::string& name = object().name();
-    const std::string digit = name.substr(name.find_last_of('_') + 1);
-    const Input& in = world().input();
-    const bool pressed = in.key_pressed(digit) || (is_fire_button() && in.key_pressed("space"));
-    const bool held = in.key(digit) || (is_fire_button() && in.key("space"));
-    const bool released = in.key_released(digit) || (is_fire_button() && in.key_released("space"));
-    if (!pressed && !held && !released) return;
-    if (pressed) OnPointerDown();
-    else if (held && is_fire_button() && button) {
+    const int number = std::atoi(name.substr(name.find_last_of('_') + 1).c_str());
+    const ToolButtonInput in = tool_button_input(world().input(), number);
+    if (!in.pressed && !in.held && !in.released) return;
+    if (in.pressed) OnPointerDown();
+    else if (in.held && is_fire_button() && button) {
         main_init::slowdown(world(), lastScale);
         button->send("OnMouseOver");
     }
-    if (released) OnPointerUp();
+    if (in.released) OnPointerUp();
 }
 
 void _toolScript_ButtonsReflection::OnPointerUp() {

@@ -8,9 +8,9 @@ SPRITES = os.path.join(ROOT, 'sprites')
 TEMPLATES = os.path.join(ROOT, 'templates', 'weapons')
 OUT = os.path.join(SPRITES, 'menu', 'weapons')
 W, H = 1200, 500
-GUNS = 'colt1895 mg6 mg8 mg10 type99 mg1 mg7 mg4 pkm mg2 chauchat mg3 huot'.split()
+GUNS = 'colt1895 mg6 mg8 mg10 type99 mg1 mg7 mg4 pkm mg2 chauchat mg3 huot r30'.split()
 # Loose rounds, spent cases and the open cover are never part of the resting gun.
-HIDDEN = {'chamber', 'chamber_round', 'Caura', 'PanelUp'}
+HIDDEN = {'chamber', 'chamber_round', 'Caura', 'PanelUp', 'ShellSprite', 'BulletSprite'}
 
 
 def mul(a, b):

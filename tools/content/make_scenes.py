@@ -14,6 +14,10 @@ ROOT = os.path.join(CONTENT, "scenes")
 WEAPON_SLUGS = ["colt1895", "mg6", "mg8", "mg10", "type99", "mg1", "mg7",
                 "mg4", "pkm", "mg2", "chauchat", "mg3", "huot"]
 
+# The bonus guns of the more-weapons page, in bonus-table order (scene/main_init_bonus.cpp): each has its template
+# templates/weapons/<slug> and its menu picture menu/weapons/<slug>.
+BONUS_SLUGS = ["r30"]
+
 # Settings switches in index order; None marks the entries that have no effect (kept, but not shown).
 SWITCHES = ["Vibration", None, None, "Mirrored view", None, "Unlimited ammo", "Wind", "Birds",
             "Crickets", "Rain", "Haze", "Embers", "Dust", None, "Indoor range", "Outdoor range",
@@ -205,6 +209,7 @@ def fx(name, lifetime, speed, size, color, end, gravity, rate, angle=(0, 360), s
 def gun_view_world():
     init = obj("_init", [{"type": "main_init",
                           "oruzja": [f"templates/weapons/{s}" for s in WEAPON_SLUGS],
+                          "bonus_oruzja": [f"templates/weapons/{s}" for s in BONUS_SLUGS],
                           "Sound_Effects": AMBIENT,
                           "Particle_Media_Effect": ["InitMain/effects/fx_dust", "InitMain/effects/fx_embers",
                                                     "InitMain/effects/fx_haze"],
@@ -250,6 +255,22 @@ MENU2 = "InitMenu/Panel_main-menu2"
 CONTROLLER = "InitMenu/_init_menu"
 
 
+def more_weapons_page():
+    """The bonus guns side by side: a picture to tap, the name and the three-line description (filled by code)."""
+    width = 460
+    cards = []
+    for i, slug in enumerate(BONUS_SLUGS):
+        x = (i - (len(BONUS_SLUGS) - 1) / 2) * (width + 30)
+        pic = button(f"bonus_{i}", "menu/weapons/" + slug, [{"target": MENU2, "method": "btn_Bonus", "arg": i}],
+                     (x, 40), (width, 230), children=[
+                         obj("name", [rect((0.5, 0.5), (0, -150), (width, 50)), text(" ", 34, AMBER)]),
+                         obj("description", [rect((0.5, 0.5), (0, -235), (width, 110)), text(" ", 24, WHITE)])])
+        pic["components"][1]["preserveAspect"] = True
+        cards.append(pic)
+    return obj("MoreWeap", [rect((0.5, 0.5), (0, 60), (1500, 620)), image("ui/panel")],
+               [label("title", "MORE WEAPONS", 56, (0, 240), (900, 90), color=AMBER)] + cards, active=False)
+
+
 def carousel():
     weapon_btn = button("btn_Oruzje", "menu/weapons/" + WEAPON_SLUGS[0],
                         [{"target": MENU2, "method": "btn_Oruzje"}], (0, 90), (1100, 520))
@@ -259,11 +280,7 @@ def carousel():
     info = obj("Panel", [rect((0.5, 0), (0, 170), (1300, 220)), image("ui/panel", raycast=False)],
                [obj("txt_description", [rect((0, 0), (0, 0), (-60, -30), anchor_max=(1, 1)),
                                         text(" ", 30, WHITE, "middleCenter")])])
-    more = obj("MoreWeap", [rect((0.5, 0.5), (0, 60), (1100, 520)), image("ui/panel")],
-               [label("title", "MORE WEAPONS", 56, (0, 190), (900, 90), color=AMBER),
-                obj("picture", [rect((0.5, 0.5), (0, 10), (390, 260)), image("menu/more", raycast=False)]),
-                label("body", "New guns join the line-up as you keep playing.\nCome back on Wednesdays and Saturdays.",
-                      28, (0, -180), (1000, 100))], active=False)
+    more = more_weapons_page()
     lock = obj("banerCanvas", [rect((0.5, 0.5), (0, 90), (1100, 520)), image("ui/white", [0, 0, 0, 0.55], raycast=False)],
                [obj("icon", [rect((0.5, 0.5), (0, 95), (150, 150)), image("menu/lock", raycast=False)]),
                 label("label", "LOCKED", 60, (0, -40), (700, 90), color=AMBER),
@@ -281,6 +298,7 @@ def carousel():
     comps = [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), image("menu/title_bg", raycast=False), panel_look(0.9),
              {"type": "Panel_Main_Menu2",
               "Menu_Oruzja": [f"menu/weapons/{s}" for s in WEAPON_SLUGS],
+              "Menu_Bonus": [f"menu/weapons/{s}" for s in BONUS_SLUGS],
               "SelWeap": f"{MENU2}/SelWeap", "Panel": f"{MENU2}/Panel", "MoreWeap": f"{MENU2}/MoreWeap",
               "banerCanvas": f"{MENU2}/banerCanvas", "freeOffersButton": f"{MENU2}/freeOffersButton",
               "freeOffers": "InitMenu/freeOffers", "offerVideo": "InitMenu/freeOffers/offerVideo",

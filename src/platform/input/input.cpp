@@ -41,9 +41,6 @@ void Input::begin_frame() {
     for (auto& k : keys_)
         if (!next_keys_.count(k)) released_.insert(k);
     keys_ = next_keys_;
-    key_fingers_ = 0;
-    for (auto& k : keys_)
-        if (k == "space" || (k.size() == 1 && k[0] >= '1' && k[0] <= '9')) ++key_fingers_;
     for (auto& k : tapped_)
         if (!keys_.count(k)) released_.insert(k);
     tapped_.clear();

@@ -36,9 +36,6 @@ public:
     Vec2 pointer_position() const { return pos_; }
     Vec2 pointer_delta() const { return pos_ - prev_pos_; }
     bool pointer_held() const { return held_; }
-    // A finger is down: the primary pointer, or on a keyboard a held tool-button key ("1".."9", "space"), which
-    // acts as a finger resting on that button.
-    bool finger_held() const { return held_ || key_fingers_ > 0; }
     bool pointer_pressed() const { return held_ && !prev_held_; }
     bool pointer_released() const { return !held_ && prev_held_; }
     float scroll() const { return scroll_; }
@@ -56,7 +53,6 @@ private:
     float scroll_next_ = 0, scroll_ = 0;
     std::set<std::string> keys_, next_keys_, pressed_, released_, tapped_;
     std::vector<Touch> touches_, extra_;
-    int key_fingers_ = 0;
 };
 
 }  // namespace platform

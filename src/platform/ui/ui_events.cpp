@@ -38,6 +38,11 @@ void deliver(const Ref<GameObject>& to, const char* method) {
 
 }  // namespace
 
+bool ui_pointer_idle(World& w) {
+    const UiPointerState& st = w.service<UiPointerState>();
+    return !st.pressing && !st.entered.get() && !st.exit_to.get();
+}
+
 bool ui_dispatch_pointer(World& w) {
     UiPointerState& st = w.service<UiPointerState>();
     Input& in = w.input();

@@ -2,13 +2,11 @@
 
 #include "platform/render/sprite_renderer.h"
 #include "platform/world.h"
-#include "weapons/mg/mg_clip_script.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
 using namespace platform;
-
-bool PanelUp::panelOpen = false;
 
 void PanelUp::describe(Describe<PanelUp>& d) {
     d.field("on", &PanelUp::on);
@@ -54,13 +52,13 @@ void PanelUp::OnMouseUp() {
     }
     if (!panelOpen) {
         play(off);
-    } else if (!mg_clip_script::clip) {
+    } else if (!state::mg_clip_script::clip) {
         show_sprite(world(), "PanelDown", true);
         show_sprite(world(), "PanelUp", false);
         play(on);
     }
     // The cover cannot close over a belt.
-    if (!mg_clip_script::clip) panelOpen = !panelOpen;
+    if (!state::mg_clip_script::clip) panelOpen = !panelOpen;
 }
 
 }  // namespace fireline

@@ -3,16 +3,14 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/registry.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
-class PanelUp : public platform::Component {
+class PanelUp : public platform::Component, public state::PanelUp {
 public:
     platform::Ref<platform::AudioSource> aud;
     platform::AudioClipRef on, off;
-
-    // Class-wide state other parts read and write directly.
-    static bool panelOpen;
 
     static void describe(platform::Describe<PanelUp>& d);
 

@@ -4,20 +4,12 @@
 #include "host/HostActivity.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/world.h"
-#include "weapons/mg/PanelUp.h"
-#include "weapons/mg/mg_gatlingtrigger.h"
-#include "weapons/mg/mg_gizmo.h"
-#include "weapons/mg/mg_mguntrigger.h"
-#include "weapons/mg/mg_shakeRotate.h"
-#include "weapons/other/reload_script.h"
 #include "weapons/shared/mg_bulletsNo.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
 using namespace platform;
-
-bool mg_clip_script::clip = false;
-bool mg_clip_script::prstDole = false;
 
 void mg_clip_script::describe(Describe<mg_clip_script>& d) {
     d.field("clip_in", &mg_clip_script::clip_in);
@@ -42,7 +34,7 @@ FIRELINE_COMPONENT(mg_clip_script)
 
 void mg_clip_script::start() {
     // Without a cover the magazine always moves.
-    if (!plocica) PanelUp::panelOpen = true;
+    if (!plocica) state::PanelUp::panelOpen = true;
     prstDole = false;
     GameObject* c = world().find("clip");
     if (!c) world().log().warning("mg_clip_script: no clip in the scene");
@@ -69,7 +61,7 @@ void mg_clip_script::tell_trigger(const char* message) {
 
 void mg_clip_script::OnMouseDown() {
     prstDole = true;
-    if (!PanelUp::panelOpen) {
+    if (!state::PanelUp::panelOpen) {
         if (aud) aud->play_one_shot(off);
         return;
     }
@@ -84,13 +76,13 @@ void mg_clip_script::OnMouseDown() {
         if (gatling) {
             tell_trigger("RedDelay");
             set_bulets(0);
-            if (!noReload) mg_gizmo::OnceReloaded = false;
+            if (!noReload) state::mg_gizmo::OnceReloaded = false;
         }
         if (aud) aud->play_one_shot(clip_out);
         if (clipButton && world().find("clip_button")) clip_r();
-        mg_gizmo::reloaded = false;
+        state::mg_gizmo::reloaded = false;
         set_bulets(0);
-        if (mg_gizmo::OnceReloaded) {
+        if (state::mg_gizmo::OnceReloaded) {
             // The round in the chamber stays.
             set_bulets(1);
             if (GameObject* r2 = world().find("MetakR2"))
@@ -100,10 +92,10 @@ void mg_clip_script::OnMouseDown() {
         clip = true;
         if (animator) animator->play("clip_up");
         if (aud) aud->play_one_shot(clip_in);
-        if (!noReload) reload_script::OnceReloaded = false;
+        if (!noReload) state::reload_script::OnceReloaded = false;
         if (!gatling) start_sequence(Shake());
-        if (mg_bulletsNo::Bullets == 0) set_bulets(mg_bulletsNo::max_bullets);
-        if (mg_bulletsNo::Bullets == 1) set_bulets(mg_bulletsNo::max_bullets + 1);
+        if (state::mg_bulletsNo::Bullets == 0) set_bulets(state::mg_bulletsNo::max_bullets);
+        if (state::mg_bulletsNo::Bullets == 1) set_bulets(state::mg_bulletsNo::max_bullets + 1);
     }
 }
 
@@ -113,12 +105,12 @@ void mg_clip_script::OnMouseUp() {
 }
 
 void mg_clip_script::PozReklamu() {
-    const int threshold = 4 * mg_bulletsNo::max_bullets;
-    if (mg_gatlingtrigger::P < threshold && mg_mguntrigger::P < threshold) return;
+    const int threshold = 4 * state::mg_bulletsNo::max_bullets;
+    if (state::mg_gatlingtrigger::P < threshold && state::mg_mguntrigger::P < threshold) return;
     Ads::ShowInterstitial_NoAdmob(world());
     world().log().info("\t!!!Sarzer reklama_Home_NoAdmob Pozvana !!!");
-    mg_gatlingtrigger::P = 0;
-    mg_mguntrigger::P = 0;
+    state::mg_gatlingtrigger::P = 0;
+    state::mg_mguntrigger::P = 0;
 }
 
 namespace {
@@ -147,11 +139,11 @@ Sequence mg_clip_script::MagOn() {
 
 Sequence mg_clip_script::Shake() {
     co_await wait_seconds(0.5);
-    mg_shakeRotate::rotate = -1;
-    mg_shakeRotate::rotateFloat = 0.05f;
+    state::mg_shakeRotate::rotate = -1;
+    state::mg_shakeRotate::rotateFloat = 0.05f;
     co_await wait_seconds(0.08);
-    mg_shakeRotate::rotate = 0;
-    mg_shakeRotate::rotateFloat = 0.04f;
+    state::mg_shakeRotate::rotate = 0;
+    state::mg_shakeRotate::rotateFloat = 0.04f;
 }
 
 }  // namespace fireline

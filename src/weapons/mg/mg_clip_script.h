@@ -5,10 +5,11 @@
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/registry.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
-class mg_clip_script : public platform::Component {
+class mg_clip_script : public platform::Component, public state::mg_clip_script {
 public:
     platform::AudioClipRef clip_in, clip_out, off;
     platform::Ref<platform::Animation> anim2;
@@ -19,10 +20,6 @@ public:
     bool clipButton = false;
     bool Transp = false;
     bool plocica = false;
-
-    // Class-wide state other parts read and write directly.
-    static bool clip;
-    static bool prstDole;
 
     static void describe(platform::Describe<mg_clip_script>& d);
 

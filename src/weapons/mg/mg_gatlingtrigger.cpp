@@ -1,30 +1,21 @@
 #include "weapons/mg/mg_gatlingtrigger.h"
-#include "weapons/mg/mg_mguntrigger.h"
 
 #include "weapons/shared/part_helpers.h"
+#include "weapons/shared/trigger_core.h"
 #include <string>
 
-#include "app/_initScript_globalVar.h"
 #include "host/Ads.h"
 #include "host/HostActivity.h"
 #include "platform/anim/animator.h"
 #include "platform/particles/particle_system.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/world.h"
-#include "weapons/mg/mg_clip_script.h"
-#include "weapons/mg/mg_gizmo.h"
-#include "weapons/mg/mg_swipeHoriz.h"
-#include "weapons/other/_drag.h"
-#include "weapons/other/kalasLock.h"
-#include "weapons/other/reload_script.h"
 #include "weapons/shared/mg_bulletsNo.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
 using namespace platform;
-
-bool mg_gatlingtrigger::pressed = false;
-int mg_gatlingtrigger::P = 0;
 
 void mg_gatlingtrigger::describe(Describe<mg_gatlingtrigger>& d) {
     d.field("shortRed", &mg_gatlingtrigger::shortRed);
@@ -105,35 +96,21 @@ void mg_gatlingtrigger::start() {
 
 void mg_gatlingtrigger::update() {
     // Each frame hides the one cartridge past the count; a belt of more than 50 shows all until then.
-    const int k = mg_bulletsNo::Bullets;
+    const int k = state::mg_bulletsNo::Bullets;
     if (k >= 1 && k <= kBelt - 1) show_round(k + 1, false);
 }
 
 void mg_gatlingtrigger::OnMouseOver() {
-    if (mg_mguntrigger::finger_on_another_part()) return;
-    if (!world().input().finger_held()) return;
-    const float now = static_cast<float>(world().time().time);
-    if (!(now > nextFire)) return;
-    nextFire = now + fireRate;
-
-    if (!pressed) {
-        pressed = true;
-        if (anim) anim->play("trigger_back");
-        if (aud) {
-            // The dragged handle's flag, even on a gun cocked with the pressed handle.
-            if (!mg_gizmo::OnceReloaded) aud->play_one_shot(Locked);
-            if (!mg_clip_script::clip) aud->play_one_shot(Locked);
-            if (mg_bulletsNo::Bullets == 0) aud->play_one_shot(Locked);
-            if (mg_swipeHoriz::locked || kalasLock::locked) aud->play_one_shot(Locked);
-        }
-    }
-
-    if (kalasLock::semi) {
-        if (opalio_single_ne_pucaj_vise) return;
-        opalio_single_ne_pucaj_vise = true;
-    } else if (!(mg_swipeHoriz::auto_ || kalasLock::auto_)) {
+    if (trigger_core::finger_on_machine_gun_part()) return;
+    if (!trigger_core::due(world(), nextFire, fireRate)) return;
+    // The dragged handle's flag, even on a gun cocked with the pressed handle; one click for both safes.
+    trigger_core::register_press(
+        pressed, [this] { if (anim) anim->play("trigger_back"); }, aud.get(), Locked,
+        {!state::mg_gizmo::OnceReloaded, !state::mg_clip_script::clip, state::mg_bulletsNo::Bullets == 0,
+         state::mg_swipeHoriz::locked || state::kalasLock::locked});
+    if (!trigger_core::mode_allows(state::kalasLock::semi, opalio_single_ne_pucaj_vise,
+                                   state::mg_swipeHoriz::auto_ || state::kalasLock::auto_))
         return;
-    }
     Pucaj();
 }
 
@@ -157,57 +134,48 @@ const char* mg_gatlingtrigger::recoil_clip(float& pitch) const {
 }
 
 void mg_gatlingtrigger::Pucaj() {
-    if (opalio_cekaj) return;
-    opalio_cekaj = true;
+    trigger_core::guarded(opalio_cekaj, [this] {
+        // Only the swipe selector's safe counts here: a belt-fed gun fires off a swipe selector.
+        const bool cocked = state::mg_gizmo::OnceReloaded || state::reload_script::OnceReloaded;
+        if (cocked && state::mg_bulletsNo::Bullets > 0 && !state::mg_swipeHoriz::locked) fire();
+    });
+}
 
-    // Only the swipe selector's safe counts here: a belt-fed gun fires off a swipe selector.
-    const bool cocked = mg_gizmo::OnceReloaded || reload_script::OnceReloaded;
-    if (cocked && mg_bulletsNo::Bullets > 0 && !mg_swipeHoriz::locked) {
-        GameObject* holder = object().parent();
-        if (aud) aud->play_one_shot(GunShot);
-        smokeAnim();
-        ++P;
-        ++bulFired;
+void mg_gatlingtrigger::fire() {
+    if (aud) aud->play_one_shot(GunShot);
+    smokeAnim();
+    ++P;
+    ++bulFired;
 
-        float pitch = 0;
-        const char* recoil = recoil_clip(pitch);
-        fade_clip(bta.get(), recoil, 0, 1);
-        if (pitch > 0 && aud) aud->set_pitch(pitch);
+    float pitch = 0;
+    trigger_core::kick(bta.get(), recoil_clip(pitch), 1, true);
+    if (pitch > 0 && aud) aud->set_pitch(pitch);
 
-        play_particles(holder ? holder->child("eff_pucaj") : nullptr);
-        try {
-            _initScript_globalVar::a_PucajnEfekti(world());
-        } catch (...) {
+    trigger_core::flash_at(object());
+    trigger_core::shot_effects(world());
+    start_sequence(Shells());
+    start_sequence(WaitShells());
+    start_sequence(WaitAnim());
+
+    if (state::mg_bulletsNo::Bullets == 1) {
+        // The last round: the empty belt drops out and a fresh one shows 0.75 s later.
+        show_round(1, false);
+        GameObject* belt = world().find("clip");
+        if (auto* a = belt ? belt->get<Animator>() : nullptr) a->play("clip_down");
+        state::mg_clip_script::clip = false;
+        start_sequence(PozReklamu());
+        start_sequence(ShowRed());
+        if (bulFired >= 2 * state::mg_bulletsNo::max_bullets) {
+            start_sequence(SmokeSound());
+            trigger_core::flash_at(object(), "smoke");
         }
-
-        start_sequence(Shells());
-        start_sequence(WaitShells());
-        start_sequence(WaitAnim());
-
-        if (mg_bulletsNo::Bullets == 1) {
-            // The last round: the empty belt drops out and a fresh one shows 0.75 s later.
-            show_round(1, false);
-            GameObject* belt = world().find("clip");
-            if (auto* a = belt ? belt->get<Animator>() : nullptr) a->play("clip_down");
-            mg_clip_script::clip = false;
-            start_sequence(PozReklamu());
-            start_sequence(ShowRed());
-            if (bulFired >= 2 * mg_bulletsNo::max_bullets) {
-                start_sequence(SmokeSound());
-                play_particles(holder ? holder->child("smoke") : nullptr);
-            }
-        }
-        if (mg_bulletsNo::Bullets <= 1 && !noReload) {
-            mg_gizmo::OnceReloaded = false;
-            reload_script::OnceReloaded = false;
-        }
-        if (clipHold) clipHold->transform().local_position = {-0.074f, 0.03f, 0};
-
-        GameObject* gui = world().find("gui_bullets");
-        if (auto* counter = gui ? gui->get<mg_bulletsNo>() : nullptr) counter->dec_bulets();
-        else world().log().warning("mg_gatlingtrigger: no counter mg_bulletsNo on gui_bullets");
     }
-    opalio_cekaj = false;
+    if (state::mg_bulletsNo::Bullets <= 1 && !noReload) {
+        state::mg_gizmo::OnceReloaded = false;
+        state::reload_script::OnceReloaded = false;
+    }
+    if (clipHold) clipHold->transform().local_position = {-0.074f, 0.03f, 0};
+    trigger_core::count_off<mg_bulletsNo>(world(), "mg_gatlingtrigger");
 }
 
 void mg_gatlingtrigger::show_round(int n, bool on) {
@@ -235,10 +203,7 @@ void mg_gatlingtrigger::LinksAnim() { emit(beltLinks.get(), 1); }
 void mg_gatlingtrigger::trigger_back() { fade_clip(anim.get(), "trigger_back", 0, 3); }
 void mg_gatlingtrigger::trigger_fwd() { fade_clip(anim.get(), "trigger_back", 1, -2.5f); }
 
-Sequence mg_gatlingtrigger::Shells() {
-    co_await wait_seconds(0.8);
-    if (aud) aud->play_one_shot(Shells_falls);
-}
+Sequence mg_gatlingtrigger::Shells() { return trigger_core::sound_after(aud, Shells_falls, 0.8); }
 
 Sequence mg_gatlingtrigger::WaitShells() {
     co_await wait_seconds(0.003);
@@ -267,7 +232,7 @@ Sequence mg_gatlingtrigger::SmokeSound() {
 
 Sequence mg_gatlingtrigger::PozReklamu() {
     co_await wait_seconds(0.74);
-    if (P >= 4 * mg_bulletsNo::max_bullets) {
+    if (P >= 4 * state::mg_bulletsNo::max_bullets) {
         Ads::ShowInterstitial_NoAdmob(world());
         P = 0;
         world().log().info("\t!!!Sarzer reklama_Home_NoAdmob Pozvana !!!");

@@ -7,15 +7,12 @@
 #include "platform/anim/animation.h"
 #include "platform/audio/audio_source.h"
 #include "platform/registry.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
-class mg_gatlingtrigger : public platform::Component {
+class mg_gatlingtrigger : public platform::Component, public state::mg_gatlingtrigger {
 public:
-    // Class-wide state other parts read and write directly.
-    static bool pressed;
-    static int P;
-
     static constexpr int kBelt = 50;
     std::array<platform::Ref<platform::GameObject>, kBelt> MetakR;  // MetakR[0] is "MetakR1", the last to go
     bool shortRed = false;
@@ -67,6 +64,8 @@ public:
     const char* recoil_clip(float& pitch) const;
 
 private:
+    // The shot itself, once `Pucaj` found the gun ready.
+    void fire();
     // Cartridge n of the belt, 1..50.
     void show_round(int n, bool on);
     void show_rounds(int from, int to, bool on);

@@ -5,17 +5,12 @@
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/world.h"
-#include "weapons/mg/mg_shakeRotate.h"
 #include "weapons/shared/mg_bulletsNo.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
 using namespace platform;
-
-bool mg_gizmo::isOn = false;
-bool mg_gizmo::reloaded = false;
-bool mg_gizmo::OnceReloaded = false;
-bool mg_gizmo::prstDole = false;
 
 void mg_gizmo::describe(Describe<mg_gizmo>& d) {
     d.field("gatling", &mg_gizmo::gatling);
@@ -42,8 +37,8 @@ FIRELINE_COMPONENT(mg_gizmo)
 namespace {
 
 void shake(float rotate, float fraction) {
-    mg_shakeRotate::rotate = rotate;
-    mg_shakeRotate::rotateFloat = fraction;
+    state::mg_shakeRotate::rotate = rotate;
+    state::mg_shakeRotate::rotateFloat = fraction;
 }
 
 void show_sprite(GameObject* o, bool on) {
@@ -133,7 +128,7 @@ void mg_gizmo::OnMouseDrag() {
         play(Gun_Reload_Back, 0.7f);
         isOn = false;
         shake(1.1f, 0.03f);
-        if (mg_bulletsNo::Bullets > 0 && !reloaded) {
+        if (state::mg_bulletsNo::Bullets > 0 && !reloaded) {
             reloaded = true;
             show_chamber(true);
         } else {
@@ -141,7 +136,7 @@ void mg_gizmo::OnMouseDrag() {
         }
         if (Transp) {
             auto hide = [this](const char* n) { show_sprite(world().find(n), false); };
-            switch (mg_bulletsNo::Bullets) {
+            switch (state::mg_bulletsNo::Bullets) {
             case 2:
                 hide("MetakT2");
                 hide("MetakT1");
@@ -151,7 +146,7 @@ void mg_gizmo::OnMouseDrag() {
             default: break;
             }
         }
-        if (mg_bulletsNo::Bullets > 0 && OnceReloaded && gatling) {
+        if (state::mg_bulletsNo::Bullets > 0 && OnceReloaded && gatling) {
             start_sequence(WaitCaure());
             start_sequence(Bullets_Fall());
             GameObject* gui = world().find("gui_bullets");
@@ -165,7 +160,7 @@ void mg_gizmo::OnMouseDrag() {
         only(false, false, true);
         if (!isOn) play(Gun_Reload_Fwd, 0.45f);
         isOn = true;
-        if (mg_bulletsNo::Bullets > 0 && reloaded) OnceReloaded = true;
+        if (state::mg_bulletsNo::Bullets > 0 && reloaded) OnceReloaded = true;
     }
 }
 
@@ -173,7 +168,7 @@ void mg_gizmo::OnMouseUp() {
     if (x() < XlockMin - 0.1) isOn = false;
     prstDole = false;
     if (auto* own = object().get<Animator>()) own->set_enabled(true);
-    if (mg_bulletsNo::Bullets > 0 && reloaded) {
+    if (state::mg_bulletsNo::Bullets > 0 && reloaded) {
         OnceReloaded = true;
         reloaded = false;
     }
@@ -201,7 +196,7 @@ void mg_gizmo::update() {
     }
     // min/max rather than clamp: a template with the stops swapped must not be undefined behaviour.
     transform().local_position = {std::min(std::max(x(), XlockMax), XlockMin), 0, 0};
-    if (mg_bulletsNo::Bullets == 0 && metakCev) {
+    if (state::mg_bulletsNo::Bullets == 0 && metakCev) {
         auto* sr = metakCev->get<SpriteRenderer>();
         if (sr && sr->enabled()) sr->set_enabled(false);
     }
@@ -215,12 +210,12 @@ Sequence mg_gizmo::WaitCaure() {
     co_await wait_seconds(0.01);
     BulletsAnim();
     show_chamber(false);
-    if (mg_bulletsNo::Bullets == 0) {
+    if (state::mg_bulletsNo::Bullets == 0) {
         reloaded = false;
         OnceReloaded = false;
     }
     co_await wait_seconds(0.05);
-    if (mg_bulletsNo::Bullets > 0) show_chamber(true);
+    if (state::mg_bulletsNo::Bullets > 0) show_chamber(true);
 }
 
 Sequence mg_gizmo::Bullets_Fall() {

@@ -5,10 +5,11 @@
 #include "platform/audio/audio_source.h"
 #include "platform/particles/particle_system.h"
 #include "platform/registry.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
-class mg_gizmo : public platform::Component {
+class mg_gizmo : public platform::Component, public state::mg_gizmo {
 public:
     bool gatling = false;
     float XlockMin = 0;
@@ -23,12 +24,6 @@ public:
     bool Transp = false;
     platform::Ref<platform::AudioSource> aud;
     bool L1 = true, L2 = false, L3 = false;
-
-    // Class-wide state other parts read and write directly.
-    static bool isOn;
-    static bool reloaded;
-    static bool OnceReloaded;
-    static bool prstDole;
 
     static void describe(platform::Describe<mg_gizmo>& d);
 

@@ -1,24 +1,16 @@
 #include "weapons/mg/mg_mguntrigger.h"
 
 #include "weapons/shared/part_helpers.h"
-#include "app/_initScript_globalVar.h"
+#include "weapons/shared/trigger_core.h"
 #include "platform/particles/particle_system.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/world.h"
-#include "weapons/mg/mg_clip_script.h"
-#include "weapons/mg/mg_gizmo.h"
-#include "weapons/mg/mg_swipeHoriz.h"
-#include "weapons/other/_drag.h"
-#include "weapons/other/kalasLock.h"
-#include "weapons/other/reload_script.h"
 #include "weapons/shared/mg_bulletsNo.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
 using namespace platform;
-
-bool mg_mguntrigger::pressed = false;
-int mg_mguntrigger::P = 0;
 
 void mg_mguntrigger::describe(Describe<mg_mguntrigger>& d) {
     d.field("fireRate", &mg_mguntrigger::fireRate);
@@ -73,9 +65,9 @@ using namespace parts;
 void mg_mguntrigger::on_enable() {
     if (lockFree) {
         // No selector on this gun: every due tick asks for a shot.
-        mg_swipeHoriz::locked = false;
-        kalasLock::semi = false;
-        kalasLock::locked = false;
+        state::mg_swipeHoriz::locked = false;
+        state::kalasLock::semi = false;
+        state::kalasLock::locked = false;
     }
     World& w = world();
     look_up(w, CauraEff, "Caure");
@@ -105,37 +97,16 @@ void mg_mguntrigger::start() {
     show_sprite(cauraGO.get(), false);
 }
 
-bool mg_mguntrigger::finger_on_another_part() {
-    return mg_gizmo::prstDole || reload_script::prstDole || mg_clip_script::prstDole || kalasLock::prstDole ||
-           _drag::prstDole || mg_swipeHoriz::prstDole;
-}
-
 void mg_mguntrigger::OnMouseOver() {
-    if (finger_on_another_part()) return;
-    if (!world().input().finger_held()) return;
-    const float now = static_cast<float>(world().time().time);
-    if (!(now > nextFire)) return;
-    nextFire = now + fireRate;
-
-    if (!pressed) {
-        pressed = true;
-        if (anim) anim->play("trigger_back");
-        if (aud) {
-            if (!mg_gizmo::OnceReloaded) aud->play_one_shot(Locked);
-            if (!mg_clip_script::clip) aud->play_one_shot(Locked);
-            if (mg_bulletsNo::Bullets == 0) aud->play_one_shot(Locked);
-            if (mg_swipeHoriz::locked) aud->play_one_shot(Locked);
-            if (kalasLock::locked) aud->play_one_shot(Locked);
-        }
-    }
-
-    if (kalasLock::semi) {
-        // One request per press, even when that shot is refused.
-        if (opalio_single_ne_pucaj_vise) return;
-        opalio_single_ne_pucaj_vise = true;
-    } else if (!(mg_swipeHoriz::auto_ || kalasLock::auto_ || lockFree)) {
+    if (trigger_core::finger_on_machine_gun_part()) return;
+    if (!trigger_core::due(world(), nextFire, fireRate)) return;
+    trigger_core::register_press(
+        pressed, [this] { if (anim) anim->play("trigger_back"); }, aud.get(), Locked,
+        {!state::mg_gizmo::OnceReloaded, !state::mg_clip_script::clip, state::mg_bulletsNo::Bullets == 0,
+         state::mg_swipeHoriz::locked, state::kalasLock::locked});
+    if (!trigger_core::mode_allows(state::kalasLock::semi, opalio_single_ne_pucaj_vise,
+                                   state::mg_swipeHoriz::auto_ || state::kalasLock::auto_ || lockFree))
         return;
-    }
     Pucaj();
 }
 
@@ -157,71 +128,56 @@ const char* mg_mguntrigger::recoil_clip(float& pitch) const {
 }
 
 void mg_mguntrigger::Pucaj() {
-    if (opalio_cekaj) return;
-    opalio_cekaj = true;
+    trigger_core::guarded(opalio_cekaj, [this] {
+        // With the magazine out the chambered round still fires; one clear safe flag is enough.
+        const bool fires = state::mg_gizmo::OnceReloaded && state::mg_bulletsNo::Bullets > 0 &&
+                           (!state::mg_swipeHoriz::locked || !state::kalasLock::locked);
+        if (fires) fire();
+    });
+}
 
-    // With the magazine out the chambered round still fires; one clear safe flag is enough.
-    const bool fires =
-        mg_gizmo::OnceReloaded && mg_bulletsNo::Bullets > 0 && (!mg_swipeHoriz::locked || !kalasLock::locked);
-    if (fires) {
-        GameObject* holder = object().parent();
-        if (anim) anim->play("trigger_back");
-        if (aud) aud->play_one_shot(GunShot);
-        play_particles(holder ? holder->child("eff_pucaj") : nullptr);
-        SmokeAnim();
-        SmokeCAnim();
-        ++P;
+void mg_mguntrigger::fire() {
+    if (anim) anim->play("trigger_back");
+    if (aud) aud->play_one_shot(GunShot);
+    trigger_core::flash_at(object());
+    SmokeAnim();
+    SmokeCAnim();
+    ++P;
 
-        float pitch = 0;
-        const char* recoil = recoil_clip(pitch);
-        if (bta) {
-            if (AnimationState* s = bta->state(recoil)) {
-                s->set_normalized_time(0);
-                s->speed = 1;
-            }
-            bta->play(recoil);
-        }
-        // Never set back: from now on this source plays everything at that pitch.
-        if (pitch > 0 && aud) aud->set_pitch(pitch);
+    float pitch = 0;
+    trigger_core::kick(bta.get(), recoil_clip(pitch), 1, false);
+    // Never set back: from now on this source plays everything at that pitch.
+    if (pitch > 0 && aud) aud->set_pitch(pitch);
 
-        // The phone's effects never stop a shot.
-        try {
-            _initScript_globalVar::a_PucajnEfekti(world());
-        } catch (...) {
-        }
+    trigger_core::shot_effects(world());
+    start_sequence(Shells());
+    start_sequence(WaitShells());
+    start_sequence(WaitAnim());
+    fade_clip(anim2.get(), "rel_panel", 0, 3.3f);
+    ++bulFired;
 
-        start_sequence(Shells());
-        start_sequence(WaitShells());
-        start_sequence(WaitAnim());
-        fade_clip(anim2.get(), "rel_panel", 0, 3.3f);
-        ++bulFired;
-
-        const int before = mg_bulletsNo::Bullets;
-        if (before == 1) {
-            if (Transp && !mg_clip_script::clip) BulletsOn();
-            if (bulFired >= 2 * mg_bulletsNo::max_bullets) {
-                play_particles(holder ? holder->child("smoke") : nullptr);
-                bulFired = 0;
-            }
+    const int before = state::mg_bulletsNo::Bullets;
+    if (before == 1) {
+        if (Transp && !state::mg_clip_script::clip) BulletsOn();
+        if (bulFired >= 2 * state::mg_bulletsNo::max_bullets) {
+            trigger_core::flash_at(object(), "smoke");
+            bulFired = 0;
         }
-        if (Transp) {
-            if (before == 4) show_sprite(MetakIn4.get(), false);
-            if (before == 3) show_sprite(MetakIn3.get(), false);
-            if (before == 2) {
-                show_sprite(MetakIn2.get(), false);
-                show_sprite(MetakIn1.get(), false);
-            }
-        }
-        if (mg_bulletsNo::Bullets <= 1) {
-            // The last round uncocks the gun and empties it, unlimited ammunition or not.
-            mg_gizmo::OnceReloaded = false;
-            mg_bulletsNo::Bullets = 0;
-        }
-        GameObject* gui = world().find("gui_bullets");
-        if (auto* counter = gui ? gui->get<mg_bulletsNo>() : nullptr) counter->dec_bulets();
-        else world().log().warning("mg_mguntrigger: no counter mg_bulletsNo on gui_bullets");
     }
-    opalio_cekaj = false;
+    if (Transp) {
+        if (before == 4) show_sprite(MetakIn4.get(), false);
+        if (before == 3) show_sprite(MetakIn3.get(), false);
+        if (before == 2) {
+            show_sprite(MetakIn2.get(), false);
+            show_sprite(MetakIn1.get(), false);
+        }
+    }
+    if (state::mg_bulletsNo::Bullets <= 1) {
+        // The last round uncocks the gun and empties it, unlimited ammunition or not.
+        state::mg_gizmo::OnceReloaded = false;
+        state::mg_bulletsNo::Bullets = 0;
+    }
+    trigger_core::count_off<mg_bulletsNo>(world(), "mg_mguntrigger");
 }
 
 void mg_mguntrigger::show_cartridges(bool on) {
@@ -240,10 +196,7 @@ void mg_mguntrigger::BulletsAnim() { emit(MetakEff.get(), 1); }
 void mg_mguntrigger::trigger_back() { fade_clip(anim.get(), "trigger_back", 0, 3); }
 void mg_mguntrigger::trigger_fwd() { fade_clip(anim.get(), "trigger_back", 1, -2.5f); }
 
-Sequence mg_mguntrigger::Shells() {
-    co_await wait_seconds(0.8);
-    if (aud) aud->play_one_shot(Shells_falls);
-}
+Sequence mg_mguntrigger::Shells() { return trigger_core::sound_after(aud, Shells_falls, 0.8); }
 
 Sequence mg_mguntrigger::WaitShells() {
     co_await wait_seconds(0.033);

@@ -5,15 +5,12 @@
 #include "platform/anim/animation.h"
 #include "platform/audio/audio_source.h"
 #include "platform/registry.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
-class mg_mguntrigger : public platform::Component {
+class mg_mguntrigger : public platform::Component, public state::mg_mguntrigger {
 public:
-    // Class-wide state other parts read and write directly.
-    static bool pressed;
-    static int P;
-
     float fireRate = 0.12f;
     float nextFire = 0;
     bool lockFree = false;
@@ -39,8 +36,6 @@ public:
 
     // Hold tick: every frame the finger rests on the trigger (or on the fire tool button).
     void OnMouseOver();
-    // A finger on the handle, magazine, a selector or the movable body holds the fire of both machine-gun triggers.
-    static bool finger_on_another_part();
     // Release.
     void OnMouseUp();
     void Pucaj();
@@ -63,6 +58,8 @@ public:
     const char* recoil_clip(float& pitch) const;
 
 private:
+    // The shot itself, once `Pucaj` found the gun ready.
+    void fire();
     void show_cartridges(bool on);
 };
 

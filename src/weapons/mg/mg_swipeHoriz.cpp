@@ -2,17 +2,12 @@
 
 #include <glm/geometric.hpp>
 
-#include "effects/mirror.h"
 #include "platform/world.h"
-#include "weapons/other/kalasLock.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
 using namespace platform;
-
-bool mg_swipeHoriz::locked = false;
-bool mg_swipeHoriz::auto_ = false;
-bool mg_swipeHoriz::prstDole = false;
 
 void mg_swipeHoriz::describe(Describe<mg_swipeHoriz>& d) {
     d.field("on", &mg_swipeHoriz::on);
@@ -36,21 +31,21 @@ void mg_swipeHoriz::on_enable() {
     anim = lock ? lock->get<Animation>() : nullptr;
     aud = lock ? lock->get<AudioSource>() : nullptr;
     // A sideways lever follows the picture: unmirrored, its swipe sense is reversed.
-    if (!vertical) invert = !mirror::mirorBool;
+    if (!vertical) invert = !state::mirror::mirorBool;
 }
 
 void mg_swipeHoriz::start() {
     if (lockFree) {
         locked = false;
         auto_ = true;
-        kalasLock::locked = false;
-        kalasLock::semi = false;
+        state::kalasLock::locked = false;
+        state::kalasLock::semi = false;
     } else {
         locked = true;
         auto_ = false;
-        kalasLock::locked = true;
-        kalasLock::semi = false;
-        kalasLock::auto_ = false;
+        state::kalasLock::locked = true;
+        state::kalasLock::semi = false;
+        state::kalasLock::auto_ = false;
     }
     prstDole = false;
     done = false;

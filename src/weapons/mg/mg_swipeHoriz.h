@@ -4,10 +4,11 @@
 #include "platform/anim/animation.h"
 #include "platform/audio/audio_source.h"
 #include "platform/registry.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
-class mg_swipeHoriz : public platform::Component {
+class mg_swipeHoriz : public platform::Component, public state::mg_swipeHoriz {
 public:
     platform::Vec2 firstPressPos{0, 0};
     platform::Vec2 secondPressPos{0, 0};
@@ -19,11 +20,6 @@ public:
     bool invert = false;
     platform::Ref<platform::Animation> anim;
     platform::Ref<platform::AudioSource> aud;
-
-    // Class-wide state other parts read and write directly.
-    static bool locked;
-    static bool auto_;  // "auto" in content and the dump
-    static bool prstDole;
 
     static void describe(platform::Describe<mg_swipeHoriz>& d);
 

@@ -5,13 +5,11 @@
 
 #include "platform/render/camera.h"
 #include "platform/world.h"
-#include "scene/btn_Zoom.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
 using namespace platform;
-
-bool _drag::prstDole = false;
 
 void _drag::describe(Describe<_drag>& d) {
     d.static_field("prstDole", &_drag::prstDole, false);
@@ -73,7 +71,7 @@ void _drag::OnMouseDown() {
 
 void _drag::OnMouseDrag() {
     // At the widest view the weapon stays centred.
-    if (btn_Zoom::zoom_ratio == 0) return;
+    if (state::btn_Zoom::zoom_ratio == 0) return;
     if (Camera* cam = world().main_camera())
         object().set_position(world_point(*cam, world().input().pointer_position(), screenPoint.z) + offset);
 }

@@ -2,16 +2,14 @@
 // The holder of the weapon assembly: while zoomed in, a drag moves the whole weapon.
 
 #include "platform/registry.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
-class _drag : public platform::Component {
+class _drag : public platform::Component, public state::_drag {
 public:
     platform::Vec3 screenPoint{0, 0, 0};
     platform::Vec3 offset{0, 0, 0};
-
-    // Class-wide state other parts read and write directly.
-    static bool prstDole;
 
     static void describe(platform::Describe<_drag>& d);
 

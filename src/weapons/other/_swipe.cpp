@@ -8,8 +8,6 @@ namespace fireline {
 
 using namespace platform;
 
-float _swipe::length = 0;
-
 void _swipe::describe(Describe<_swipe>& d) {
     d.field("SW", &_swipe::SW);
     d.field("startpos", &_swipe::startpos);

@@ -12,8 +12,6 @@ namespace fireline {
 
 using namespace platform;
 
-bool gunstock::drska = false;
-
 void gunstock::describe(Describe<gunstock>& d) {
     d.field("m203", &gunstock::m203);
     d.field("cock", &gunstock::cock);

@@ -2,10 +2,11 @@
 // The swinging stock; on grenade-launcher templates it also drives the view size, with the wheel on top.
 
 #include "platform/registry.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
-class gunstock : public platform::Component {
+class gunstock : public platform::Component, public state::gunstock {
 public:
     bool m203 = false;
     platform::AudioClipRef cock;
@@ -16,9 +17,6 @@ public:
     float targetOrtho = 5;
     float targetOrtho1 = 3.7f;
     float targetOrtho2 = 5;
-
-    // Class-wide state other parts read and write directly.
-    static bool drska;
 
     static void describe(platform::Describe<gunstock>& d);
 

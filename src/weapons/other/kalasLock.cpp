@@ -4,17 +4,11 @@
 
 #include "platform/anim/animator.h"
 #include "platform/world.h"
-#include "weapons/mg/mg_swipeHoriz.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
 using namespace platform;
-
-bool kalasLock::locked = false;
-bool kalasLock::semi = false;
-bool kalasLock::auto_ = false;
-bool kalasLock::down = false;
-bool kalasLock::prstDole = false;
 
 void kalasLock::describe(Describe<kalasLock>& d) {
     d.field("lockFree", &kalasLock::lockFree);
@@ -46,7 +40,7 @@ void kalasLock::start() {
     down = false;
     prstDole = false;
     // The swipe selector's safe flag must not let a shot through on this weapon.
-    mg_swipeHoriz::locked = true;
+    state::mg_swipeHoriz::locked = true;
 }
 
 void kalasLock::OnMouseDown() {

@@ -3,10 +3,11 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/registry.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
-class kalasLock : public platform::Component {
+class kalasLock : public platform::Component, public state::kalasLock {
 public:
     bool lockFree = false;
     platform::AudioClipRef on, off;
@@ -14,13 +15,6 @@ public:
     platform::Vec2 firstPressPos{0, 0};
     platform::Vec2 secondPressPos{0, 0};
     platform::Vec2 currentSwipe{0, 0};
-
-    // Class-wide state other parts read and write directly.
-    static bool locked;
-    static bool semi;
-    static bool auto_;  // "auto" in content and the dump
-    static bool down;
-    static bool prstDole;
 
     static void describe(platform::Describe<kalasLock>& d);
 

@@ -6,9 +6,6 @@ namespace fireline {
 
 using namespace platform;
 
-bool lock_script::lock_locked = true;
-bool lock_script::lock_auto = false;
-
 void lock_script::describe(Describe<lock_script>& d) {
     d.field("cock", &lock_script::cock);
     d.static_field("lock_locked", &lock_script::lock_locked, true);

@@ -1,16 +1,11 @@
 #include "weapons/other/reload_script.h"
 
 #include "platform/world.h"
-#include "weapons/mg/mg_clip_script.h"
-#include "weapons/shared/mg_bulletsNo.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
 using namespace platform;
-
-bool reload_script::reloaded = false;
-bool reload_script::OnceReloaded = false;
-bool reload_script::prstDole = false;
 
 void reload_script::describe(Describe<reload_script>& d) {
     d.field("Gun_Reload_Back", &reload_script::Gun_Reload_Back);
@@ -70,7 +65,7 @@ void reload_script::OnMouseDown() {
         if (aud) aud->play_one_shot(Gun_Reload_Fwd);
         reloaded = false;
         // Forward on an empty magazine leaves the chamber empty.
-        if (mg_clip_script::clip && mg_bulletsNo::Bullets >= 1) {
+        if (state::mg_clip_script::clip && state::mg_bulletsNo::Bullets >= 1) {
             OnceReloaded = true;
             world().log().info("oncereloaded =  True");
         }

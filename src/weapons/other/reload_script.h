@@ -4,21 +4,17 @@
 #include "platform/anim/animation.h"
 #include "platform/audio/audio_source.h"
 #include "platform/registry.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
-class reload_script : public platform::Component {
+class reload_script : public platform::Component, public state::reload_script {
 public:
     platform::AudioClipRef Gun_Reload_Back, Gun_Reload_Fwd;
     bool noReload = false;
     platform::Ref<platform::Animation> anim;
     platform::Ref<platform::AudioSource> aud;
     platform::Ref<platform::Animation> anim2;
-
-    // Class-wide state other parts read and write directly.
-    static bool reloaded;
-    static bool OnceReloaded;
-    static bool prstDole;
 
     static void describe(platform::Describe<reload_script>& d);
 

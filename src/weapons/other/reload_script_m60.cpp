@@ -4,9 +4,6 @@ namespace fireline {
 
 using namespace platform;
 
-bool reload_script_m60::reloaded = false;
-bool reload_script_m60::OnceReloaded = false;
-
 void reload_script_m60::describe(Describe<reload_script_m60>& d) {
     d.static_field("reloaded", &reload_script_m60::reloaded, false);
     d.static_field("OnceReloaded", &reload_script_m60::OnceReloaded, false);

@@ -1,15 +1,12 @@
 #pragma once
 
 #include "platform/registry.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
-class reload_script_m60 : public platform::Component {
+class reload_script_m60 : public platform::Component, public state::reload_script_m60 {
 public:
-    // Class-wide state other parts read and write directly.
-    static bool reloaded;
-    static bool OnceReloaded;
-
     static void describe(platform::Describe<reload_script_m60>& d);
 };
 

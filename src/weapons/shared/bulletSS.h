@@ -1,26 +1,14 @@
 #pragma once
-// The rifle ammunition counter on "gui_bullets": a fixed 30-round capacity, nothing refills it.
+// The rifle ammunition counter: a fixed 30-round capacity; a full 30 or an empty count clears the pressed
+// handle's chamber. Only `set_bulets` and `inc_bulets` raise it (the rifle's magazine calls `set_bulets`).
 
-#include "platform/registry.h"
+#include "weapons/shared/ammo_counter.h"
 
 namespace fireline {
 
-class bulletSS : public platform::Component {
+class bulletSS : public ammo_counter<state::bulletSS, state::reload_script, 30> {
 public:
-    // Class-wide state other parts read and write directly.
-    static int Bullets;
-    static int max_bullets;
-
     static void describe(platform::Describe<bulletSS>& d);
-    void start() override;
-    void update() override;
-
-    void dec_bulets();
-    void set_bulets(int i);
-    static void inc_bulets();
-
-private:
-    void inc() { inc_bulets(); }
 };
 
 }  // namespace fireline

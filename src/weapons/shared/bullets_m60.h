@@ -1,26 +1,14 @@
 #pragma once
-// The M60 ammunition counter on "gui_bullets": a fixed 100-round belt box.
+// The M60 family's counter: a fixed 100-round capacity; a full 100 or an empty count clears the M60 handle's
+// chamber.
 
-#include "platform/registry.h"
+#include "weapons/shared/ammo_counter.h"
 
 namespace fireline {
 
-class bullets_m60 : public platform::Component {
+class bullets_m60 : public ammo_counter<state::bullets_m60, state::reload_script_m60, 100> {
 public:
-    // Class-wide state other parts read and write directly.
-    static int Bullets;
-    static int max_bullets;
-
     static void describe(platform::Describe<bullets_m60>& d);
-    void start() override;
-    void update() override;
-
-    void dec_bulets();
-    void set_bulets(int i);
-    static void inc_bulets();
-
-private:
-    void inc() { inc_bulets(); }
 };
 
 }  // namespace fireline

@@ -1,26 +1,13 @@
 #pragma once
-// The rotary-gun ammunition counter on "gui_bullets": a fixed 50-round box; it has no chamber to clear.
+// The rotary family's counter: a fixed 50-round capacity and no chamber flag.
 
-#include "platform/registry.h"
+#include "weapons/shared/ammo_counter.h"
 
 namespace fireline {
 
-class bullets_vul : public platform::Component {
+class bullets_vul : public ammo_counter<state::bullets_vul, void, -1> {
 public:
-    // Class-wide state other parts read and write directly.
-    static int Bullets;
-    static int max_bullets;
-
     static void describe(platform::Describe<bullets_vul>& d);
-    void start() override;
-    void update() override;
-
-    void dec_bulets();
-    void set_bulets(int i);
-    static void inc_bulets();
-
-private:
-    void inc() { inc_bulets(); }
 };
 
 }  // namespace fireline

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <unistd.h>
 
@@ -132,6 +134,63 @@ TEST(Scenario, SoundStartsAreCountedExactlyAndSnapshotsListOnlyTheLatest) {
     EXPECT_LT(snap["sounds"].size(), static_cast<std::size_t>(kShots)) << "the list is bounded";
     EXPECT_EQ(snap["sounds"].back()["clip"], "sfx/shot");
     EXPECT_EQ(snap["sounds"].back()["object"], "gun");
+}
+
+}  // namespace
+
+namespace {
+
+// The README's scenario section from its command list on: every backticked span.
+std::vector<std::string> readme_command_spans() {
+    std::ifstream in(fs::path(FIRELINE_FIXTURE_DIR) / ".." / ".." / "README.md");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    const auto section = text.find("## Running a scenario");
+    if (section == std::string::npos) return {};
+    const auto start = text.find("Commands:", section);
+    if (start == std::string::npos) return {};
+    const auto end = text.find("\n## ", start + 1);
+    text = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    for (std::size_t f; (f = text.find("```")) != std::string::npos;) {
+        const auto close = text.find("```", f + 3);
+        text.erase(f, close == std::string::npos ? std::string::npos : close + 3 - f);
+    }
+    std::vector<std::string> spans;
+    for (std::size_t open = text.find('`'); open != std::string::npos; open = text.find('`', open + 1)) {
+        const auto close = text.find('`', open + 1);
+        if (close == std::string::npos) break;
+        std::string span = text.substr(open + 1, close - open - 1);
+        for (char& c : span)
+            if (c == '\n') c = ' ';
+        spans.push_back(span);
+        open = close;
+    }
+    return spans;
+}
+
+TEST(ScenarioCommands, TheReadmeListsEveryCommandAsTheTableHasIt) {
+    const auto spans = readme_command_spans();
+    ASSERT_FALSE(spans.empty()) << "no scenario section in the README";
+    std::map<std::string, std::string> usage;
+    for (const auto& c : ScenarioRunner::commands()) {
+        EXPECT_TRUE(usage.emplace(std::string(c.name), std::string(c.usage)).second) << "twice in the table: " << c.name;
+        EXPECT_TRUE(std::find(spans.begin(), spans.end(), std::string(c.usage)) != spans.end())
+            << "the README does not list `" << c.usage << "`";
+    }
+    // A span with arguments that starts with a word reads as a command: it must be one, written as the table has it.
+    for (const auto& span : spans) {
+        const auto blank = span.find(' ');
+        if (blank == std::string::npos) continue;
+        const std::string word = span.substr(0, blank);
+        if (word.find_first_not_of("abcdefghijklmnopqrstuvwxyz-") != std::string::npos) continue;
+        const auto it = usage.find(word);
+        if (it == usage.end()) {
+            ADD_FAILURE() << "the README lists `" << span << "`, which is no command";
+            continue;
+        }
+        EXPECT_EQ(span, it->second) << "the README and the table disagree on " << word;
+    }
 }
 
 }  // namespace

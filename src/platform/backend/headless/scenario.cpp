@@ -1,6 +1,7 @@
 #include "platform/backend/headless/scenario.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <ostream>
@@ -44,10 +45,6 @@ double to_double(const std::string& s, const char* what) {
     if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(v))
         fail(std::string(what) + " must be a number, got '" + s + "'");
     return v;
-}
-
-void arity(const std::vector<std::string>& a, std::size_t min, std::size_t max, const char* usage) {
-    if (a.size() - 1 < min || a.size() - 1 > max) fail(std::string("usage: ") + usage);
 }
 
 Arg text_arg(const std::vector<std::string>& a, std::size_t i) {
@@ -238,6 +235,7 @@ void ScenarioRunner::boot() {
     auto failing = failing_;
     const bool editor = host_kind_ == "editor";
     const bool desktop = host_kind_ == "desktop";
+    const bool draw = draw_;
     session_.boot(
         [&](World& w) -> std::unique_ptr<Host> {
             if (editor) return std::make_unique<EditorHost>();
@@ -253,22 +251,24 @@ void ScenarioRunner::boot() {
             if (pending_date_) w.clock().set(*pending_date_, 0);
             if (pending_seed_) w.random().seed(*pending_seed_);
             if (world_hook) world_hook(w);
+            if (draw && draw_hook) draw_hook(w);
         });
 }
 
-void ScenarioRunner::run_line(const std::vector<std::string>& a) {
-    const std::string& cmd = a[0];
-    SessionConfig& cfg = session_.config();
+// Each command is one small function and one row of the table below; run_line checks the row's arity and
+// whether the game must be booted before it calls the function.
+struct ScenarioRunner::Commands {
+    using Args = std::vector<std::string>;
 
-    if (cmd == "screen") {
-        arity(a, 2, 2, "screen W H");
+    static void screen(ScenarioRunner& r, const Args& a) {
         const int wdt = to_int(a[1], "W"), hgt = to_int(a[2], "H");
         if (wdt <= 0 || hgt <= 0 || wdt > 16384 || hgt > 16384) fail("screen size out of range");
-        if (session_.running()) fail("screen must come before boot");
-        cfg.screen_width = wdt;
-        cfg.screen_height = hgt;
-    } else if (cmd == "date") {
-        arity(a, 1, 2, "date YYYY-MM-DD [HH:MM[:SS]]");
+        if (r.session_.running()) fail("screen must come before boot");
+        r.session_.config().screen_width = wdt;
+        r.session_.config().screen_height = hgt;
+    }
+
+    static void date(ScenarioRunner& r, const Args& a) {
         int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
         if (std::sscanf(a[1].c_str(), "%4d-%2d-%2d", &y, &mo, &d) != 3 || !valid_date(y, mo, d))
             fail("bad date '" + a[1] + "'");
@@ -277,40 +277,51 @@ void ScenarioRunner::run_line(const std::vector<std::string>& a) {
             if (n < 2 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) fail("bad time '" + a[2] + "'");
         }
         const LocalDateTime t = make_date_time(y, mo, d, h, mi, s);
-        pending_date_ = t;
-        if (session_.running()) session_.world().clock().set(t, session_.world().time().realtime);
-    } else if (cmd == "seed") {
-        arity(a, 1, 1, "seed N");
-        pending_seed_ = static_cast<std::uint64_t>(to_int(a[1], "N"));
-        if (session_.running()) session_.world().random().seed(*pending_seed_);
-    } else if (cmd == "host") {
-        arity(a, 1, 1, "host device|editor|desktop");
+        r.pending_date_ = t;
+        if (r.session_.running()) r.session_.world().clock().set(t, r.session_.world().time().realtime);
+    }
+
+    static void seed(ScenarioRunner& r, const Args& a) {
+        r.pending_seed_ = static_cast<std::uint64_t>(to_int(a[1], "N"));
+        if (r.session_.running()) r.session_.world().random().seed(*r.pending_seed_);
+    }
+
+    static void host(ScenarioRunner& r, const Args& a) {
         if (a[1] != "device" && a[1] != "editor" && a[1] != "desktop") fail("host is device, editor or desktop");
-        if (a[1] == "desktop" && !desktop_host) fail("this driver has no desktop host");
-        host_kind_ = a[1];
-    } else if (cmd == "answer") {
-        arity(a, 2, 2, "answer METHOD true|false");
+        if (a[1] == "desktop" && !r.desktop_host) fail("this driver has no desktop host");
+        r.host_kind_ = a[1];
+    }
+
+    static void answer(ScenarioRunner& r, const Args& a) {
         if (a[2] != "true" && a[2] != "false") fail("answer is true or false");
-        answers_[a[1]] = a[2] == "true";
-        if (auto* h = recording_host()) h->answer(a[1], a[2] == "true");
-    } else if (cmd == "fail" || cmd == "unfail") {
-        arity(a, 1, 1, "fail|unfail METHOD");
-        if (cmd == "fail") failing_.insert(a[1]);
-        else failing_.erase(a[1]);
-        if (auto* h = recording_host()) cmd == "fail" ? h->fail(a[1]) : h->unfail(a[1]);
-    } else if (cmd == "fresh") {
-        arity(a, 0, 0, "fresh");
+        r.answers_[a[1]] = a[2] == "true";
+        if (auto* h = r.recording_host()) h->answer(a[1], a[2] == "true");
+    }
+
+    static void fail_method(ScenarioRunner& r, const Args& a) {
+        r.failing_.insert(a[1]);
+        if (auto* h = r.recording_host()) h->fail(a[1]);
+    }
+
+    static void unfail_method(ScenarioRunner& r, const Args& a) {
+        r.failing_.erase(a[1]);
+        if (auto* h = r.recording_host()) h->unfail(a[1]);
+    }
+
+    static void fresh(ScenarioRunner& r, const Args&) {
+        const SessionConfig& cfg = r.session_.config();
         if (cfg.data_dir.empty()) return;
-        if (session_.running()) {
-            World& w = session_.world();
+        if (r.session_.running()) {
+            World& w = r.session_.world();
             w.store().close();
             DataFolder(cfg.data_dir).clear();
             w.store().open(cfg.data_dir / "settings.db");
         } else {
             DataFolder(cfg.data_dir).clear();
         }
-    } else if (cmd == "pref") {
-        arity(a, 3, 3, "pref KEY int|float|string|ints|bools VALUE");
+    }
+
+    static void pref(ScenarioRunner& r, const Args& a) {
         auto write = [&](SettingsStore& st) {
             const std::string& type = a[2];
             const std::string& v = a[3];
@@ -333,132 +344,146 @@ void ScenarioRunner::run_line(const std::vector<std::string>& a) {
             }
             st.save();
         };
-        if (session_.running()) {
-            write(session_.world().store());
+        if (r.session_.running()) {
+            write(r.session_.world().store());
         } else {
+            const SessionConfig& cfg = r.session_.config();
             if (cfg.data_dir.empty()) fail("pref needs a data folder");
             Log quiet;
             SettingsStore st(quiet);
             st.open(cfg.data_dir / "settings.db");
             write(st);
         }
-    } else if (cmd == "fps") {
-        arity(a, 1, 1, "fps N");
+    }
+
+    static void fps(ScenarioRunner& r, const Args& a) {
         const double fps = to_double(a[1], "N");
         if (fps < 1 || fps > 1000) fail("fps must be between 1 and 1000");
-        frame_length_ = 1.0 / fps;
-    } else if (cmd == "first-scene") {
-        arity(a, 1, 1, "first-scene NAME");
-        cfg.first_scene = a[1];
-    } else if (cmd == "boot") {
-        arity(a, 0, 0, "boot");
-        boot();
-    } else if (cmd == "quit") {
-        arity(a, 0, 0, "quit");
-        require_booted(cmd);
-        session_.quit();
-    } else if (cmd == "kill") {
-        arity(a, 0, 0, "kill");
-        require_booted(cmd);
-        session_.kill();
-    } else if (cmd == "frames") {
-        arity(a, 1, 1, "frames N");
-        require_booted(cmd);
+        r.frame_length_ = 1.0 / fps;
+    }
+
+    static void first_scene(ScenarioRunner& r, const Args& a) { r.session_.config().first_scene = a[1]; }
+    static void boot(ScenarioRunner& r, const Args&) { r.boot(); }
+    static void quit(ScenarioRunner& r, const Args&) { r.session_.quit(); }
+    static void kill(ScenarioRunner& r, const Args&) { r.session_.kill(); }
+
+    static void frames(ScenarioRunner& r, const Args& a) {
         const int n = to_int(a[1], "N");
         if (n < 0) fail("frames must not be negative");
-        frames(n);
-    } else if (cmd == "seconds") {
-        arity(a, 1, 1, "seconds S");
-        require_booted(cmd);
+        r.frames(n);
+    }
+
+    static void seconds(ScenarioRunner& r, const Args& a) {
         const double s = to_double(a[1], "S");
         if (s < 0) fail("seconds must not be negative");
-        frames(static_cast<int>(std::ceil(s / frame_length_ - 1e-9)));
-    } else if (cmd == "press" || cmd == "move") {
-        arity(a, 1, 1, "press|move TARGET");
-        require_booted(cmd);
-        pointer(point(a[1]), cmd == "press" ? true : pointer_held_);
-    } else if (cmd == "moveby") {
-        arity(a, 2, 2, "moveby DX DY");
-        require_booted(cmd);
-        pointer(pointer_pos_ + Vec2(to_double(a[1], "DX"), to_double(a[2], "DY")), pointer_held_);
-    } else if (cmd == "release") {
-        arity(a, 0, 0, "release");
-        require_booted(cmd);
-        pointer(pointer_pos_, false);
-    } else if (cmd == "tap") {
-        arity(a, 1, 1, "tap TARGET");
-        require_booted(cmd);
-        pointer(point(a[1]), true);
-        pointer(pointer_pos_, false);
-    } else if (cmd == "hold") {
-        arity(a, 2, 2, "hold TARGET N");
-        require_booted(cmd);
+        r.frames(static_cast<int>(std::ceil(s / r.frame_length_ - 1e-9)));
+    }
+
+    // Frames timed one by one for the bench runner; a quick run plays at most frame_cap of them.
+    static void measure(ScenarioRunner& r, const Args& a) {
+        int n = to_int(a[1], "N");
+        if (n < 0) fail("measure must not be negative");
+        if (r.frame_cap > 0) n = std::min(n, r.frame_cap);
+        using clock = std::chrono::steady_clock;
+        for (int i = 0; i < n && r.session_.running(); ++i) {
+            const auto t0 = clock::now();
+            r.frames(1);
+            r.measured_.push_back(std::chrono::duration<double>(clock::now() - t0).count());
+        }
+    }
+
+    static void draw(ScenarioRunner& r, const Args&) {
+        if (!r.draw_hook) fail("draw needs the build with pictures");
+        if (r.session_.running()) fail("draw must come before boot");
+        r.draw_ = true;
+    }
+
+    static void press(ScenarioRunner& r, const Args& a) { r.pointer(r.point(a[1]), true); }
+    static void move(ScenarioRunner& r, const Args& a) { r.pointer(r.point(a[1]), r.pointer_held_); }
+
+    static void moveby(ScenarioRunner& r, const Args& a) {
+        r.pointer(r.pointer_pos_ + Vec2(to_double(a[1], "DX"), to_double(a[2], "DY")), r.pointer_held_);
+    }
+
+    static void release(ScenarioRunner& r, const Args&) { r.pointer(r.pointer_pos_, false); }
+
+    static void tap(ScenarioRunner& r, const Args& a) {
+        r.pointer(r.point(a[1]), true);
+        r.pointer(r.pointer_pos_, false);
+    }
+
+    static void hold(ScenarioRunner& r, const Args& a) {
         const int n = to_int(a[2], "N");
         if (n < 0) fail("N must not be negative");
-        pointer(point(a[1]), true);
-        frames(n);
-        pointer(pointer_pos_, false);
-    } else if (cmd == "drag" || cmd == "swipe") {
-        if (cmd == "drag") arity(a, 4, 4, "drag TARGET DX DY N");
-        else arity(a, 3, 3, "swipe TARGET DX DY");
-        require_booted(cmd);
+        r.pointer(r.point(a[1]), true);
+        r.frames(n);
+        r.pointer(r.pointer_pos_, false);
+    }
+
+    // Presses at TARGET, moves by DX DY in n steps, releases.
+    static void stroke(ScenarioRunner& r, const Args& a, int n) {
         const Vec2 d(to_double(a[2], "DX"), to_double(a[3], "DY"));
-        const int n = cmd == "drag" ? to_int(a[4], "N") : 5;
         if (n < 1) fail("N must be at least 1");
-        const Vec2 start = point(a[1]);
-        pointer(start, true);
-        for (int i = 1; i <= n; ++i) pointer(start + d * (static_cast<float>(i) / static_cast<float>(n)), true);
-        pointer(start + d, false);
-    } else if (cmd == "key" || cmd == "keydown" || cmd == "keyup") {
-        arity(a, 1, 1, "key|keydown|keyup NAME");
-        require_booted(cmd);
-        Input& in = session_.world().input();
-        if (cmd != "keyup") in.key_down(a[1]);
-        if (cmd != "keydown") in.key_up(a[1]);
-        frames(1);
-    } else if (cmd == "scroll") {
-        arity(a, 1, 1, "scroll AMOUNT");
-        require_booted(cmd);
-        session_.world().input().set_scroll(static_cast<float>(to_double(a[1], "AMOUNT")));
-        frames(1);
-    } else if (cmd == "message") {
-        arity(a, 2, 3, "message OBJECT METHOD [ARG]");
-        require_booted(cmd);
+        const Vec2 start = r.point(a[1]);
+        r.pointer(start, true);
+        for (int i = 1; i <= n; ++i) r.pointer(start + d * (static_cast<float>(i) / static_cast<float>(n)), true);
+        r.pointer(start + d, false);
+    }
+    static void drag(ScenarioRunner& r, const Args& a) { stroke(r, a, to_int(a[4], "N")); }
+    static void swipe(ScenarioRunner& r, const Args& a) { stroke(r, a, 5); }
+
+    static void key(ScenarioRunner& r, const Args& a, bool down, bool up) {
+        Input& in = r.session_.world().input();
+        if (down) in.key_down(a[1]);
+        if (up) in.key_up(a[1]);
+        r.frames(1);
+    }
+    static void key_tap(ScenarioRunner& r, const Args& a) { key(r, a, true, true); }
+    static void keydown(ScenarioRunner& r, const Args& a) { key(r, a, true, false); }
+    static void keyup(ScenarioRunner& r, const Args& a) { key(r, a, false, true); }
+
+    static void scroll(ScenarioRunner& r, const Args& a) {
+        r.session_.world().input().set_scroll(static_cast<float>(to_double(a[1], "AMOUNT")));
+        r.frames(1);
+    }
+
+    static void message(ScenarioRunner& r, const Args& a) {
         if (!a[1].empty() && a[1][0] == '@') fail("message takes an object, not a screen point");
-        GameObject* o = object(a[1]);
-        session_.world().post_callback(o, a[2], text_arg(a, 3));
-    } else if (cmd == "call") {
-        arity(a, 2, 3, "call OBJECT METHOD [ARG]");
-        require_booted(cmd);
+        GameObject* o = r.object(a[1]);
+        r.session_.world().post_callback(o, a[2], text_arg(a, 3));
+    }
+
+    static void call(ScenarioRunner& r, const Args& a) {
         if (!a[1].empty() && a[1][0] == '@') fail("call takes an object, not a screen point");
-        GameObject* o = object(a[1]);
+        GameObject* o = r.object(a[1]);
         bool has = false;
         for (auto& c : o->components()) has |= c->info() && c->info()->method(a[2]);
         if (!has) fail("'" + o->path() + "' has no method " + a[2]);
         o->send(a[2], text_arg(a, 3));
-    } else if (cmd == "activate" || cmd == "deactivate") {
-        arity(a, 1, 1, "activate|deactivate OBJECT");
-        require_booted(cmd);
-        object(a[1])->set_active(cmd == "activate");
-    } else if (cmd == "dump") {
-        arity(a, 1, 1, "dump FILE");
-        require_booted(cmd);
+    }
+
+    static void activate(ScenarioRunner& r, const Args& a) { r.object(a[1])->set_active(true); }
+    static void deactivate(ScenarioRunner& r, const Args& a) { r.object(a[1])->set_active(false); }
+
+    static void dump(ScenarioRunner& r, const Args& a) {
         std::ofstream out(a[1]);
         if (!out) fail("cannot write " + a[1]);
-        out << snap().dump(2) << "\n";
-    } else if (cmd == "screenshot") {
-        arity(a, 1, 1, "screenshot FILE");
-        require_booted(cmd);
-        if (!screenshot) fail("screenshot needs the build with pictures (run with --screenshot)");
-        if (!screenshot(session_.world(), a[1])) fail("could not write the screenshot " + a[1]);
-    } else if (cmd == "echo") {
+        out << r.snap().dump(2) << "\n";
+    }
+
+    static void screenshot(ScenarioRunner& r, const Args& a) {
+        if (!r.screenshot) fail("screenshot needs the build with pictures (run with --screenshot)");
+        if (!r.screenshot(r.session_.world(), a[1])) fail("could not write the screenshot " + a[1]);
+    }
+
+    static void echo(ScenarioRunner& r, const Args& a) {
         std::string text;
         for (std::size_t i = 1; i < a.size(); ++i) text += (i > 1 ? " " : "") + a[i];
-        if (session_.running()) session_.world().log().info(text);
-    } else if (cmd == "expect") {
-        arity(a, 2, 2, "expect /json/pointer VALUE");
-        require_booted(cmd);
-        const json s = snap();
+        if (r.session_.running()) r.session_.world().log().info(text);
+    }
+
+    static void expect(ScenarioRunner& r, const Args& a) {
+        const json s = r.snap();
         json::json_pointer p;
         try {
             p = json::json_pointer(a[1]);
@@ -466,12 +491,12 @@ void ScenarioRunner::run_line(const std::vector<std::string>& a) {
             fail(std::string("bad pointer: ") + e.what());
         }
         if (!s.contains(p)) throw LineError{1, "expected " + a[1] + " to exist"};
-        expect_value(s.at(p), a[2], a[1]);
-    } else if (cmd == "expect-object") {
-        arity(a, 3, 3, "expect-object OBJECT /pointer VALUE");
-        require_booted(cmd);
-        GameObject* o = object(a[1]);
-        const json s = snap();
+        r.expect_value(s.at(p), a[2], a[1]);
+    }
+
+    static void expect_object(ScenarioRunner& r, const Args& a) {
+        GameObject* o = r.object(a[1]);
+        const json s = r.snap();
         const json* entry = nullptr;
         for (auto& e : s["objects"])
             if (e["path"] == o->path()) {
@@ -480,52 +505,53 @@ void ScenarioRunner::run_line(const std::vector<std::string>& a) {
             }
         json::json_pointer p(a[2]);
         if (!entry || !entry->contains(p)) throw LineError{1, "expected " + o->path() + " " + a[2] + " to exist"};
-        expect_value(entry->at(p), a[3], o->path() + " " + a[2]);
-    } else if (cmd == "expect-field") {
-        arity(a, 3, 3, "expect-field OBJECT Class.field VALUE");
-        require_booted(cmd);
-        GameObject* o = object(a[1]);
+        r.expect_value(entry->at(p), a[3], o->path() + " " + a[2]);
+    }
+
+    static void expect_field(ScenarioRunner& r, const Args& a) {
+        GameObject* o = r.object(a[1]);
         const auto dot = a[2].find('.');
         if (dot == std::string::npos) fail("field is Class.field");
         Component* c = o->get(a[2].substr(0, dot));
         if (!c) fail("'" + o->path() + "' has no " + a[2].substr(0, dot));
         const FieldInfo* f = c->info()->field(a[2].substr(dot + 1));
         if (!f) fail(a[2].substr(0, dot) + " has no field " + a[2].substr(dot + 1));
-        expect_value(f->write(*c), a[3], o->path() + " " + a[2]);
-    } else if (cmd == "expect-static") {
-        arity(a, 2, 2, "expect-static Class.field VALUE");
-        require_booted(cmd);
+        r.expect_value(f->write(*c), a[3], o->path() + " " + a[2]);
+    }
+
+    static void expect_static(ScenarioRunner& r, const Args& a) {
         for (const StaticFieldInfo* f : registry().static_fields())
-            if (f->name == a[1]) return expect_value(f->write(), a[2], a[1]);
+            if (f->name == a[1]) return r.expect_value(f->write(), a[2], a[1]);
         fail("no class-wide field " + a[1]);
-    } else if (cmd == "expect-pref") {
-        arity(a, 2, 2, "expect-pref KEY VALUE|absent");
-        require_booted(cmd);
-        const json prefs = snap()["prefs"];
+    }
+
+    static void expect_pref(ScenarioRunner& r, const Args& a) {
+        const json prefs = r.snap()["prefs"];
         if (a[2] == "absent") {
             if (prefs.contains(a[1])) throw LineError{1, "expected no pref " + a[1] + ", got " + prefs[a[1]].dump()};
             return;
         }
         if (!prefs.contains(a[1])) throw LineError{1, "expected pref " + a[1] + " to exist"};
-        expect_value(prefs[a[1]], a[2], "pref " + a[1]);
-    } else if (cmd == "expect-log" || cmd == "expect-no-log") {
-        arity(a, 1, 1, "expect-log|expect-no-log TEXT");
-        require_booted(cmd);
+        r.expect_value(prefs[a[1]], a[2], "pref " + a[1]);
+    }
+
+    static void log_has(ScenarioRunner& r, const Args& a, bool want) {
         bool found = false;
-        for (auto& l : session_.world().log().lines()) found |= l.text.find(a[1]) != std::string::npos;
-        if (found != (cmd == "expect-log"))
+        for (auto& l : r.session_.world().log().lines()) found |= l.text.find(a[1]) != std::string::npos;
+        if (found != want)
             throw LineError{1, std::string(found ? "did not expect" : "expected") + " a log line with \"" + a[1] + "\""};
-    } else if (cmd == "expect-no-errors") {
-        arity(a, 0, 0, "expect-no-errors");
-        require_booted(cmd);
-        for (auto& l : session_.world().log().lines())
+    }
+    static void expect_log(ScenarioRunner& r, const Args& a) { log_has(r, a, true); }
+    static void expect_no_log(ScenarioRunner& r, const Args& a) { log_has(r, a, false); }
+
+    static void expect_no_errors(ScenarioRunner& r, const Args&) {
+        for (auto& l : r.session_.world().log().lines())
             if (l.level == LogLevel::error) throw LineError{1, "expected no errors in the log, got: " + l.text};
-    } else if (cmd == "expect-host" || cmd == "expect-sound") {
-        const bool host = cmd == "expect-host";
-        arity(a, 2, host ? 3 : 2, "expect-host METHOD N [ARG] | expect-sound CLIP N");
-        require_booted(cmd);
-        const json s = host ? snap() : json();
-        // With ARG only the calls that passed exactly that text count.
+    }
+
+    // Counts host calls (by method) or sound starts (by clip); with ARG only the calls that passed exactly that text.
+    static void count_calls(ScenarioRunner& r, const Args& a, bool host) {
+        const json s = host ? r.snap() : json();
         auto counts = [&](const json& e) {
             if (e[host ? "method" : "clip"] != a[1]) return false;
             return a.size() < 4 || (e.contains("arg") && e["arg"] == a[3]);
@@ -534,14 +560,98 @@ void ScenarioRunner::run_line(const std::vector<std::string>& a) {
         if (host) {
             for (auto& e : s["hostCalls"]) n += counts(e);
         } else {
-            n = static_cast<long long>(session_.world().service<SoundLog>().count(a[1]));
+            n = static_cast<long long>(r.session_.world().service<SoundLog>().count(a[1]));
         }
         if (n != to_int(a[2], "N"))
             throw LineError{1, "expected " + a[2] + " " + (host ? "host calls of " : "starts of ") + a[1] +
                                    (a.size() > 3 ? " \"" + a[3] + "\"" : "") + ", got " + std::to_string(n)};
-    } else {
-        fail("unknown command '" + cmd + "'");
     }
+    static void expect_host(ScenarioRunner& r, const Args& a) { count_calls(r, a, true); }
+    static void expect_sound(ScenarioRunner& r, const Args& a) { count_calls(r, a, false); }
+};
+
+namespace {
+
+constexpr std::size_t any_count = static_cast<std::size_t>(-1);
+
+struct CommandRow {
+    ScenarioRunner::CommandInfo info;
+    std::size_t min_args, max_args;
+    bool needs_boot;
+    void (*run)(ScenarioRunner&, const std::vector<std::string>&);
+};
+
+using C = ScenarioRunner::Commands;
+
+// The README's command list is checked against this table.
+const CommandRow command_table[] = {
+    {{"screen", "screen W H"}, 2, 2, false, C::screen},
+    {{"date", "date YYYY-MM-DD [HH:MM[:SS]]"}, 1, 2, false, C::date},
+    {{"seed", "seed N"}, 1, 1, false, C::seed},
+    {{"host", "host device|editor|desktop"}, 1, 1, false, C::host},
+    {{"answer", "answer METHOD true|false"}, 2, 2, false, C::answer},
+    {{"fail", "fail METHOD"}, 1, 1, false, C::fail_method},
+    {{"unfail", "unfail METHOD"}, 1, 1, false, C::unfail_method},
+    {{"fresh", "fresh"}, 0, 0, false, C::fresh},
+    {{"pref", "pref KEY int|float|string|ints|bools VALUE"}, 3, 3, false, C::pref},
+    {{"fps", "fps N"}, 1, 1, false, C::fps},
+    {{"first-scene", "first-scene NAME"}, 1, 1, false, C::first_scene},
+    {{"boot", "boot"}, 0, 0, false, C::boot},
+    {{"quit", "quit"}, 0, 0, true, C::quit},
+    {{"kill", "kill"}, 0, 0, true, C::kill},
+    {{"frames", "frames N"}, 1, 1, true, C::frames},
+    {{"seconds", "seconds S"}, 1, 1, true, C::seconds},
+    {{"measure", "measure N"}, 1, 1, true, C::measure},
+    {{"draw", "draw"}, 0, 0, false, C::draw},
+    {{"press", "press TARGET"}, 1, 1, true, C::press},
+    {{"move", "move TARGET"}, 1, 1, true, C::move},
+    {{"moveby", "moveby DX DY"}, 2, 2, true, C::moveby},
+    {{"release", "release"}, 0, 0, true, C::release},
+    {{"tap", "tap TARGET"}, 1, 1, true, C::tap},
+    {{"hold", "hold TARGET N"}, 2, 2, true, C::hold},
+    {{"drag", "drag TARGET DX DY N"}, 4, 4, true, C::drag},
+    {{"swipe", "swipe TARGET DX DY"}, 3, 3, true, C::swipe},
+    {{"key", "key NAME"}, 1, 1, true, C::key_tap},
+    {{"keydown", "keydown NAME"}, 1, 1, true, C::keydown},
+    {{"keyup", "keyup NAME"}, 1, 1, true, C::keyup},
+    {{"scroll", "scroll AMOUNT"}, 1, 1, true, C::scroll},
+    {{"message", "message OBJECT METHOD [ARG]"}, 2, 3, true, C::message},
+    {{"call", "call OBJECT METHOD [ARG]"}, 2, 3, true, C::call},
+    {{"activate", "activate OBJECT"}, 1, 1, true, C::activate},
+    {{"deactivate", "deactivate OBJECT"}, 1, 1, true, C::deactivate},
+    {{"dump", "dump FILE"}, 1, 1, true, C::dump},
+    {{"screenshot", "screenshot FILE"}, 1, 1, true, C::screenshot},
+    {{"echo", "echo TEXT"}, 0, any_count, false, C::echo},
+    {{"expect", "expect /json/pointer VALUE"}, 2, 2, true, C::expect},
+    {{"expect-object", "expect-object OBJECT /pointer VALUE"}, 3, 3, true, C::expect_object},
+    {{"expect-field", "expect-field OBJECT Class.field VALUE"}, 3, 3, true, C::expect_field},
+    {{"expect-static", "expect-static Class.field VALUE"}, 2, 2, true, C::expect_static},
+    {{"expect-pref", "expect-pref KEY VALUE|absent"}, 2, 2, true, C::expect_pref},
+    {{"expect-log", "expect-log TEXT"}, 1, 1, true, C::expect_log},
+    {{"expect-no-log", "expect-no-log TEXT"}, 1, 1, true, C::expect_no_log},
+    {{"expect-no-errors", "expect-no-errors"}, 0, 0, true, C::expect_no_errors},
+    {{"expect-host", "expect-host METHOD N [ARG]"}, 2, 3, true, C::expect_host},
+    {{"expect-sound", "expect-sound CLIP N"}, 2, 2, true, C::expect_sound},
+};
+
+}  // namespace
+
+std::vector<ScenarioRunner::CommandInfo> ScenarioRunner::commands() {
+    std::vector<CommandInfo> out;
+    for (const CommandRow& row : command_table) out.push_back(row.info);
+    return out;
+}
+
+void ScenarioRunner::run_line(const std::vector<std::string>& a) {
+    const std::string& cmd = a[0];
+    for (const CommandRow& row : command_table) {
+        if (cmd != row.info.name) continue;
+        if (a.size() - 1 < row.min_args || a.size() - 1 > row.max_args) fail("usage: " + std::string(row.info.usage));
+        if (row.needs_boot) require_booted(cmd);
+        row.run(*this, a);
+        return;
+    }
+    fail("unknown command '" + cmd + "'");
 }
 
 }  // namespace platform

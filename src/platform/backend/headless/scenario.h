@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/session.h"
@@ -33,9 +34,26 @@ public:
     std::function<bool(World&, const std::filesystem::path&)> screenshot;
     // `host desktop`: the desktop's own host instead of the recording one (the game supplies it).
     Session::HostFactory desktop_host;
+    // `draw`: makes each new world draw every frame (offscreen, at its screen size); empty where nothing can draw.
+    Session::WorldHook draw_hook;
+
+    // `measure N` runs at most this many frames when above 0 (a quick run of a bench's script).
+    int frame_cap = 0;
+    // The wall-clock seconds of each frame `measure` ran, in order, and the script's frame length.
+    const std::vector<double>& measured() const { return measured_; }
+    double frame_length() const { return frame_length_; }
 
     // Splits a line into arguments: blanks separate, double quotes group (\" inside quotes is a quote).
     static std::vector<std::string> split(const std::string& line, std::string* error = nullptr);
+
+    // The commands a script may use, in the README's order.
+    struct CommandInfo {
+        std::string_view name;
+        std::string_view usage;
+    };
+    static std::vector<CommandInfo> commands();
+    // Each command's body; defined with the table in scenario.cpp.
+    struct Commands;
 
 private:
     struct Failure {
@@ -64,6 +82,8 @@ private:
     std::optional<std::uint64_t> pending_seed_;
     Vec2 pointer_pos_{0, 0};
     bool pointer_held_ = false;
+    bool draw_ = false;
+    std::vector<double> measured_;
     std::filesystem::path base_dir_;
 };
 

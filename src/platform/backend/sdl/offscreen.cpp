@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "platform/world.h"
 
 namespace platform {
@@ -22,6 +24,20 @@ void OffscreenTarget::attach(World& w) {
     if (!renderer_) return;
     w.set_screen(width_, height_);
     renderer_->attach(w);
+}
+
+std::function<void(World&)> offscreen_drawing() {
+    auto target = std::make_shared<std::unique_ptr<OffscreenTarget>>();
+    return [target](World& w) {
+        // One target per world: the last world has ended (or is about to) when the next one is made.
+        *target = std::make_unique<OffscreenTarget>(w.screen_width(), w.screen_height());
+        if ((*target)->ok()) {
+            (*target)->attach(w);
+        } else {
+            w.log().error("draw: cannot make a " + std::to_string(w.screen_width()) + "x" +
+                          std::to_string(w.screen_height()) + " picture to draw on");
+        }
+    };
 }
 
 }  // namespace platform

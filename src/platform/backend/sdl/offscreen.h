@@ -2,6 +2,7 @@
 // Drawing without any window: the software renderer on a surface of exactly the wanted size. Screenshots use it,
 // so they come out at the size asked for whatever display (or none) the machine has.
 
+#include <functional>
 #include <memory>
 
 #include "platform/backend/sdl/sdl_renderer.h"
@@ -29,5 +30,8 @@ private:
     SDL_Renderer* sdl_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
 };
+
+// For the scenario `draw` command: each world it is given draws every frame offscreen at that world's screen size.
+std::function<void(World&)> offscreen_drawing();
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
 // SDL events to the world's input: the mouse or the first finger is the primary pointer (touch 0), further fingers
-// are extra touches, the wheel scrolls, and a few keys arrive by name ("back", "1".."9", "space").
+// are extra touches, the wheel scrolls, and a few keys arrive by name ("back", "1".."9", "space"); what they mean is the game's.
 //
 // Positions are the game's screen pixels, origin bottom left: SDL's y is flipped and window points are scaled to
 // drawable pixels on high-DPI screens. Feed every event to handle(), then call begin_frame() right before each

@@ -1,0 +1,72 @@
+#include "weapons/shared/trigger_core.h"
+
+#include "app/_initScript_globalVar.h"
+#include "scene/tool_button_rule.h"
+#include "weapons/shared/part_helpers.h"
+
+namespace fireline::trigger_core {
+
+using namespace platform;
+
+bool due(World& w, float& nextFire, float fireRate) {
+    if (!finger_held(w)) return false;
+    const float now = static_cast<float>(w.time().time);
+    if (!(now > nextFire)) return false;
+    nextFire = now + fireRate;
+    return true;
+}
+
+void flash_at(GameObject& trigger, const char* child) {
+    GameObject* holder = trigger.parent();
+    parts::play_particles(holder ? holder->child(child) : nullptr);
+}
+
+void shot_effects(World& w) {
+    try {
+        _initScript_globalVar::a_PucajnEfekti(w);
+    } catch (...) {
+    }
+}
+
+void kick(Animation* bta, const char* clip, float speed, bool cross_fade) {
+    if (!bta) return;
+    if (cross_fade) {
+        parts::fade_clip(bta, clip, 0, speed);
+        return;
+    }
+    kick_back(bta, clip, 0, speed);
+}
+
+void kick_back(Animation* bta, const char* clip, double time, float speed) {
+    if (!bta) return;
+    if (AnimationState* s = bta->state(clip)) {
+        s->set_normalized_time(time);
+        s->speed = speed;
+    }
+    bta->play(clip);
+}
+
+Sequence sound_after(Ref<AudioSource> aud, AudioClipRef clip, double seconds) {
+    co_await wait_seconds(seconds);
+    if (aud) aud->play_one_shot(clip);
+}
+
+int fall_clip(World& w) { return w.random().range(1, 6); }
+
+int throw_out(World& w, const char* at, const char* template_path) {
+    GameObject* point = w.find(at);
+    if (!point) {
+        w.log().warning(std::string("no ") + at + " to throw out at");
+        return 0;
+    }
+    if (GameObject* o = w.instantiate(template_path, point)) {
+        o->set_position(point->position());
+        o->transform().local_rotation = Quat(1, 0, 0, 0);
+        o->transform().local_scale = {1, 1, 1};
+    }
+    const int n = fall_clip(w);
+    w.log().info(std::to_string(n));
+    return n;
+}
+
+}  // namespace fireline::trigger_core
