@@ -367,6 +367,54 @@ TEST_F(SettingsStoreTest, KillDuringSavesKeepsEveryAcknowledgedSaveWhole) {
     }
 }
 
+// A game killed at any moment, many times over: each launch carries on from what the last one saved, every save
+// a launch reported is there afterwards, and the file always opens without a warning.
+TEST_F(SettingsStoreTest, AHundredAndTwentyKillsAtRandomMomentsLoseNoReportedSave) {
+    std::mt19937 rng(20261225);
+    int reported = 0;  // the highest counter a child said it saved
+    for (int round = 0; round < 120; ++round) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            Log log;
+            SettingsStore store(log);
+            if (!store.open(file_) || !warnings(log).empty()) _exit(2);
+            for (int i = store.get_int("counter") + 1;; ++i) {
+                store.set_int("counter", i);
+                store.set_string("counter.text", std::to_string(i));
+                store.set_ints("history", std::vector<int>(static_cast<std::size_t>(i % 50), i));
+                if (!store.save()) _exit(3);
+                if (write(fds[1], &i, sizeof i) != sizeof i) _exit(4);
+            }
+        }
+        close(fds[1]);
+        // Anywhere from before the store opens to a good many saves in.
+        ::usleep(static_cast<useconds_t>(rng() % 40000));
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the child exited with " << WEXITSTATUS(status);
+        for (int i; read(fds[0], &i, sizeof i) == static_cast<ssize_t>(sizeof i);) reported = i;
+        close(fds[0]);
+
+        Log log;
+        SettingsStore store(log);
+        ASSERT_TRUE(store.open(file_)) << "round " << round;
+        EXPECT_TRUE(warnings(log).empty()) << "round " << round << ": " << warnings(log).front();
+        const int counter = store.get_int("counter");
+        ASSERT_GE(counter, reported) << "round " << round << ": a reported save is gone";
+        ASSERT_LE(counter, reported + 1) << "round " << round;  // committed, killed before it could say so
+        EXPECT_EQ(store.get_string("counter.text"), counter ? std::to_string(counter) : "") << "round " << round;
+        EXPECT_EQ(store.get_ints("history"), std::vector<int>(static_cast<std::size_t>(counter % 50), counter));
+        reported = counter;
+    }
+    EXPECT_GT(reported, 60) << "the kills came after some saves, not only before the first";
+    RecordProperty("saves", reported);
+}
+
 struct DamageCase {
     const char* name;
     std::function<std::string(const fs::path& scratch)> bytes;
