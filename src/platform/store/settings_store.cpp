@@ -305,7 +305,9 @@ SettingsStore::Attempt SettingsStore::attempt_read_only(std::string& reason) {
 bool SettingsStore::load(std::string& reason, bool& damaged, bool read_only) {
     auto fail = [&](int rc) {
         reason = sqlite_error(db_, rc);
-        damaged = is_damage(rc);
+        // Our statements are fixed; a plain SQL error while reading a file says the file is not one SQLite can
+        // use (an unsupported schema format, say).
+        damaged = is_damage(rc) || (rc & 0xff) == SQLITE_ERROR || (rc & 0xff) == SQLITE_FORMAT;
         return false;
     };
     auto scalar = [&](const char* sql, int& out) {

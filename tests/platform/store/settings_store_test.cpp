@@ -456,6 +456,12 @@ const DamageCase damage_cases[] = {
          b[18] = 3;
          return b;
      }},
+    {"UnsupportedSchemaFormat",  // SQLite refuses it with a plain SQL error, not as corrupt
+     [](const fs::path& d) {
+         std::string b = real_store_bytes(d, 3);
+         b[44] = static_cast<char>(0xfc), b[45] = b[46] = b[47] = static_cast<char>(0xff);
+         return b;
+     }},
     {"ForeignDatabaseWithSettingsTable",
      [](const fs::path& d) {
          return foreign_database(d, "CREATE TABLE settings(key TEXT, type INT, value); INSERT INTO settings VALUES('k', 0, 1);");
