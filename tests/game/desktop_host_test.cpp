@@ -18,6 +18,7 @@
 #include "menu/GameModeSelection.h"
 #include "platform/files/data_folder.h"
 #include "platform/session.h"
+#include "platform/store/settings_store.h"
 #include "platform/ui/graphic.h"
 #include "platform/world.h"
 
@@ -94,11 +95,12 @@ TEST_F(DesktopHostTest, TheVideoCardRewardsOnlyAVideoWatchedToTheEnd) {
         const char* method;
         bool watch;
         const char* log;  // what the game says when the answer arrives
+        bool to_ads;      // answered with Ads.VideoEndedGood; otherwise GameModeSelection.IzAS_OdgledaoVideo
     } cases[] = {
-        {"ShowVideo", true, "IZ_AS_OdgledanVideo   pozvanUnlock"},
-        {"ShowRewardVide0", true, "IZ_AS_OdgledanVideo   pozvanUnlock"},
-        {"ShowVideo", false, nullptr},
-        {"ShowRewardVide0", false, nullptr},
+        {"ShowVideo", true, "IZ_AS_OdgledanVideo   pozvanUnlock", true},
+        {"ShowRewardVide0", true, "IZ_AS_OdgledanVideo   pozvanUnlock", false},
+        {"ShowVideo", false, nullptr, false},
+        {"ShowRewardVide0", false, nullptr, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.method) + (c.watch ? " watched" : " closed"));
@@ -108,6 +110,7 @@ TEST_F(DesktopHostTest, TheVideoCardRewardsOnlyAVideoWatchedToTheEnd) {
         g.world().find_path("InitMenu/Panel_main-menu2")->set_active(true);
         g.frames(1);
         GameModeSelection::unlockWeapon = true;
+        Ads::VideoEnded = false;
         g.world().set_time_scale(0.05f);  // slow motion must not stretch the video
         g.host->call(c.method, "");
         GameObject* card = g.screen("video_card");
@@ -120,6 +123,9 @@ TEST_F(DesktopHostTest, TheVideoCardRewardsOnlyAVideoWatchedToTheEnd) {
             EXPECT_FALSE(g.logged(c.log));
             g.frames(4);
             EXPECT_TRUE(g.logged(c.log));
+            // Both answers end in the same line; which one came shows in what only Ads.VideoEndedGood does.
+            EXPECT_EQ(Ads::VideoEnded, c.to_ads);
+            EXPECT_EQ(g.logged("unlockWeapon  je  :  True"), c.to_ads);
         } else {
             card->get<DesktopVideoCard>()->Close();
             g.frames(2);
@@ -155,6 +161,23 @@ TEST_F(DesktopHostTest, TheBackKeyClosesTheHostsTopScreenAndNeverReachesTheGame)
     EXPECT_FALSE(g.logged("host: ShowExitPanel")) << "the game never saw those three presses";
     back();
     EXPECT_TRUE(g.logged("host: ShowExitPanel")) << "with no host screen up the game has the key again";
+}
+
+TEST_F(DesktopHostTest, TheBackKeyOnTheCameraPromptAnswersNo) {
+    Launch g(dir);
+    g.frames(100);
+    start_init::hasCameraPremission = true;  // so a "no" that never arrives shows
+    g.world().store().set_int("FlashUkljucen", 0);
+    g.host->call("RequestCameraPremission");
+    ASSERT_TRUE(g.screen("camera_dialog"));
+    g.world().input().key_down("back");
+    g.world().input().key_up("back");
+    g.frames(2);
+    EXPECT_FALSE(g.screen("camera_dialog"));
+    EXPECT_FALSE(start_init::hasCameraPremission) << "the game heard no";
+    EXPECT_NE(g.world().store().get_int("FlashUkljucen", 0), 1);
+    ASSERT_TRUE(g.host->profile().camera.has_value()) << "the answer is remembered";
+    EXPECT_FALSE(*g.host->profile().camera);
 }
 
 TEST_F(DesktopHostTest, SignInAvatarAndBestScoresBelongToTheLocalProfile) {
