@@ -180,6 +180,23 @@ TEST_F(DesktopHostTest, TheBackKeyOnTheCameraPromptAnswersNo) {
     EXPECT_FALSE(*g.host->profile().camera);
 }
 
+TEST_F(DesktopHostTest, SettingsWrittenDuringPlayAreThereWhenTheStoreOpensAfterQuit) {
+    {
+        Launch g(dir);
+        g.frames(100);  // the menu writes the lifetime round count as it comes up
+        ASSERT_TRUE(g.world().store().has("ukupno_metaka"));
+        g.world().store().set_int("menu_pozicija", 7);
+        g.world().store().set_bools("checkKontrole", {true, false, true});
+        g.session->quit();
+    }
+    Log log;
+    SettingsStore again(log);
+    ASSERT_TRUE(again.open(dir / "settings.db"));
+    EXPECT_TRUE(again.has("ukupno_metaka"));
+    EXPECT_EQ(again.get_int("menu_pozicija"), 7);
+    EXPECT_EQ(again.get_bools("checkKontrole"), (std::vector<bool>{true, false, true}));
+}
+
 TEST_F(DesktopHostTest, SignInAvatarAndBestScoresBelongToTheLocalProfile) {
     {
         Launch g(dir, "Ana");
