@@ -161,6 +161,8 @@ TEST_F(GunView, BackKeyClosesPanelsFirstThenLeaves) {
     GameObject* settings = at("PanelSettings");
     media->set_active(true);
     settings->set_active(true);
+    // With the settings up the gun cannot be dragged; leaving them must give the drag back.
+    at("InitMain/MasterParent_drag")->set_active(false);
     auto key_back = [&] {
         world().input().key_down("back");
         world().input().key_up("back");
