@@ -11,6 +11,7 @@
 // The callbacks go to the objects the main scene names for them: "Ads", "LeaderBoard", "GameModeSelection",
 // "_global" (and the carousel "Panel_main-menu2" while it is shown).
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -68,7 +69,10 @@ private:
     DesktopHostOptions options_;
     LocalProfile profile_;
     LocalBoard board_;
+    std::shared_ptr<class ProfileGuideMemory> guide_memory_;  // lent to the game's first-use guide
     platform::Ref<platform::GameObject> video_, dialog_, flash_, notice_, leaderboard_;
+    static constexpr double kFlashGap = 1.0 / 3;  // seconds of real time between the starts of two flashes
+    std::optional<double> last_flash_;
 };
 
 // The store page named in content/app.json ("storePage"), or "" when there is none.

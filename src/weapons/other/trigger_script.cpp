@@ -101,8 +101,9 @@ Sequence trigger_script::Caure() {
 }
 
 Sequence trigger_script::WaitAnim() {
-    const std::string holder = bta ? bta->object().name() : std::string("MasterParent");
-    world().log().info(holder + "!!!");
+    // The holder's name, whichever node of the gun carries the recoil clip.
+    GameObject* holder = world().find("MasterParent");
+    world().log().info((holder ? holder->name() : std::string("MasterParent")) + "!!!");
     world().log().info("recoil_back");
     trigger_core::kick_back(bta.get(), "remington_recoil", 0, 2.3f);
     co_await wait_seconds(0.09);
