@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,17 @@ void fit_window() {
     if (w >= 1 && h >= 1) SDL_SetWindowSize(game->fe->window(), static_cast<int>(w), static_cast<int>(h));
 }
 
+// On the web the banner feed comes only from content/app.json: the page's own server, or one that allows it (CORS).
+std::string app_banner_feed() {
+    std::ifstream in(fs::path(FIRELINE_CONTENT_DIR) / "app.json");
+    const auto doc = nlohmann::json::parse(in, nullptr, false);
+    const std::string feed = doc.is_object() ? doc.value("bannerFeed", std::string()) : std::string();
+    std::string why;
+    if (feed.empty() || platform::feed_base_ok(feed, &why)) return feed;
+    std::fprintf(stderr, "fireline: content/app.json bannerFeed: %s; no banners\n", why.c_str());
+    return {};
+}
+
 platform::Session::HostFactory host_factory() {
     fireline::DesktopHostOptions ho;
     std::ifstream app(fs::path(FIRELINE_CONTENT_DIR) / "app.json");
@@ -87,6 +99,7 @@ bool boot() {
     c.asset_dir = FIRELINE_ASSET_DIR;
     c.data_dir = kDataDir;
     c.log_to_stdout = true;  // the page's console
+    c.banner_feed = app_banner_feed();
     game->session = std::make_unique<platform::Session>(c);
     platform::WindowOptions wo;
     wo.data_dir = kDataDir;
@@ -95,7 +108,22 @@ bool boot() {
     if (!game->fe->open()) return false;
     fit_window();
     platform::SdlFrontEnd* fe = game->fe.get();
-    if (!game->session->boot(host_factory(), [fe](platform::World& w) { fe->attach(w); })) {
+    if (!game->session->boot(host_factory(), [fe](platform::World& w) {
+            fe->attach(w);
+            // Links open in a new tab through the one address rule; a shared text goes to the phone's share sheet,
+            // or the clipboard where there is none.
+            w.url_opener = [&w](const std::string& url) {
+                std::string why;
+                if (!platform::open_in_browser(url, &why)) w.log().warning("could not open " + url + ": " + why);
+            };
+            w.clipboard_writer = [](const std::string& text) {
+                EM_ASM({
+                    const text = UTF8ToString($0);
+                    if (navigator.share) navigator.share({ text: text }).catch(function () {});
+                    else if (navigator.clipboard) navigator.clipboard.writeText(text).catch(function () {});
+                }, text.c_str());
+            };
+        })) {
         std::fprintf(stderr, "fireline: the first scene did not load; see the log\n");
         return false;
     }
