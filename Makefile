@@ -3,7 +3,7 @@ PRESET ?= default
 JOBS ?= $(shell nproc)
 BUILD = build/$(PRESET)
 
-.PHONY: run test build deps asan-test bench clean install web web-run web-test banner-feed
+.PHONY: run test build deps asan-test bench fuzz clean install web web-run web-test banner-feed
 
 run: build
 	$(BUILD)/fireline $(ARGS)
@@ -27,6 +27,13 @@ bench:
 	build/release/bench/fireline_bench
 	build/release/bench/fireline_sdl_bench
 	build/release/bench/fireline_scenario_bench
+
+# Every fuzz target for FUZZ_SECONDS (default 300) each, four at a time, built with clang's libFuzzer.
+FUZZ_SECONDS ?= 300
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	fuzz/run $(FUZZ_SECONDS)
 
 # make install PREFIX=DIR: the game under DIR (bin/, share/fireline/, a launcher entry and icons), stripped.
 PREFIX ?= /usr/local

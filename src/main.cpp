@@ -97,8 +97,10 @@ Options parse(int argc, char** argv) {
             o.content_dir = value("--content-dir");
         } else if (a == "--profile") {
             o.profile = value("--profile");
-            if (!fireline::clean_profile_name(o.profile))
-                usage_error("--profile wants a name of 1 to 24 printable characters, got '" + o.profile + "'");
+            std::string why;
+            if (!fireline::clean_profile_name(o.profile, &why))
+                usage_error("--profile wants a name of 1 to 24 printable characters (" + why + "), got " +
+                            fireline::quoted_name(o.profile));
         } else if (a == "--banner-feed") {
             std::string why;
             o.banner_feed = value("--banner-feed");

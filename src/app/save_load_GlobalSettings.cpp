@@ -75,7 +75,7 @@ void save_load_GlobalSettings::cold_Init(World& w) {
 
     st.set_int("danzadnjegpokretanja", today);
     const int age = st.get_int("starost_app", 0);
-    st.set_int("starost_app", age + 1);
+    st.set_int("starost_app", add_saturated(age, 1));
     if (age < 2) return;
 
     if (now.day_of_week != 3 && now.day_of_week != 6) return;  // Wednesday or Saturday

@@ -55,12 +55,13 @@ DesktopHost::DesktopHost(World& w, DesktopHostOptions options)
       guide_memory_(std::make_shared<ProfileGuideMemory>(profile_)) {
     w_.service<GuideMemorySlot>().memory = guide_memory_;
     if (!options_.profile_name.empty()) {
-        if (auto n = clean_profile_name(options_.profile_name)) {
+        std::string why;
+        if (auto n = clean_profile_name(options_.profile_name, &why)) {
             profile_.name = *n;
             profile_.save();
         } else {
-            w_.log().warning("desktop: '" + options_.profile_name + "' is not a usable profile name (1 to 24 " +
-                             "printable characters); keeping " + profile_.name);
+            w_.log().warning("desktop: " + quoted_name(options_.profile_name) + " is not a usable profile name (" +
+                             why + "; 1 to 24 printable characters); keeping " + profile_.name);
         }
     }
 }

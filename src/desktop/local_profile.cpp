@@ -49,13 +49,69 @@ bool write_object(platform::DataFolder* data, platform::Log& log, const std::str
 
 }  // namespace
 
-std::optional<std::string> clean_profile_name(const std::string& raw) {
+namespace {
+
+// The next code point of s from i (moving i past it), or -1 for bytes that are not well-formed UTF-8: overlong
+// forms, surrogates and values past U+10FFFF are not.
+long next_code_point(const std::string& s, std::size_t& i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char b0 = byte(i);
+    int len = 0;
+    long cp = 0;
+    if (b0 < 0x80) return (++i, b0);
+    if (b0 >= 0xc2 && b0 <= 0xdf) len = 2, cp = b0 & 0x1f;
+    else if (b0 >= 0xe0 && b0 <= 0xef) len = 3, cp = b0 & 0x0f;
+    else if (b0 >= 0xf0 && b0 <= 0xf4) len = 4, cp = b0 & 0x07;
+    else return -1;
+    if (i + static_cast<std::size_t>(len) > s.size()) return -1;
+    for (int k = 1; k < len; ++k) {
+        const unsigned char b = byte(i + static_cast<std::size_t>(k));
+        if ((b & 0xc0) != 0x80) return -1;
+        cp = (cp << 6) | (b & 0x3f);
+    }
+    static constexpr long smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < smallest[len] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return -1;
+    i += static_cast<std::size_t>(len);
+    return cp;
+}
+
+std::nullopt_t refuse(std::string* why, std::string reason) {
+    if (why) *why = std::move(reason);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string quoted_name(const std::string& raw) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out = "'";
+    for (std::size_t i = 0; i < raw.size();) {
+        const std::size_t at = i;
+        const long cp = next_code_point(raw, i);
+        if (cp < 0) i = at + 1;
+        if (cp >= 0x20 && !(cp >= 0x7f && cp < 0xa0)) {
+            out.append(raw, at, i - at);
+            continue;
+        }
+        for (std::size_t k = at; k < i; ++k) {
+            const auto b = static_cast<unsigned char>(raw[k]);
+            out += {'\\', 'x', hex[b >> 4], hex[b & 15]};
+        }
+    }
+    return out + "'";
+}
+
+std::optional<std::string> clean_profile_name(const std::string& raw, std::string* why) {
     const auto first = raw.find_first_not_of(" \t");
-    if (first == std::string::npos) return std::nullopt;
+    if (first == std::string::npos) return refuse(why, "the name is empty");
     const std::string name = raw.substr(first, raw.find_last_not_of(" \t") - first + 1);
-    if (name.size() > 24) return std::nullopt;
-    for (unsigned char ch : name)
-        if (ch < 0x20 || ch == 0x7f) return std::nullopt;
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < name.size(); ++chars) {
+        const long cp = next_code_point(name, i);
+        if (cp < 0) return refuse(why, "the name is not valid UTF-8 text");
+        if (cp < 0x20 || (cp >= 0x7f && cp < 0xa0)) return refuse(why, "the name holds a control character");
+    }
+    if (chars > 24) return refuse(why, "the name is longer than 24 characters");
     return name;
 }
 

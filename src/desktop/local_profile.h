@@ -18,8 +18,10 @@ class Log;
 
 namespace fireline {
 
-// A name fit to show: trimmed, printable, 1 to 24 characters; nullopt otherwise.
-std::optional<std::string> clean_profile_name(const std::string& name);
+// A name fit to show: trimmed, printable UTF-8, 1 to 24 characters; nullopt otherwise, with the reason in why.
+std::optional<std::string> clean_profile_name(const std::string& name, std::string* why = nullptr);
+// The name in single quotes, fit for a log line: bytes that are not UTF-8 text and controls show as \xNN.
+std::string quoted_name(const std::string& raw);
 // The account's user name, or "Player".
 std::string account_name();
 

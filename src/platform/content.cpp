@@ -66,12 +66,16 @@ public:
     AudioClipRef audio(std::string_view p) override { return world_.resources().audio(p); }
     TemplateRef prefab(std::string_view p) override { return world_.resources().prefab(p); }
 
-    // Builds an object and its subtree, detached from any scene (nothing wakes yet).
-    std::unique_ptr<GameObject> make(const json& doc) {
-        auto o = make_one(doc);
-        if (auto it = doc.find("children"); it != doc.end() && it->is_array()) {
-            for (const json& chdoc : *it) {
-                auto ch = make(chdoc);
+    // Builds an object and its subtree, detached from any scene (nothing wakes yet). An entry that is not a
+    // well-typed object is logged with its place in the file (where, such as "objects/2/children/0") and
+    // skipped: nullptr.
+    std::unique_ptr<GameObject> make(const json& doc, const std::string& where) {
+        auto o = make_one(doc, where);
+        if (!o) return nullptr;
+        if (const json* list = array_member(doc, "children", where)) {
+            for (std::size_t i = 0; i < list->size(); ++i) {
+                auto ch = make((*list)[i], child_place(where, i));
+                if (!ch) continue;
                 ch->parent_ = o.get();
                 o->children_.push_back(std::move(ch));
             }
@@ -84,14 +88,16 @@ public:
     struct Pending {
         const json* doc;
         GameObject* parent;  // null: a root of the scene
+        std::string where;
     };
     std::vector<Pending> to_make;
     std::size_t fields_read = 0;
 
     void make_next(std::vector<std::unique_ptr<GameObject>>& roots) {
-        const Pending next = to_make.back();
+        const Pending next = std::move(to_make.back());
         to_make.pop_back();
-        auto o = make_one(*next.doc);
+        auto o = make_one(*next.doc, next.where);
+        if (!o) return;
         GameObject* raw = o.get();
         if (next.parent) {
             o->parent_ = next.parent;
@@ -100,12 +106,20 @@ public:
             scene_roots.push_back(raw);
             roots.push_back(std::move(o));
         }
-        if (auto it = next.doc->find("children"); it != next.doc->end() && it->is_array())
-            for (auto ch = it->rbegin(); ch != it->rend(); ++ch) to_make.push_back({&*ch, raw});
+        if (const json* list = array_member(*next.doc, "children", next.where))
+            for (std::size_t i = list->size(); i-- > 0;) to_make.push_back({&(*list)[i], raw, child_place(next.where, i)});
     }
 
-    // One object without its children.
-    std::unique_ptr<GameObject> make_one(const json& doc) {
+    static std::string child_place(const std::string& where, std::size_t i) {
+        return (where.empty() ? "" : where + "/") + "children/" + std::to_string(i);
+    }
+
+    // One object without its children; nullptr (logged) when the entry is not a well-typed object.
+    std::unique_ptr<GameObject> make_one(const json& doc, const std::string& where) {
+        if (std::string why = object_fault(doc); !why.empty()) {
+            skip(where, why);
+            return nullptr;
+        }
         std::string name = doc.value("name", std::string("GameObject"));
         auto o = std::make_unique<GameObject>(world_, name);
         o->id_ = world_.next_id();
@@ -118,8 +132,14 @@ public:
         if (read_vec(doc, "rotation", euler)) o->transform_.local_rotation = quat_from_euler(euler);
         read_vec(doc, "scale", o->transform_.local_scale);
 
-        if (auto it = doc.find("components"); it != doc.end() && it->is_array()) {
-            for (const json& cdoc : *it) {
+        const std::string at = where.empty() ? "" : where + "/";
+        if (const json* list = array_member(doc, "components", where)) {
+            for (std::size_t i = 0; i < list->size(); ++i) {
+                const json& cdoc = (*list)[i];
+                if (std::string why = component_fault(cdoc); !why.empty()) {
+                    skip(at + "components/" + std::to_string(i), why);
+                    continue;
+                }
                 const std::string type = cdoc.value("type", std::string());
                 const ClassInfo* info = registry().find(type);
                 if (!info) {
@@ -136,6 +156,11 @@ public:
             }
         }
         return o;
+    }
+
+    void skip(const std::string& where, const std::string& why) {
+        world_.log().error(source_ + ": " + (where.empty() ? "the root object" : where) + ": " + why +
+                           "; entry skipped");
     }
 
     // Fields are read once the whole tree exists, so references inside it resolve.
@@ -178,6 +203,31 @@ public:
     }
 
 private:
+    // Why doc cannot be built as an object; empty when it can.
+    static std::string object_fault(const json& doc) {
+        if (!doc.is_object()) return "an object entry must be a JSON object, not " + std::string(doc.type_name());
+        for (const char* key : {"name", "tag"})
+            if (auto it = doc.find(key); it != doc.end() && !it->is_string()) return "'" + std::string(key) + "' must be a string";
+        for (const char* key : {"active", "persistent"})
+            if (auto it = doc.find(key); it != doc.end() && !it->is_boolean()) return "'" + std::string(key) + "' must be true or false";
+        return {};
+    }
+    static std::string component_fault(const json& doc) {
+        if (!doc.is_object()) return "a component entry must be a JSON object, not " + std::string(doc.type_name());
+        if (auto it = doc.find("type"); it == doc.end() || !it->is_string()) return "'type' must be a string";
+        if (auto it = doc.find("enabled"); it != doc.end() && !it->is_boolean()) return "'enabled' must be true or false";
+        return {};
+    }
+    // The member as an array; one of another type is logged and left out.
+    const json* array_member(const json& doc, const char* key, const std::string& where) {
+        auto it = doc.find(key);
+        if (it == doc.end()) return nullptr;
+        if (it->is_array()) return &*it;
+        world_.log().error(source_ + ": " + (where.empty() ? "the root object" : where) + ": '" + key +
+                           "' must be a list; left out");
+        return nullptr;
+    }
+
     bool read_vec(const json& doc, const char* key, Vec3& out) {
         auto it = doc.find(key);
         if (it == doc.end()) return false;
@@ -202,7 +252,8 @@ GameObject* World::build(const json& doc, GameObject* parent, const std::string&
         return nullptr;
     }
     ObjectBuilder ctx(*this, source);
-    auto root = ctx.make(doc);
+    auto root = ctx.make(doc, "");
+    if (!root) return nullptr;
     GameObject* raw = root.get();
     ctx.template_root = raw;
     ctx.read_fields();
@@ -224,7 +275,12 @@ GameObject* World::instantiate(const TemplateRef& t, GameObject* parent) {
         return nullptr;
     }
     json doc = t->root;
-    std::string base = doc.value("name", std::string());
+    if (!doc.is_object()) {
+        log_.error(t->path + ": a template must be a JSON object");
+        return nullptr;
+    }
+    auto named = doc.find("name");
+    std::string base = named != doc.end() && named->is_string() ? named->get<std::string>() : std::string();
     if (base.empty()) {
         base = t->path;
         if (auto slash = base.rfind('/'); slash != std::string::npos) base = base.substr(slash + 1);
@@ -293,7 +349,10 @@ bool World::build_step(SceneLoad& op) {
     }
     case 1: {
         static const json none = json::array();
-        const json& objects = op.doc_->contains("objects") ? (*op.doc_)["objects"] : none;
+        auto listed = op.doc_->find("objects");
+        const json& objects = listed != op.doc_->end() && listed->is_array() ? *listed : none;
+        if (listed != op.doc_->end() && !listed->is_array() && op.next_root_ == 0 && !op.context_)
+            log_.error("scenes/" + op.name_ + ": 'objects' must be a list; the scene is empty");
         // One context for the whole load: fields wait in it until every root exists.
         if (!op.context_) op.context_ = std::make_shared<ObjectBuilder>(*this, "scenes/" + op.name_);
         auto& c = *std::static_pointer_cast<ObjectBuilder>(op.context_);
@@ -301,13 +360,18 @@ bool World::build_step(SceneLoad& op) {
         if (budget > 0) {
             // At least one object a slice, however small the budget.
             while (!c.to_make.empty() || op.next_root_ < objects.size()) {
-                if (c.to_make.empty()) c.to_make.push_back({&objects[op.next_root_++], nullptr});
+                if (c.to_make.empty()) {
+                    const std::size_t i = op.next_root_++;
+                    c.to_make.push_back({&objects[i], nullptr, "objects/" + std::to_string(i)});
+                }
                 c.make_next(op.scene_->roots_);
                 if (spent()) break;
             }
         } else {
             while (op.next_root_ < objects.size() && c.built < kObjectsPerFrame) {
-                auto root = c.make(objects[op.next_root_++]);
+                const std::size_t i = op.next_root_++;
+                auto root = c.make(objects[i], "objects/" + std::to_string(i));
+                if (!root) continue;
                 c.scene_roots.push_back(root.get());
                 op.scene_->roots_.push_back(std::move(root));
             }

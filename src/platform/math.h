@@ -1,6 +1,8 @@
 #pragma once
 // Vector and rotation types of the runtime: glm underneath, plain names on top.
 
+#include <limits>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -19,5 +21,12 @@ struct Color {
 // Euler angles in degrees, applied z, then x, then y (the usual order of 2D-first engines).
 Quat quat_from_euler(const Vec3& degrees);
 Vec3 euler_from_quat(const Quat& q);
+
+// a + b held at the ends of int's range: counters kept in the settings must stop, not wrap.
+constexpr int add_saturated(int a, int b) {
+    int sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}
 
 }  // namespace platform

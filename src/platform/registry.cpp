@@ -1,6 +1,8 @@
 #include "platform/registry.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace platform {
 
@@ -75,7 +77,13 @@ json finite(double v) {
     return v;
 }
 float read_number(const json& j, const char* what) {
-    if (j.is_number()) return j.get<float>();
+    if (j.is_number()) {
+        // A double past float's range does not convert; the field keeps its value and the entry is logged.
+        const double d = j.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+            throw FieldError("number out of range: " + j.dump());
+        return static_cast<float>(d);
+    }
     if (j.is_boolean()) return j.get<bool>() ? 1.f : 0.f;
     throw FieldError(std::string("expected ") + what);
 }
@@ -87,8 +95,21 @@ void FieldCodec<bool>::read(const json& j, bool& v, FieldContext&) {
     else throw FieldError("expected a bool");
 }
 void FieldCodec<int>::read(const json& j, int& v, FieldContext&) {
-    if (j.is_number_integer()) v = j.get<int>();
-    else if (j.is_number()) v = static_cast<int>(j.get<double>());
+    constexpr auto lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    const auto out_of_range = [&] { return FieldError("int out of range: " + j.dump()); };
+    if (j.is_number_unsigned()) {
+        if (j.get<std::uint64_t>() > static_cast<std::uint64_t>(hi)) throw out_of_range();
+        v = static_cast<int>(j.get<std::uint64_t>());
+    } else if (j.is_number_integer()) {
+        const auto n = j.get<std::int64_t>();
+        if (n < lo || n > hi) throw out_of_range();
+        v = static_cast<int>(n);
+    } else if (j.is_number()) {
+        // Truncated toward zero, as the cast does; only values that truncate into range are taken.
+        const double d = j.get<double>();
+        if (!(d > double(lo) - 1 && d < double(hi) + 1)) throw out_of_range();
+        v = static_cast<int>(d);
+    }
     else if (j.is_boolean()) v = j.get<bool>();
     else throw FieldError("expected an int");
 }

@@ -25,7 +25,7 @@ void SampleRange::start() {
 }
 
 void SampleRange::OnMouseDown() {
-    ++hits;
+    hits = add_saturated(hits, 1);
     world().store().set_int("sample_hits", hits);
     if (auto* src = object().get<AudioSource>(); src && shot) src->play_one_shot(shot, 0.9f);
     if (smoke) smoke->emit(12);

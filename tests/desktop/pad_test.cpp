@@ -137,9 +137,7 @@ struct PadGame : ::testing::Test {
         return top && top->active_in_hierarchy();
     }
     int shots() const {
-        int n = 0;
-        for (const SoundStart& s : const_cast<PadGame*>(this)->w().service<SoundLog>().starts) n += s.clip == kShot;
-        return n;
+        return static_cast<int>(const_cast<PadGame*>(this)->w().service<SoundLog>().count(kShot));
     }
 
     // The MG6 in the gun view, loaded, cocked and on automatic.

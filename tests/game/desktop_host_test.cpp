@@ -20,6 +20,7 @@
 #include "menu/GameModeSelection.h"
 #include "platform/files/data_folder.h"
 #include "platform/session.h"
+#include "platform/store/settings_store.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/world.h"
@@ -97,11 +98,12 @@ TEST_F(DesktopHostTest, TheVideoCardRewardsOnlyAVideoWatchedToTheEnd) {
         const char* method;
         bool watch;
         const char* log;  // what the game says when the answer arrives
+        bool to_ads;      // answered with Ads.VideoEndedGood; otherwise GameModeSelection.IzAS_OdgledaoVideo
     } cases[] = {
-        {"ShowVideo", true, "IZ_AS_OdgledanVideo   pozvanUnlock"},
-        {"ShowRewardVide0", true, "IZ_AS_OdgledanVideo   pozvanUnlock"},
-        {"ShowVideo", false, nullptr},
-        {"ShowRewardVide0", false, nullptr},
+        {"ShowVideo", true, "IZ_AS_OdgledanVideo   pozvanUnlock", true},
+        {"ShowRewardVide0", true, "IZ_AS_OdgledanVideo   pozvanUnlock", false},
+        {"ShowVideo", false, nullptr, false},
+        {"ShowRewardVide0", false, nullptr, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.method) + (c.watch ? " watched" : " closed"));
@@ -111,6 +113,7 @@ TEST_F(DesktopHostTest, TheVideoCardRewardsOnlyAVideoWatchedToTheEnd) {
         g.world().find_path("InitMenu/Panel_main-menu2")->set_active(true);
         g.frames(1);
         GameModeSelection::unlockWeapon = true;
+        Ads::VideoEnded = false;
         g.world().set_time_scale(0.05f);  // slow motion must not stretch the video
         g.host->call(c.method, "");
         GameObject* card = g.screen("video_card");
@@ -123,6 +126,9 @@ TEST_F(DesktopHostTest, TheVideoCardRewardsOnlyAVideoWatchedToTheEnd) {
             EXPECT_FALSE(g.logged(c.log));
             g.frames(4);
             EXPECT_TRUE(g.logged(c.log));
+            // Both answers end in the same line; which one came shows in what only Ads.VideoEndedGood does.
+            EXPECT_EQ(Ads::VideoEnded, c.to_ads);
+            EXPECT_EQ(g.logged("unlockWeapon  je  :  True"), c.to_ads);
         } else {
             card->get<DesktopVideoCard>()->Close();
             g.frames(2);
@@ -158,6 +164,40 @@ TEST_F(DesktopHostTest, TheBackKeyClosesTheHostsTopScreenAndNeverReachesTheGame)
     EXPECT_FALSE(g.logged("host: ShowExitPanel")) << "the game never saw those three presses";
     back();
     EXPECT_TRUE(g.logged("host: ShowExitPanel")) << "with no host screen up the game has the key again";
+}
+
+TEST_F(DesktopHostTest, TheBackKeyOnTheCameraPromptAnswersNo) {
+    Launch g(dir);
+    g.frames(100);
+    start_init::hasCameraPremission = true;  // so a "no" that never arrives shows
+    g.world().store().set_int("FlashUkljucen", 0);
+    g.host->call("RequestCameraPremission");
+    ASSERT_TRUE(g.screen("camera_dialog"));
+    g.world().input().key_down("back");
+    g.world().input().key_up("back");
+    g.frames(2);
+    EXPECT_FALSE(g.screen("camera_dialog"));
+    EXPECT_FALSE(start_init::hasCameraPremission) << "the game heard no";
+    EXPECT_NE(g.world().store().get_int("FlashUkljucen", 0), 1);
+    ASSERT_TRUE(g.host->profile().camera.has_value()) << "the answer is remembered";
+    EXPECT_FALSE(*g.host->profile().camera);
+}
+
+TEST_F(DesktopHostTest, SettingsWrittenDuringPlayAreThereWhenTheStoreOpensAfterQuit) {
+    {
+        Launch g(dir);
+        g.frames(100);  // the menu writes the lifetime round count as it comes up
+        ASSERT_TRUE(g.world().store().has("ukupno_metaka"));
+        g.world().store().set_int("menu_pozicija", 7);
+        g.world().store().set_bools("checkKontrole", {true, false, true});
+        g.session->quit();
+    }
+    Log log;
+    SettingsStore again(log);
+    ASSERT_TRUE(again.open(dir / "settings.db"));
+    EXPECT_TRUE(again.has("ukupno_metaka"));
+    EXPECT_EQ(again.get_int("menu_pozicija"), 7);
+    EXPECT_EQ(again.get_bools("checkKontrole"), (std::vector<bool>{true, false, true}));
 }
 
 TEST_F(DesktopHostTest, SignInAvatarAndBestScoresBelongToTheLocalProfile) {
@@ -205,6 +245,24 @@ TEST_F(DesktopHostTest, SignInAvatarAndBestScoresBelongToTheLocalProfile) {
     Launch g(dir);
     EXPECT_EQ(g.host->profile().name, "Bo") << "the changed name is remembered";
     EXPECT_FALSE(g.host->profile().signed_in);
+}
+
+TEST_F(DesktopHostTest, ANameThatIsNotUtf8IsRefusedAndSignInStillWorks) {
+    const char* user = std::getenv("USER");
+    const std::string saved_user = user ? user : "";
+    ::setenv("USER", "Ana\xff", 1);
+    {
+        Launch g(dir, "Bo\xfe");
+        g.frames(120);
+        EXPECT_TRUE(LeaderBoard::Login) << "sign-in goes on under a usable name";
+        EXPECT_NE(g.host->profile().name, "Ana\xff");
+        EXPECT_NE(g.host->profile().name, "Bo\xfe");
+        g.host->call("AddScore", "57_0");
+    }
+    if (user) ::setenv("USER", saved_user.c_str(), 1);
+    else ::unsetenv("USER");
+    Launch g(dir);
+    EXPECT_TRUE(g.host->profile().signed_in) << "the profile was saved";
 }
 
 TEST_F(DesktopHostTest, AnEmptyBoardAsksOnlyForWhatIsMissing) {
@@ -359,6 +417,29 @@ TEST(DesktopProfile, NamesAndScoresFromOutsideAreChecked) {
     EXPECT_EQ(clean_profile_name("  Ana  ").value_or("?"), "Ana");
     for (const char* bad : {"", "   ", "tab\tinside\x01", "a-name-that-is-far-too-long-to-show"})
         EXPECT_FALSE(clean_profile_name(bad)) << bad;
+    // Names come from the command line and the account: bytes that are not UTF-8 are refused with a reason, and the
+    // 24-character limit counts characters, not bytes.
+    const std::string cyrillic13 = "\u0410\u043d\u0430\u0441\u0442\u0430\u0441\u0438\u044f\u041f\u0435\u0442\u0440";
+    std::string cyrillic24, cyrillic25;
+    for (int i = 0; i < 24; ++i) cyrillic24 += "\u0416";
+    cyrillic25 = cyrillic24 + "\u0416";
+    struct Name {
+        std::string text;
+        bool ok;
+    } names[] = {{cyrillic13, true},        {cyrillic24, true},         {cyrillic25, false},
+                 {"Ana\xff", false},        {"Ana\xc3", false},         {"\xc0\xaf", false} /* overlong */,
+                 {"\xed\xa0\x80", false} /* surrogate */, {"a\xc2\x85" "b", false} /* C1 control */,
+                 {"Jos\xc3\xa9 \xf0\x9f\x94\xa5", true}};
+    for (const Name& n : names) {
+        std::string why;
+        EXPECT_EQ(clean_profile_name(n.text, &why).has_value(), n.ok) << n.text;
+        if (!n.ok) {
+            EXPECT_FALSE(why.empty()) << n.text;
+        }
+    }
+    std::string why;
+    clean_profile_name("Ana\xff", &why);
+    EXPECT_NE(why.find("UTF-8"), std::string::npos) << why;
     struct Score {
         const char* text;
         bool ok;

@@ -248,11 +248,11 @@ TEST(GatlingTrigger, RecoilClipAndPitchFollowTheWeaponFlags) {
         s.trigger->Pucaj();
         s.frames();
         EXPECT_TRUE(s.find("MasterParent")->get<Animation>()->is_playing(c.clip)) << c.clip;
-        const std::size_t m = s.mark();
+        const std::uint64_t m = s.mark();
         s.trigger->Pucaj();
-        const auto& starts = s.w->service<SoundLog>().starts;
-        ASSERT_GT(starts.size(), m) << c.clip;
-        EXPECT_FLOAT_EQ(starts[m].pitch, c.pitch) << c.clip;
+        const auto starts = s.sounds_since(m);
+        ASSERT_FALSE(starts.empty()) << c.clip;
+        EXPECT_FLOAT_EQ(starts[0].pitch, c.pitch) << c.clip;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/save_load_GlobalSettings.h"
 #include "app/weapon_catalogue.h"
+#include "menu/Panel_Main_Menu2.h"
 #include "platform/audio/audio_source.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
@@ -159,6 +160,37 @@ TEST_F(GunView, SliderSetsTheTimeScaleAndAudioPitchFollows) {
     }
 }
 
+// Every other test keeps the order 0 to 12, where a position and its catalogue row are the same number; here
+// they differ, so showing the row of the position (instead of the row the order gives) shows.
+TEST_F(GunView, TheCarouselShowsTheWeaponTheShuffledOrderPutsAtEachPosition) {
+    boot();
+    const std::vector<int> order = {3, 0, 4, 1, 2, 9, 5, 12, 7, 11, 6, 10, 8};
+    fireline::save_load_GlobalSettings::vr_Oruzja = order;
+    GameObject* carousel = at("InitMenu/Panel_main-menu2");
+    at("InitMenu")->set_active(true);
+    carousel->set_active(true);
+    frames(2);
+    auto* menu = carousel->get("Panel_Main_Menu2");
+    ASSERT_TRUE(menu);
+    const auto* pictures = menu->info()->field("Menu_Oruzja");
+    ASSERT_TRUE(pictures);
+    const auto sprites = pictures->write(*menu);
+    fireline::Panel_Main_Menu2::pozicija = -1;  // the first step right lands on position 0
+    for (int p = 0; p < 13; ++p) {
+        carousel->send("nextWPN");
+        frames(1);
+        ASSERT_EQ(fireline::Panel_Main_Menu2::pozicija, p);
+        if (p != 0 && p != 2 && p != 6 && p != 9 && p != 12) continue;
+        const auto row = static_cast<std::size_t>(order[static_cast<std::size_t>(p)]);
+        SCOPED_TRACE("position " + std::to_string(p) + ", catalogue row " + std::to_string(row));
+        auto* picture = world().find("btn_Oruzje")->get<Image>();
+        ASSERT_TRUE(picture && picture->sprite);
+        EXPECT_EQ(picture->sprite->path, sprites[row]);
+        EXPECT_EQ(world().find("txt_weapon_name")->get<Text>()->text, fireline::weapon_table()[row][0]);
+        EXPECT_EQ(world().find("txt_description")->get<Text>()->text, fireline::weapon_descriptions()[row][1]);
+    }
+}
+
 TEST_F(GunView, BackKeyClosesPanelsFirstThenLeaves) {
     boot();
     open(3);
@@ -166,6 +198,8 @@ TEST_F(GunView, BackKeyClosesPanelsFirstThenLeaves) {
     GameObject* settings = at("PanelSettings");
     media->set_active(true);
     settings->set_active(true);
+    // With the settings up the gun cannot be dragged; leaving them must give the drag back.
+    at("InitMain/MasterParent_drag")->set_active(false);
     auto key_back = [&] {
         world().input().key_down("back");
         world().input().key_up("back");

@@ -77,7 +77,7 @@ TEST(MgunTrigger, FirstTickOfAPressClicksOnceForEachMissingCondition) {
         mg_clip_script::clip = c.magazine;
         mg_swipeHoriz::locked = c.swipe_safe;
         kalasLock::locked = c.kalas_safe;
-        const std::size_t m = s.mark();
+        const std::uint64_t m = s.mark();
         s.hold(1);
         EXPECT_EQ(s.clicks(m), c.clicks) << c.what;
         EXPECT_TRUE(mg_mguntrigger::pressed) << c.what;
@@ -296,9 +296,9 @@ TEST(MgunTrigger, RecoilClipAndPitchFollowTheWeaponFlags) {
         s.seconds(0.2);
         const std::size_t m = s.mark();
         s.hold(1);
-        const auto& starts = s.w->service<SoundLog>().starts;
-        ASSERT_GT(starts.size(), m) << c.clip;
-        EXPECT_FLOAT_EQ(starts[m].pitch, c.pitch) << c.clip;
+        const auto starts = s.sounds_since(m);
+        ASSERT_FALSE(starts.empty()) << c.clip;
+        EXPECT_FLOAT_EQ(starts[0].pitch, c.pitch) << c.clip;
     }
 }
 

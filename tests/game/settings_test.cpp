@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <unistd.h>
 
@@ -89,6 +90,16 @@ TEST_F(GameWorld, LeapYearsLastDayAndNewYearsDayAreOneDay) {
     on(2025, 1, 2);
     save_load_GlobalSettings::cold_Init(*w);
     EXPECT_EQ(w->store().get_int("starost_app"), 2);
+}
+
+TEST_F(GameWorld, StoredCountersStopAtTheLargestNumberInsteadOfWrapping) {
+    on(2026, 12, 21);
+    save_load_GlobalSettings::cold_Init(*w);
+    w->store().set_int("starost_app", INT_MAX);
+    on(2026, 12, 23);
+    save_load_GlobalSettings::cold_Init(*w);
+    EXPECT_EQ(w->store().get_int("starost_app"), INT_MAX);
+    EXPECT_EQ(save_load_GlobalSettings::br_dostupnih_oruzja, 13) << "an old app still counts its Wednesdays";
 }
 
 TEST(Catalogue, ToolButtonsPerRow) {

@@ -1,6 +1,8 @@
 #include "platform/anim/animation_clip.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <cmath>
 #include <stdexcept>
 
@@ -30,6 +32,13 @@ double number(const json& j, const std::string& what) {
     const double v = j.get<double>();
     if (!std::isfinite(v)) throw ClipError(what + " must be finite");
     return v;
+}
+
+// A number kept as a float: one past float's range would not convert.
+float float_number(const json& j, const std::string& what) {
+    const double v = number(j, what);
+    if (std::fabs(v) > std::numeric_limits<float>::max()) throw ClipError(what + " is out of range");
+    return static_cast<float>(v);
 }
 
 std::string text(const json& j, const std::string& what) {
@@ -86,7 +95,7 @@ ClipCurve read_curve(const json& c, const SpriteLoader& sprites, const std::stri
             else key.value = number(v, kat + "value (true or false)") != 0 ? 1.f : 0.f;
             break;
         default:
-            key.value = static_cast<float>(number(v, kat + "value"));
+            key.value = float_number(v, kat + "value");
         }
         curve.keys.push_back(std::move(key));
     }
@@ -106,8 +115,16 @@ ClipEvent read_event(const json& e, const std::string& where) {
     ev.method = text(*m, where + "method");
     if (ev.method.empty()) throw ClipError(where + "method must not be empty");
     if (auto a = e.find("arg"); a != e.end() && !a->is_null()) {
-        if (a->is_number_integer()) ev.arg = a->get<int>();
-        else if (a->is_number()) ev.arg = a->get<float>();
+        if (a->is_number_integer()) {
+            const bool fits = a->is_number_unsigned()
+                                  ? a->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                                  : a->get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                        a->get<std::int64_t>() <= std::numeric_limits<int>::max();
+            if (!fits) throw ClipError(where + "arg is out of range for an int");
+            ev.arg = static_cast<int>(a->get<std::int64_t>());
+        } else if (a->is_number()) {
+            ev.arg = float_number(*a, where + "arg");
+        }
         else if (a->is_string()) ev.arg = a->get<std::string>();
         else throw ClipError(where + "arg must be an int, a float or a string");
     }

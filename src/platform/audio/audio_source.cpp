@@ -45,8 +45,10 @@ bool AudioSource::can_play(const AudioClipRef& c, const char* what) {
 }
 
 void AudioSource::record(const AudioClip& c, bool one_shot, float scale) {
-    world().service<SoundLog>().starts.push_back(
-        {world().time().frame, object().path(), c.path, one_shot, voice_volume(scale), voice_pitch()});
+    SoundLog& log = world().service<SoundLog>();
+    // The object's path is only worth building when the details are kept.
+    log.record({world().time().frame, log.capacity() ? object().path() : std::string(), c.path, one_shot,
+                voice_volume(scale), voice_pitch()});
 }
 
 void AudioSource::play() {

@@ -20,13 +20,12 @@ namespace {
 // Reading a picture file bigger than this is a mistake, not a picture.
 constexpr std::uintmax_t max_picture_file_bytes = 64u << 20;
 
+// Pictures the game draws are never bigger than this a side, whatever a caller allows.
+constexpr int max_picture_side = 4096;
+
 bool is_png(std::span<const std::uint8_t> b) {
     static constexpr std::uint8_t sig[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
     return b.size() >= 8 && std::equal(sig, sig + 8, b.begin());
-}
-
-bool is_jpeg(std::span<const std::uint8_t> b) {
-    return b.size() >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff;
 }
 
 PictureResult fail(std::string why) { return PictureResult{std::nullopt, std::move(why)}; }
@@ -37,30 +36,57 @@ void append_bytes(void* context, void* data, int size) {
     out->insert(out->end(), p, p + size);
 }
 
+// Why bytes are not a PNG we read, or empty with its size in w and h.
+std::string png_fault(std::span<const std::uint8_t> bytes, int& w, int& h) {
+    if (bytes.empty()) return "not a picture: no data";
+    if (!is_png(bytes)) return "not a picture: only PNG is read";
+    const auto be32 = [&](std::size_t at) {
+        return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
+               std::uint32_t{bytes[at + 3]};
+    };
+    // Every chunk, before any decoding: the decoder sizes its buffers from chunk lengths it has not yet read.
+    bool sized = false;
+    for (std::size_t at = 8;;) {
+        if (bytes.size() - at < 12) return "truncated PNG: a chunk header runs past the end of the file";
+        const std::uint32_t len = be32(at);
+        const bool ihdr = std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                                     bytes.begin() + static_cast<std::ptrdiff_t>(at + 8), "IHDR");
+        if (len > bytes.size() - at - 12) return "damaged PNG: a chunk is longer than the file";
+        if (!sized) {
+            if (!ihdr || len != 13) return "damaged PNG: it does not start with its size (IHDR)";
+            const std::uint32_t pw = be32(at + 8), ph = be32(at + 12);
+            if (pw == 0 || ph == 0) return "damaged PNG: the picture is empty";
+            if (pw > static_cast<std::uint32_t>(max_picture_side) || ph > static_cast<std::uint32_t>(max_picture_side))
+                return "picture " + std::to_string(pw) + "x" + std::to_string(ph) + " is over the " +
+                       std::to_string(max_picture_side) + " pixel limit";
+            w = static_cast<int>(pw), h = static_cast<int>(ph), sized = true;
+        }
+        if (std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(at + 8), "IEND"))
+            return {};
+        at += 12 + len;
+    }
+}
+
 }  // namespace
 
 bool picture_size(std::span<const std::uint8_t> bytes, int& w, int& h) {
-    if (!is_png(bytes) && !is_jpeg(bytes)) return false;
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return false;
-    int comp = 0;
     int pw = 0, ph = 0;
-    if (stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &pw, &ph, &comp) == 0) return false;
-    if (pw <= 0 || ph <= 0) return false;
+    if (!png_fault(bytes, pw, ph).empty()) return false;
     w = pw;
     h = ph;
     return true;
 }
 
 PictureResult decode_picture(std::span<const std::uint8_t> bytes, int max_dim) {
-    if (bytes.empty()) return fail("not a picture: no data");
-    if (!is_png(bytes) && !is_jpeg(bytes)) return fail("not a picture: neither PNG nor JPEG");
     if (max_dim <= 0) return fail("picture size limit must be positive");
     int w = 0, h = 0;
-    if (!picture_size(bytes, w, h)) return fail("could not read the picture header (corrupt file?)");
+    if (std::string why = png_fault(bytes, w, h); !why.empty()) return fail(why);
     if (w > max_dim || h > max_dim) {
         return fail("picture " + std::to_string(w) + "x" + std::to_string(h) + " is over the " +
                     std::to_string(max_dim) + " pixel limit");
     }
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return fail("picture file too large");
     int dw = 0, dh = 0, comp = 0;
     stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &dw, &dh, &comp, 4);
     if (pixels == nullptr) {

@@ -1,5 +1,5 @@
 #pragma once
-// Pictures in memory: 8-bit RGBA, decoded from PNG/JPEG and written back as PNG.
+// Pictures in memory: 8-bit RGBA, decoded from PNG and written back as PNG.
 
 #include <cstdint>
 #include <filesystem>
@@ -20,12 +20,13 @@ struct PictureResult {
     std::string error;  // empty when picture holds a value
 };
 
-// PNG or JPEG only. The size is read from the header first so a hostile file cannot make us
-// allocate a huge buffer: anything wider or taller than max_dim is refused before decoding.
+// PNG only. The chunks are walked and the size read from the header first so a hostile file cannot make us
+// allocate a huge buffer: a chunk longer than the file, or a picture wider or taller than max_dim (at most 4096),
+// is refused before decoding.
 PictureResult decode_picture(std::span<const std::uint8_t> bytes, int max_dim = 4096);
 PictureResult load_picture_file(const std::filesystem::path& file, int max_dim = 4096);
 
-// Header only; false when the bytes are not a PNG or JPEG we can size.
+// Header only; false when the bytes are not a PNG we would decode.
 bool picture_size(std::span<const std::uint8_t> bytes, int& w, int& h);
 
 // Empty on failure (bad size, pixel count not matching).

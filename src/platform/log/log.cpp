@@ -1,5 +1,6 @@
 #include "platform/log/log.h"
 
+#include <functional>
 #include <system_error>
 
 namespace platform {
@@ -15,8 +16,9 @@ const char* to_string(LogLevel level) {
 
 Log::~Log() { close_file(); }
 
-void Log::write(LogLevel level, std::string_view text) {
-    lines_.push_back({level, std::string(text)});
+namespace {
+
+std::string format_line(LogLevel level, std::string_view text) {
     std::string line;
     line.reserve(text.size() + 10);
     if (level != LogLevel::info) {
@@ -25,9 +27,33 @@ void Log::write(LogLevel level, std::string_view text) {
     }
     line += text;
     line += '\n';
+    return line;
+}
+
+}  // namespace
+
+void Log::write(LogLevel level, std::string_view text) {
+    lines_.push_back({level, std::string(text)});
+    const std::string line = format_line(level, text);
     if (to_stdout_) std::fwrite(line.data(), 1, line.size(), stdout);
     if (to_stderr_) std::fwrite(line.data(), 1, line.size(), stderr);
     if (file_) write_file(line);
+}
+
+void Log::replay(bool& done, const std::function<void(const std::string&)>& out) {
+    if (done) return;
+    done = true;
+    for (const LogLine& l : lines_) out(format_line(l.level, l.text));
+}
+
+void Log::set_stderr(bool on) {
+    to_stderr_ = on;
+    if (on) replay(stderr_replayed_, [](const std::string& line) { std::fwrite(line.data(), 1, line.size(), stderr); });
+}
+
+void Log::set_stdout(bool on) {
+    to_stdout_ = on;
+    if (on) replay(stdout_replayed_, [](const std::string& line) { std::fwrite(line.data(), 1, line.size(), stdout); });
 }
 
 bool Log::open_file(const std::filesystem::path& path, std::size_t max_bytes) {
@@ -40,6 +66,9 @@ bool Log::open_file(const std::filesystem::path& path, std::size_t max_bytes) {
     file_max_ = max_bytes;
     file_bytes_ = static_cast<std::size_t>(std::filesystem::file_size(path, ec));
     if (ec) file_bytes_ = 0;
+    replay(file_replayed_, [this](const std::string& line) {
+        if (file_) write_file(line);
+    });
     return true;
 }
 

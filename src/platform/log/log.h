@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +36,11 @@ public:
     const std::vector<LogLine>& lines() const { return lines_; }
     void clear_memory() { lines_.clear(); }
 
-    void set_stderr(bool on) { to_stderr_ = on; }
+    // A sink attached for the first time also gets the lines written before it (the settings store opens and
+    // may warn before the front end attaches its sinks).
+    void set_stderr(bool on);
     // Also echo to stdout (the headless driver prints the game log there).
-    void set_stdout(bool on) { to_stdout_ = on; }
+    void set_stdout(bool on);
 
     // The file sink keeps at most max_bytes: when full, the file is rotated to "<name>.1".
     bool open_file(const std::filesystem::path& path, std::size_t max_bytes = 1 << 20);
@@ -45,6 +48,7 @@ public:
 
 private:
     void write_file(std::string_view line);
+    void replay(bool& done, const std::function<void(const std::string&)>& out);
 
     std::vector<LogLine> lines_;
     bool to_stderr_ = false;
@@ -53,6 +57,7 @@ private:
     std::filesystem::path file_path_;
     std::size_t file_bytes_ = 0;
     std::size_t file_max_ = 0;
+    bool stderr_replayed_ = false, stdout_replayed_ = false, file_replayed_ = false;
 };
 
 }  // namespace platform

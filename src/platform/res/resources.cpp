@@ -78,7 +78,7 @@ std::shared_ptr<const nlohmann::json> Resources::json_doc(std::string_view path)
 
 SpriteRef Resources::sprite(std::string_view path) {
     if (auto it = sprites_.find(path); it != sprites_.end()) return it->second;
-    auto file = find(path, {".png", ".jpg"});
+    auto file = find(path, {".png"});
     if (!file) {
         if (!reported("sprite:" + std::string(path))) log_.error("sprite not found: " + std::string(path));
         return nullptr;

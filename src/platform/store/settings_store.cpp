@@ -9,6 +9,8 @@
 #include <fstream>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace platform {
 
 namespace fs = std::filesystem;
@@ -137,6 +139,26 @@ fs::path aside_name(const fs::path& file) {
     return {};
 }
 
+// Whether this process may write the file and make files beside it (SQLite's journal and WAL).
+bool writable(const fs::path& file) {
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    return ::access(folder.c_str(), W_OK) == 0 && ::access(file.c_str(), W_OK) == 0;
+}
+
+// A path as an SQLite URI path: the characters URIs give a meaning to are escaped.
+std::string uri_path(const fs::path& file) {
+    std::string out;
+    for (unsigned char c : fs::absolute(file).string()) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x21 || c >= 0x7f) {
+            static constexpr char hex[] = "0123456789ABCDEF";
+            out += {'%', hex[c >> 4], hex[c & 15]};
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 fs::path with_suffix(const fs::path& file, const char* suffix) {
     fs::path p = file;
     p += suffix;
@@ -156,6 +178,7 @@ void SettingsStore::close_db() {
 
 void SettingsStore::close() {
     close_db();
+    read_only_ = false;
     values_.clear();
     changed_.clear();
     cleared_ = false;
@@ -179,7 +202,7 @@ bool SettingsStore::open(const fs::path& file) {
 
     std::string reason;
     Attempt attempt = attempt_open(reason);
-    if (attempt == Attempt::ok) return true;
+    if (attempt == Attempt::ok) return !read_only_;
     if (attempt == Attempt::failed) return memory_only(reason);
 
     // Damaged or foreign: keep the bytes under a new name (with any journal next to it) and start afresh.
@@ -227,6 +250,7 @@ SettingsStore::Attempt SettingsStore::attempt_open(std::string& reason) {
     }
     reason = raw_damage(path_, size);
     if (!reason.empty()) return Attempt::damaged;
+    if (exists && !writable(path_)) return attempt_read_only(reason);
 
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
@@ -240,7 +264,7 @@ SettingsStore::Attempt SettingsStore::attempt_open(std::string& reason) {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     bool damaged = false;
-    if (!load(reason, damaged)) {
+    if (!load(reason, damaged, false)) {
         close_db();
         values_.clear();
         return damaged ? Attempt::damaged : Attempt::failed;
@@ -248,12 +272,42 @@ SettingsStore::Attempt SettingsStore::attempt_open(std::string& reason) {
     return Attempt::ok;
 }
 
+// The folder or the file cannot be written (a read-only disk, someone else's folder): the values are read and
+// served, nothing is ever written, and the file stays as it is.
+SettingsStore::Attempt SettingsStore::attempt_read_only(std::string& reason) {
+    // Without write access SQLite cannot make the WAL's index beside the file; immutable reads the file alone,
+    // which holds every save once the last writer closed it.
+    const std::string uri = "file:" + uri_path(path_) + "?mode=ro";
+    for (const char* extra : {"", "&immutable=1"}) {
+        close_db();
+        values_.clear();
+        int rc = sqlite3_open_v2((uri + extra).c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        bool damaged = false;
+        if (rc == SQLITE_OK && load(reason, damaged, true)) {
+            close_db();  // save() then refuses quietly: the warning below is the one the player gets
+            read_only_ = true;
+            log_.warning(std::string(prefix) + path_.string() +
+                         " cannot be written (read-only folder or file); its settings are used, but changes will "
+                         "not be kept");
+            return Attempt::ok;
+        }
+        if (rc != SQLITE_OK) reason = sqlite_error(db_, rc);
+        if (damaged) break;
+    }
+    close_db();
+    values_.clear();
+    reason += " (and the folder cannot be written)";
+    return Attempt::failed;
+}
+
 // Checks the file is an intact database of ours (or empty), sets it up and reads every row into memory.
 // Nothing is written before the checks pass, so a foreign file is set aside with its bytes untouched.
-bool SettingsStore::load(std::string& reason, bool& damaged) {
+bool SettingsStore::load(std::string& reason, bool& damaged, bool read_only) {
     auto fail = [&](int rc) {
         reason = sqlite_error(db_, rc);
-        damaged = is_damage(rc);
+        // Our statements are fixed; a plain SQL error while reading a file says the file is not one SQLite can
+        // use (an unsupported schema format, say).
+        damaged = is_damage(rc) || (rc & 0xff) == SQLITE_ERROR || (rc & 0xff) == SQLITE_FORMAT;
         return false;
     };
     auto scalar = [&](const char* sql, int& out) {
@@ -275,6 +329,13 @@ bool SettingsStore::load(std::string& reason, bool& damaged) {
             damaged = true;
             return false;
         }
+    }
+    // Writable folder and file, yet SQLite opened it read-only (its header forbids writing): every save
+    // would fail while the game ran on.
+    if (!read_only && sqlite3_db_readonly(db_, "main") == 1) {
+        reason = "it opens read-only although it could be written";
+        damaged = true;
+        return false;
     }
 
     int app_id = 0;
@@ -302,13 +363,14 @@ bool SettingsStore::load(std::string& reason, bool& damaged) {
         return false;
     }
 
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    if (read_only && !has_settings) return true;  // nothing stored yet, and nothing can be
+    if (!read_only) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
     // Durability: WAL with synchronous=FULL fsyncs the log on every commit (and SQLite syncs the folder
     // when it creates the log), so a saved write survives power loss with one fsync per save.
     // DELETE mode would need synchronous=EXTRA for the same guarantee, since the commit there is the
     // unlink of the journal, which FULL does not sync. WAL also keeps a half-written save invisible.
-    {
+    if (!read_only) {
         Statement mode(db_, "PRAGMA journal_mode=WAL");
         if (!mode.ok()) return fail(mode.rc());
         int rc = mode.step();
@@ -320,7 +382,7 @@ bool SettingsStore::load(std::string& reason, bool& damaged) {
         if (int src = sqlite3_exec(db_, sync, nullptr, nullptr, nullptr); src != SQLITE_OK) return fail(src);
         if (!wal) log_.info(std::string(prefix) + "WAL unavailable, using a rollback journal");
     }
-    if (!has_settings) {
+    if (!has_settings && !read_only) {
         std::string sql = "BEGIN IMMEDIATE;"
                           "PRAGMA application_id=" + std::to_string(application_id) + ";"
                           "PRAGMA user_version=" + std::to_string(schema_version) + ";"
@@ -471,7 +533,7 @@ void SettingsStore::clear() {
 }
 
 bool SettingsStore::save() {
-    if (!db_) return false;  // memory-only: open() has already said so
+    if (!db_) return false;  // memory-only or read-only: open() has already said so
     if (!dirty()) return true;
 
     auto failed = [&](int rc) {

@@ -30,9 +30,11 @@ public:
 
     // Opens or creates the file (and its parent folders) and loads it, dropping whatever was in memory.
     // A damaged or foreign file is moved aside to "<name>.damaged" (".damaged.2", ... never overwriting),
-    // one warning is logged and the store starts empty. Returns false only when no file could be used;
-    // the store then keeps settings in memory for this run and has said so once in the log.
+    // one warning is logged and the store starts empty. A file that cannot be written (read-only folder) is
+    // read: its values are served and one warning says that changes will not be kept. Returns false when no
+    // file can be saved to; the store then keeps settings in memory for this run and has said so once in the log.
     bool open(const std::filesystem::path& file);
+    bool read_only() const { return read_only_; }
     // Drops the file and everything in memory without flushing.
     void close();
     bool is_open() const { return db_ != nullptr; }
@@ -67,7 +69,8 @@ private:
     enum class Attempt { ok, damaged, failed };
 
     Attempt attempt_open(std::string& reason);
-    bool load(std::string& reason, bool& damaged);
+    Attempt attempt_read_only(std::string& reason);
+    bool load(std::string& reason, bool& damaged, bool read_only);
     void set(std::string_view key, StoredValue v);
     void close_db();
     template <class T>
@@ -81,6 +84,8 @@ private:
     std::set<std::string, std::less<>> changed_;
     // clear() is pending: the file's table is emptied before the changed keys are written.
     bool cleared_ = false;
+    // Opened from a file this process cannot write: values are served, saves refused.
+    bool read_only_ = false;
     std::uint64_t saves_ = 0;
 };
 

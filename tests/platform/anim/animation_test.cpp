@@ -317,6 +317,11 @@ TEST(Animation, BadClipsAreOneClearErrorAndTheGoodOnesStay) {
         {R"({"name": "late", "length": 0.5, "events": [{"time": 0.7, "method": "Mark"}]})", "after the clip's end"},
         {R"({"name": "pair", "curves": [{"property": "localPosition.x", "keys": [[0, 1, 2]]}]})", "[time, value]"},
         {"42", "expected a resource path or a clip object"},
+        {R"({"name": "huge", "curves": [{"property": "localPosition.x", "keys": [[0, 2.2e62], [1, 2]]}]})",
+         "out of range"},
+        {R"({"name": "big", "length": 1, "events": [{"time": 0.5, "method": "Mark", "arg": 1e300}]})", "out of range"},
+        {R"({"name": "wide", "length": 1, "events": [{"time": 0.5, "method": "Mark", "arg": 8589934592}]})",
+         "out of range"},
     };
     for (const Case& c : cases) {
         World w(fixture_world());

@@ -238,9 +238,10 @@ TEST(AudioSource, SoundLogRecordsEveryStartAndSnapshotShowsState) {
     s->volume = 0.5f;
     s->pitch = 1.25f;
     r.frames(2);
+    r.w().service<SoundLog>().keep_details(8);
     s->play();
     s->play_one_shot(r.clip("sfx/half"), 0.5f);
-    const auto& starts = r.w().service<SoundLog>().starts;
+    const auto& starts = r.w().service<SoundLog>().starts();
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_EQ(starts[0].frame, 2u);
     EXPECT_EQ(starts[0].object, "rig/gun");
@@ -287,7 +288,7 @@ TEST(AudioSource, PlaysThatCannotHappenSayWhyAndStartNothing) {
         c.attempt(*s);
         EXPECT_TRUE(logged(r.w(), c.level, c.message));
         EXPECT_EQ(r.device().voice_count(), 0u);
-        EXPECT_TRUE(r.w().service<SoundLog>().starts.empty());
+        EXPECT_EQ(r.w().service<SoundLog>().total(), 0u);
         r.frames(1);
     }
 }

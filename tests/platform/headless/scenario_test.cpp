@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/backend/headless/scenario.h"
+#include "platform/wav/wav.h"
 
 namespace {
 
@@ -105,6 +106,37 @@ TEST(Scenario, ActivateFindsInactiveObjects) {
                                 "deactivate panel\nexpect-object panel/button /activeInHierarchy false\n"),
               0)
         << r.err.str();
+}
+
+// Full-automatic fire for hours must not grow memory: every start is counted exactly, the snapshot lists only
+// the latest.
+TEST(Scenario, SoundStartsAreCountedExactlyAndSnapshotsListOnlyTheLatest) {
+    Runner r("snd");
+    const fs::path content = r.dir / "content";
+    std::ofstream(content / "scenes/empty.json") << R"({"name": "empty", "objects": [
+        {"name": "gun", "components": [{"type": "AudioSource"}]}]})";
+    platform::Sound shot;
+    shot.sample_rate = 8000;
+    shot.samples.assign(80, 0.25f);
+    const auto wav = platform::encode_wav16(shot);
+    fs::create_directories(content / "sfx");
+    std::ofstream(content / "sfx/shot.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+
+    constexpr int kShots = 3000;
+    std::string script = "boot\nframes 1\n";
+    for (int i = 0; i < kShots; ++i) script += "call gun PlayOneShot sfx/shot\n";
+    const fs::path dump = r.dir / "snapshot.json";
+    script += "expect-sound sfx/shot " + std::to_string(kShots) + "\ndump " + dump.string() + "\n";
+    ASSERT_EQ(r.runner.run_text(script), 0) << r.err.str();
+
+    std::ifstream in(dump);
+    const auto snap = nlohmann::json::parse(in);
+    EXPECT_EQ(snap["soundCounts"]["sfx/shot"], kShots);
+    ASSERT_FALSE(snap["sounds"].empty());
+    EXPECT_LT(snap["sounds"].size(), static_cast<std::size_t>(kShots)) << "the list is bounded";
+    EXPECT_EQ(snap["sounds"].back()["clip"], "sfx/shot");
+    EXPECT_EQ(snap["sounds"].back()["object"], "gun");
 }
 
 }  // namespace

@@ -60,8 +60,8 @@ TEST(Picture, SaveIsAtomicAndLoadsBack) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(Picture, DecodesJpeg) {
-    // A flat colour survives JPEG's losses closely enough to check.
+TEST(Picture, JpegIsRefusedBeforeTheDecoderSeesIt) {
+    // The game ships PNG only; the JPEG decoder read out of bounds on ten bytes.
     Picture flat;
     flat.width = 16;
     flat.height = 8;
@@ -73,14 +73,58 @@ TEST(Picture, DecodesJpeg) {
             out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
         },
         &jpeg, 16, 8, 4, flat.rgba.data(), 95);
-    const auto out = platform::decode_picture(jpeg);
-    ASSERT_TRUE(out.picture) << out.error;
-    EXPECT_EQ(out.picture->width, 16);
-    EXPECT_EQ(out.picture->height, 8);
-    EXPECT_NEAR(out.picture->rgba[0], 200, 6);
-    EXPECT_NEAR(out.picture->rgba[1], 40, 6);
-    EXPECT_NEAR(out.picture->rgba[2], 90, 6);
-    EXPECT_EQ(out.picture->rgba[3], 255);
+    const std::vector<std::uint8_t> hostile = {0xff, 0xd8, 0xff, 0xc4, 0x1f, 0x00, 0x00, 0x00, 0x3a, 0xd2};
+    for (const std::vector<std::uint8_t>& bytes : {jpeg, hostile}) {
+        const auto out = platform::decode_picture(bytes);
+        EXPECT_FALSE(out.picture);
+        EXPECT_NE(out.error.find("only PNG"), std::string::npos) << out.error;
+        int w = 0, h = 0;
+        EXPECT_FALSE(platform::picture_size(bytes, w, h));
+    }
+}
+
+// A PNG's chunk: length, type, data, and a CRC we do not check.
+void put_chunk(std::vector<std::uint8_t>& out, const char* type, std::uint32_t len, std::vector<std::uint8_t> data) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(len >> s));
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    out.insert(out.end(), 4, 0);
+}
+
+std::vector<std::uint8_t> png_head(std::uint32_t w, std::uint32_t h) {
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    std::vector<std::uint8_t> ihdr;
+    for (std::uint32_t v : {w, h})
+        for (int s = 24; s >= 0; s -= 8) ihdr.push_back(static_cast<std::uint8_t>(v >> s));
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    put_chunk(out, "IHDR", 13, ihdr);
+    return out;
+}
+
+TEST(Picture, ChunksAndSizeAreCheckedBeforeDecoding) {
+    // An IDAT that claims 2 GiB in a file of a few dozen bytes: the decoder would size its buffer from it.
+    std::vector<std::uint8_t> long_chunk = png_head(16, 16);
+    put_chunk(long_chunk, "IDAT", 0x7ffffff0u, {0x78, 0x9c, 0, 0});
+    std::vector<std::uint8_t> no_size = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    put_chunk(no_size, "IDAT", 2, {0, 0});
+    put_chunk(no_size, "IEND", 0, {});
+    const std::vector<std::uint8_t> huge_header = png_head(60000, 60000);
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> data;
+        const char* says;
+    } cases[] = {
+        {"chunk longer than the file", long_chunk, "longer than the file"},
+        {"no IHDR first", no_size, "IHDR"},
+        {"huge header", huge_header, "60000x60000"},
+        {"wider than 4096", platform::encode_png(gradient(4097, 1)), "4097x1"},
+    };
+    for (const auto& c : cases) {
+        const auto r = platform::decode_picture(c.data, 1 << 20);  // the 4096 cap holds whatever a caller allows
+        EXPECT_FALSE(r.picture) << c.name;
+        EXPECT_NE(r.error.find(c.says), std::string::npos) << c.name << ": " << r.error;
+    }
+    EXPECT_TRUE(platform::decode_picture(platform::encode_png(gradient(4096, 1)), 1 << 20).picture);
 }
 
 TEST(Picture, SizeCapIsCheckedFromTheHeader) {

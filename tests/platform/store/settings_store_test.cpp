@@ -367,6 +367,54 @@ TEST_F(SettingsStoreTest, KillDuringSavesKeepsEveryAcknowledgedSaveWhole) {
     }
 }
 
+// A game killed at any moment, many times over: each launch carries on from what the last one saved, every save
+// a launch reported is there afterwards, and the file always opens without a warning.
+TEST_F(SettingsStoreTest, AHundredAndTwentyKillsAtRandomMomentsLoseNoReportedSave) {
+    std::mt19937 rng(20261225);
+    int reported = 0;  // the highest counter a child said it saved
+    for (int round = 0; round < 120; ++round) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            Log log;
+            SettingsStore store(log);
+            if (!store.open(file_) || !warnings(log).empty()) _exit(2);
+            for (int i = store.get_int("counter") + 1;; ++i) {
+                store.set_int("counter", i);
+                store.set_string("counter.text", std::to_string(i));
+                store.set_ints("history", std::vector<int>(static_cast<std::size_t>(i % 50), i));
+                if (!store.save()) _exit(3);
+                if (write(fds[1], &i, sizeof i) != sizeof i) _exit(4);
+            }
+        }
+        close(fds[1]);
+        // Anywhere from before the store opens to a good many saves in.
+        ::usleep(static_cast<useconds_t>(rng() % 40000));
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the child exited with " << WEXITSTATUS(status);
+        for (int i; read(fds[0], &i, sizeof i) == static_cast<ssize_t>(sizeof i);) reported = i;
+        close(fds[0]);
+
+        Log log;
+        SettingsStore store(log);
+        ASSERT_TRUE(store.open(file_)) << "round " << round;
+        EXPECT_TRUE(warnings(log).empty()) << "round " << round << ": " << warnings(log).front();
+        const int counter = store.get_int("counter");
+        ASSERT_GE(counter, reported) << "round " << round << ": a reported save is gone";
+        ASSERT_LE(counter, reported + 1) << "round " << round;  // committed, killed before it could say so
+        EXPECT_EQ(store.get_string("counter.text"), counter ? std::to_string(counter) : "") << "round " << round;
+        EXPECT_EQ(store.get_ints("history"), std::vector<int>(static_cast<std::size_t>(counter % 50), counter));
+        reported = counter;
+    }
+    EXPECT_GT(reported, 60) << "the kills came after some saves, not only before the first";
+    RecordProperty("saves", reported);
+}
+
 struct DamageCase {
     const char* name;
     std::function<std::string(const fs::path& scratch)> bytes;
@@ -401,6 +449,18 @@ const DamageCase damage_cases[] = {
     {"ForeignDatabase",
      [](const fs::path& d) {
          return foreign_database(d, "CREATE TABLE scores(name TEXT, points INT); INSERT INTO scores VALUES('a', 1);");
+     }},
+    {"HeaderForbidsWriting",  // SQLite would open it read-only and every save would fail
+     [](const fs::path& d) {
+         std::string b = real_store_bytes(d, 3);
+         b[18] = 3;
+         return b;
+     }},
+    {"UnsupportedSchemaFormat",  // SQLite refuses it with a plain SQL error, not as corrupt
+     [](const fs::path& d) {
+         std::string b = real_store_bytes(d, 3);
+         b[44] = static_cast<char>(0xfc), b[45] = b[46] = b[47] = static_cast<char>(0xff);
+         return b;
      }},
     {"ForeignDatabaseWithSettingsTable",
      [](const fs::path& d) {
@@ -453,6 +513,61 @@ TEST_P(DamagedFileTest, IsSetAsideWithItsBytesAndTheStoreStartsEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedFileTest, ::testing::ValuesIn(damage_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Runs body in a child that cannot write dir (as root: a child that gives up root, since root writes
+// anywhere); the child's exit code is body's failure count.
+int in_child_without_write_access(const fs::path& dir, const std::function<int()>& body) {
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (geteuid() == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+        } else {
+            fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+        }
+        const int failures = body();
+        _exit(failures);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    fs::permissions(dir, fs::perms::owner_all);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+TEST_F(SettingsStoreTest, AReadOnlyFolderServesTheSavedValuesAndWarnsOnceThatChangesAreNotKept) {
+    {
+        Log log;
+        SettingsStore store(log);
+        ASSERT_TRUE(store.open(file_));
+        store.set_int("shots", 250);
+        store.set_string("callsign", "kept");
+        ASSERT_TRUE(store.save());
+    }
+    const std::string before = read_bytes(file_);
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::others_read);
+    const int failures = in_child_without_write_access(dir_, [&] {
+        int bad = 0;
+        Log log;
+        SettingsStore store(log);
+        store.open(file_);
+        bad += store.get_int("shots") != 250;
+        bad += store.get_string("callsign") != "kept";
+        store.set_int("shots", 251);
+        bad += store.get_int("shots") != 251;  // the run goes on with its changes in memory
+        bad += store.save();
+        bad += store.save();
+        const auto w = warnings(log);
+        bad += w.size() != 1;
+        bad += w.empty() || w[0].find("not be kept") == std::string::npos;
+        return bad;
+    });
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(read_bytes(file_), before) << "nothing moved aside, nothing changed";
+    EXPECT_FALSE(fs::exists(sibling(".damaged")));
+}
 
 TEST_F(SettingsStoreTest, NewFoldersAndEmptyFilesOpenWithoutWarning) {
     const fs::path nested = dir_ / "a" / "b" / "settings.db";

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "platform/audio/sound_log.h"
 #include "platform/backend/headless/snapshot.h"
 #include "platform/files/data_folder.h"
 #include "platform/focus.h"
@@ -24,6 +25,9 @@ namespace platform {
 namespace {
 
 using json = nlohmann::json;
+
+// How many of the latest sound starts a snapshot lists (about 200 bytes each).
+constexpr std::size_t kSnapshotSounds = 1024;
 
 struct LineError {
     int code;
@@ -273,6 +277,8 @@ void ScenarioRunner::boot() {
             return h;
         },
         [&](World& w) {
+            // Snapshots list the latest sound starts; expect-sound reads the exact counts.
+            w.service<SoundLog>().keep_details(kSnapshotSounds);
             if (pending_date_) w.clock().set(*pending_date_, 0);
             if (pending_seed_) w.random().seed(*pending_seed_);
             if (world_hook) world_hook(w);
@@ -625,13 +631,17 @@ struct ScenarioRunner::Commands {
 
     // Counts host calls (by method) or sound starts (by clip); with ARG only the calls that passed exactly that text.
     static void count_calls(ScenarioRunner& r, const Args& a, bool host) {
-        const json s = r.snap();
+        const json s = host ? r.snap() : json();
         auto counts = [&](const json& e) {
             if (e[host ? "method" : "clip"] != a[1]) return false;
             return a.size() < 4 || (e.contains("arg") && e["arg"] == a[3]);
         };
-        int n = 0;
-        for (auto& e : s[host ? "hostCalls" : "sounds"]) n += counts(e);
+        long long n = 0;
+        if (host) {
+            for (auto& e : s["hostCalls"]) n += counts(e);
+        } else {
+            n = static_cast<long long>(r.session_.world().service<SoundLog>().count(a[1]));
+        }
         if (n != to_int(a[2], "N"))
             throw LineError{1, "expected " + a[2] + " " + (host ? "host calls of " : "starts of ") + a[1] +
                                    (a.size() > 3 ? " \"" + a[3] + "\"" : "") + ", got " + std::to_string(n)};

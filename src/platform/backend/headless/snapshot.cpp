@@ -98,14 +98,18 @@ json snapshot(World& w, const RecordingHost* host) {
     s["hostCalls"] = std::move(calls);
 
     json sounds = json::array();
-    for (auto& st : w.service<SoundLog>().starts)
+    const SoundLog& sound_log = w.service<SoundLog>();
+    for (auto& st : sound_log.starts())
         sounds.push_back({{"frame", st.frame},
                           {"object", st.object},
                           {"clip", st.clip},
                           {"mode", st.one_shot ? "oneshot" : "play"},
                           {"volume", st.volume},
                           {"pitch", st.pitch}});
-    s["sounds"] = std::move(sounds);
+    s["sounds"] = std::move(sounds);  // the latest starts only
+    json counts = json::object();
+    for (auto& [clip, n] : sound_log.counts()) counts[clip] = n;
+    s["soundCounts"] = std::move(counts);  // every start, per clip
     s["opened"] = w.opened_urls();
     return s;
 }

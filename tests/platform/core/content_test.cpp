@@ -1,0 +1,82 @@
+// Content with a wrong-typed entry: the entry is logged with its file and place and skipped, the rest builds.
+
+#include <gtest/gtest.h>
+
+#include "recorder.h"
+
+namespace fireline_test {
+namespace {
+
+bool logged_error_with(World& w, const std::string& a, const std::string& b) {
+    for (auto& l : w.log().lines())
+        if (l.level == LogLevel::error && l.text.find(a) != std::string::npos && l.text.find(b) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(Content, AWrongTypedEntryIsLoggedAndSkippedAndTheRestOfTheSceneBuilds) {
+    World w(WorldConfig{FIRELINE_FIXTURE_DIR "/core", {}, {}, 1920, 1080});
+    ASSERT_TRUE(w.load_scene("mistyped"));
+    GameObject* good = w.find("good");
+    ASSERT_NE(good, nullptr);
+    EXPECT_EQ(good->child_count(), 1u) << "only kid2 is well formed";
+    EXPECT_NE(good->child("kid2"), nullptr);
+    EXPECT_NE(w.find("kid2"), nullptr);
+    ASSERT_NE(good->get("Recorder"), nullptr);
+    EXPECT_EQ(static_cast<Recorder*>(good->get("Recorder"))->hits, 0) << "an int out of range keeps its default";
+    EXPECT_EQ(w.find("after"), nullptr);
+    EXPECT_EQ(w.find("last"), nullptr);
+    const std::string file = "scenes/mistyped";
+    for (const char* where : {"objects/0", "objects/1/children/0", "objects/1/children/1", "objects/1/components/1",
+                              "objects/1/components/2", "objects/2", "objects/3", "objects/4"})
+        EXPECT_TRUE(logged_error_with(w, file, where)) << where;
+    EXPECT_TRUE(logged_error_with(w, file, "hits")) << "the out-of-range field is named";
+}
+
+TEST(Content, ABuildOfAWrongTypedObjectIsRefusedWithoutAnException) {
+    World w(WorldConfig{FIRELINE_FIXTURE_DIR "/core", {}, {}, 1920, 1080});
+    struct Case {
+        const char* doc;
+        bool built;  // a bad list or component leaves the object without it
+    } cases[] = {{R"({"name": 5})", false},
+                 {R"({"active": "yes"})", false},
+                 {R"({"tag": 1})", false},
+                 {R"({"persistent": 0})", false},
+                 {R"([1, 2])", false},
+                 {R"({"components": [{"type": ["Recorder"]}, {"type": "Recorder", "enabled": 1}]})", true},
+                 {R"({"children": {"a": 1}})", true},
+                 {R"({"components": 1})", true}};
+    for (const Case& c : cases) {
+        const std::size_t before = w.log().lines().size();
+        GameObject* o = nullptr;
+        EXPECT_NO_THROW(o = w.build(json::parse(c.doc), nullptr, "templates/odd")) << c.doc;
+        EXPECT_EQ(o != nullptr, c.built) << c.doc;
+        if (o) {
+            EXPECT_EQ(o->get("Recorder"), nullptr) << c.doc;
+        }
+        EXPECT_GT(w.log().lines().size(), before) << c.doc;
+        EXPECT_TRUE(logged_error_with(w, "templates/odd", "")) << c.doc;
+    }
+}
+
+TEST(Content, IntFieldsOutOfRangeAreRefusedWithALogLine) {
+    World w(WorldConfig{FIRELINE_FIXTURE_DIR "/core", {}, {}, 1920, 1080});
+    struct Case {
+        const char* hits;
+        int want;
+        bool refused;
+    } cases[] = {{"5", 5, false}, {"5.7", 5, false}, {"-2147483648", INT_MIN, false},
+                 {"2147483648", 0, true}, {"3.4e39", 0, true}, {"-1e300", 0, true}, {"1e12", 0, true}};
+    for (const Case& c : cases) {
+        const std::size_t before = w.log().lines().size();
+        GameObject* o = w.build(json::parse(std::string(R"({"components": [{"type": "Recorder", "hits": )") + c.hits +
+                                            "}]}"),
+                                nullptr, "templates/numbers");
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(static_cast<Recorder*>(o->get("Recorder"))->hits, c.want) << c.hits;
+        EXPECT_EQ(w.log().lines().size() > before, c.refused) << c.hits;
+    }
+}
+
+}  // namespace
+}  // namespace fireline_test
