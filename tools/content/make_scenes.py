@@ -177,7 +177,9 @@ def gun_view_ui():
                   [label("txt_bullets_num", "0/0", 56, (50, 0), (300, 110), color=WHITE)])
     media = obj("PanelMediaMenu", [rect((0.5, 0.5), (0, 0), (900, 520)), image("ui/panel")], [
         label("title", "MEDIA", 44, (0, 200), (600, 70), color=AMBER),
-        label("body", "Ambient sounds, backgrounds and effects\nare in the settings.", 30, (0, 40), (800, 160)),
+        label("camera_caption", "Camera background", 30, (0, 130), (800, 50)),
+        *camera_controls(),
+        label("body", "Ambient sounds, backgrounds and effects\nare in the settings.", 26, (0, -100), (800, 100)),
         button("close", "ui/close", [{"target": "InitMenuMain/PanelMediaMenu", "method": "SetActive", "arg": False}],
                (400, 210), (80, 80)),
     ], active=False)
@@ -228,8 +230,28 @@ def gun_view_world():
         obj("MasterParent_drag", [{"type": "BoxCollider", "useSpriteBounds": False, "size": [14, 6]}],
             position=[0, 0, 1]),
         obj("MasterParent", position=[0, 0, -3]),
+        camera_background(),
         effects,
     ], active=False)
+
+
+CAMERA_PLANE = "InitMain/camera_background"
+
+
+def camera_background():
+    """The live camera picture: a plane in front of the backdrop and behind the gun, hidden until a camera starts."""
+    return obj("camera_background", [{"type": "PlaneRenderer", "enabled": False, "size": [10, 10], "sortingOrder": -90},
+                                     {"type": "DeviceCamera"}], position=[0, 0, 5])
+
+
+def camera_controls():
+    """Front, rear and off under the gun view's MEDIA title."""
+    def control(name, caption, method, x):
+        return button(name, "ui/button", [{"target": CAMERA_PLANE, "method": method}], (x, 60), (240, 80),
+                      children=[label("label", caption, 28, (0, 0), (220, 70))])
+    return [control("btn_camera_front", "FRONT", "turnOnFrontCamera", -270),
+            control("btn_camera_rear", "REAR", "turnOnRearCamera", 0),
+            control("btn_camera_off", "OFF", "turnOFF", 270)]
 
 
 def panel_look(hidden_scale):

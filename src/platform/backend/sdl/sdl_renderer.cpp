@@ -8,9 +8,11 @@
 #include <SDL_ttf.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/camera/camera_service.h"
 #include "platform/image/picture.h"
 #include "platform/particles/particle_system.h"
 #include "platform/render/camera.h"
+#include "platform/render/plane_renderer.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/res/resources.h"
 #include "platform/ui/ui_draw.h"
@@ -179,6 +181,7 @@ SdlRenderer::~SdlRenderer() {
     for (auto& [path, t] : sprite_textures_)
         if (t) SDL_DestroyTexture(t);
     for (auto& [key, e] : pictures_) SDL_DestroyTexture(e.texture);
+    for (auto& [key, e] : live_) SDL_DestroyTexture(e.texture);
     for (auto& [key, e] : texts_) SDL_DestroyTexture(e.texture);
     if (disc_) SDL_DestroyTexture(disc_);
     for (auto& [size, f] : fonts_) TTF_CloseFont(f);
@@ -252,6 +255,7 @@ void SdlRenderer::draw_world(World& w, DrawBatch& batch, float out_w, float out_
         std::size_t seq;
         const SpriteRenderer* sprite;
         const ParticleSystem* particles;
+        const PlaneRenderer* plane = nullptr;
     };
     std::vector<Entry> entries;
     std::size_t seq = 0;
@@ -264,6 +268,8 @@ void SdlRenderer::draw_world(World& w, DrawBatch& batch, float out_w, float out_
                 } else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
                     if (ps->alive() > 0 && ps->is_active_and_enabled())
                         entries.push_back({ps->sortingOrder, seq++, nullptr, ps});
+                } else if (auto* pl = dynamic_cast<const PlaneRenderer*>(c.get())) {
+                    if (pl->drawn()) entries.push_back({pl->sortingOrder, seq++, nullptr, nullptr, pl});
                 }
             }
         },
@@ -272,6 +278,10 @@ void SdlRenderer::draw_world(World& w, DrawBatch& batch, float out_w, float out_
               [](const Entry& a, const Entry& b) { return a.order != b.order ? a.order < b.order : a.seq < b.seq; });
 
     for (const Entry& e : entries) {
+        if (e.plane) {
+            draw_plane(*e.plane, batch, world_to_pixels);
+            continue;
+        }
         if (const SpriteRenderer* sr = e.sprite) {
             SDL_Texture* tex = sr->sprite->picture ? picture_texture(sr->sprite->picture, 0) : sprite_texture(w, sr->sprite->path);
             if (!tex) continue;
@@ -308,6 +318,54 @@ void SdlRenderer::draw_world(World& w, DrawBatch& batch, float out_w, float out_
             batch.quad(tex, px, kQuadUv, to_sdl(p.color));
         }
     }
+}
+
+void SdlRenderer::draw_plane(const PlaneRenderer& pl, DrawBatch& batch, const Mat4& world_to_pixels) {
+    SDL_Texture* tex = live_texture(pl.material.mainTexture);
+    if (!tex) return;
+    const Mat4 m = world_to_pixels * pl.object().world_matrix();
+    const float hx = pl.size.x * 0.5f, hy = pl.size.y * 0.5f;
+    auto at = [&](float x, float y) {
+        const glm::vec4 q = m * glm::vec4(x, y, 0, 1);
+        return Vec2(q.x, q.y);
+    };
+    const std::array<Vec2, 4> p{at(-hx, -hy), at(hx, -hy), at(hx, hy), at(-hx, hy)};
+    // Tiling as materials do it: u runs from the offset over the scale; v is counted from the bottom.
+    const Vec2 s = pl.material.mainTextureScale, o = pl.material.mainTextureOffset;
+    std::array<Vec2, 4> uv;
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 base{kQuadUv[i].x, 1 - kQuadUv[i].y};
+        uv[i] = {o.x + base.x * s.x, 1 - (o.y + base.y * s.y)};
+    }
+    batch.quad(tex, p, uv, to_sdl(pl.material.color));
+}
+
+SDL_Texture* SdlRenderer::live_texture(const std::shared_ptr<Texture>& t) {
+    if (!t) return nullptr;
+    const std::shared_ptr<const Picture> pic = t->picture();
+    if (!pic || pic->width <= 0 || pic->height <= 0 ||
+        pic->rgba.size() != static_cast<std::size_t>(pic->width) * static_cast<std::size_t>(pic->height) * 4)
+        return nullptr;
+    LiveEntry& e = live_[t.get()];
+    if (e.source.lock() != t) {
+        if (e.texture) SDL_DestroyTexture(e.texture);
+        e = LiveEntry{t, 0, nullptr, 0, 0};
+    }
+    if (e.texture && e.version == t->version()) return e.texture;
+    if (!e.texture || e.width != pic->width || e.height != pic->height) {
+        if (e.texture) SDL_DestroyTexture(e.texture);
+        e.texture = SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, pic->width, pic->height);
+        if (!e.texture) return nullptr;
+        e.width = pic->width;
+        e.height = pic->height;
+        // Camera pictures are opaque: copied, not blended.
+        opaque_.insert(e.texture);
+        SDL_SetTextureScaleMode(e.texture, batch_->software ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    }
+    if (SDL_UpdateTexture(e.texture, nullptr, pic->rgba.data(), pic->width * 4) != 0) return nullptr;
+    e.version = t->version();
+    ++live_uploads_;
+    return e.texture;
 }
 
 void SdlRenderer::draw_ui(World& w, DrawBatch& batch, float out_w, float out_h) {
@@ -494,6 +552,14 @@ void SdlRenderer::sweep_caches() {
         if (frame_ - it->second.last_used > static_cast<std::uint64_t>(std::max(1, options_.text_cache_frames))) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = live_.begin(); it != live_.end();) {
+        if (it->second.source.expired()) {
+            if (it->second.texture) drop(it->second.texture);
+            it = live_.erase(it);
         } else {
             ++it;
         }
