@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -182,6 +183,7 @@ SdlRenderer::~SdlRenderer() {
         if (t) SDL_DestroyTexture(t);
     for (auto& [key, e] : pictures_) SDL_DestroyTexture(e.texture);
     for (auto& [key, e] : live_) SDL_DestroyTexture(e.texture);
+    for (auto& [key, e] : scaled_) SDL_DestroyTexture(e.texture);
     for (auto& [key, e] : texts_) SDL_DestroyTexture(e.texture);
     if (disc_) SDL_DestroyTexture(disc_);
     for (auto& [size, f] : fonts_) TTF_CloseFont(f);
@@ -321,8 +323,6 @@ void SdlRenderer::draw_world(World& w, DrawBatch& batch, float out_w, float out_
 }
 
 void SdlRenderer::draw_plane(const PlaneRenderer& pl, DrawBatch& batch, const Mat4& world_to_pixels) {
-    SDL_Texture* tex = live_texture(pl.material.mainTexture);
-    if (!tex) return;
     const Mat4 m = world_to_pixels * pl.object().world_matrix();
     const float hx = pl.size.x * 0.5f, hy = pl.size.y * 0.5f;
     auto at = [&](float x, float y) {
@@ -337,7 +337,73 @@ void SdlRenderer::draw_plane(const PlaneRenderer& pl, DrawBatch& batch, const Ma
         const Vec2 base{kQuadUv[i].x, 1 - kQuadUv[i].y};
         uv[i] = {o.x + base.x * s.x, 1 - (o.y + base.y * s.y)};
     }
+    if (batch.software && draw_plane_scaled(pl, batch, p, uv)) return;
+    SDL_Texture* tex = live_texture(pl.material.mainTexture);
+    if (!tex) return;
     batch.quad(tex, p, uv, to_sdl(pl.material.color));
+}
+
+bool SdlRenderer::draw_plane_scaled(const PlaneRenderer& pl, DrawBatch& batch, std::array<Vec2, 4> p,
+                                    std::array<Vec2, 4> uv) {
+    const std::shared_ptr<Texture>& t = pl.material.mainTexture;
+    const std::shared_ptr<const Picture> pic = t ? t->picture() : nullptr;
+    if (!pic || pic->width <= 0 || pic->height <= 0 ||
+        pic->rgba.size() != static_cast<std::size_t>(pic->width) * static_cast<std::size_t>(pic->height) * 4)
+        return false;
+    for (const Vec2& v : p)
+        if (!std::isfinite(v.x) || !std::isfinite(v.y)) return false;
+    if (!DrawBatch::upright_first(p, uv)) return false;  // turned: the general path draws it
+    // p now runs top left, top right, bottom right, bottom left; clip to the screen in whole pixels.
+    const int x0 = std::max(0, static_cast<int>(std::floor(p[0].x))), x1 = std::min(static_cast<int>(batch.out_w), static_cast<int>(std::ceil(p[1].x)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(p[0].y))), y1 = std::min(static_cast<int>(batch.out_h), static_cast<int>(std::ceil(p[2].y)));
+    if (x1 <= x0 || y1 <= y0) return true;  // off screen: nothing to draw
+    const int w = x1 - x0, h = y1 - y0;
+    ScaledLive& e = scaled_[&pl];
+    const std::array<float, 8> mapping{p[0].x, p[0].y, p[2].x, p[2].y, uv[0].x, uv[0].y, uv[2].x, uv[2].y};
+    if (e.source.lock() != t) e.source = t, e.version = 0;
+    if (!e.texture || e.width != w || e.height != h) {
+        if (e.texture) drop(e.texture);
+        // The window's own layout, so the copy needs no conversion.
+        e.texture = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!e.texture) return false;
+        e.width = w, e.height = h, e.version = 0;
+        opaque_.insert(e.texture);
+    }
+    if (e.version != t->version() || e.mapping != mapping || e.version == 0) {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(e.texture, nullptr, &pixels, &pitch) != 0) return false;
+        // Nearest texel of each output pixel's centre, one table per axis.
+        const int tw = pic->width, th = pic->height;
+        std::vector<int> cols(static_cast<std::size_t>(w));
+        for (int x = 0; x < w; ++x) {
+            const float f = (static_cast<float>(x0 + x) + 0.5f - p[0].x) / (p[1].x - p[0].x);
+            const float u = uv[0].x + f * (uv[1].x - uv[0].x);
+            cols[static_cast<std::size_t>(x)] = std::clamp(static_cast<int>(std::floor(u * static_cast<float>(tw))), 0, tw - 1);
+        }
+        const std::uint32_t* src = reinterpret_cast<const std::uint32_t*>(pic->rgba.data());
+        for (int y = 0; y < h; ++y) {
+            const float f = (static_cast<float>(y0 + y) + 0.5f - p[0].y) / (p[3].y - p[0].y);
+            const float v = uv[0].y + f * (uv[3].y - uv[0].y);
+            const int row = std::clamp(static_cast<int>(std::floor(v * static_cast<float>(th))), 0, th - 1);
+            const std::uint32_t* in = src + static_cast<std::size_t>(row) * static_cast<std::size_t>(tw);
+            auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
+            for (int x = 0; x < w; ++x) {
+                // Bytes r, g, b, a in memory to a 0xAARRGGBB word (little-endian bytes b, g, r, a).
+                std::uint32_t c;
+                std::memcpy(&c, in + cols[static_cast<std::size_t>(x)], 4);
+                out[x] = (c & 0xff00ff00u) | ((c & 0xffu) << 16) | ((c >> 16) & 0xffu);
+            }
+        }
+        SDL_UnlockTexture(e.texture);
+        e.version = t->version();
+        e.mapping = mapping;
+        ++live_uploads_;
+    }
+    const float fx0 = static_cast<float>(x0), fx1 = static_cast<float>(x1), fy0 = static_cast<float>(y0), fy1 = static_cast<float>(y1);
+    batch.quad(e.texture, {Vec2{fx0, fy0}, Vec2{fx1, fy0}, Vec2{fx1, fy1}, Vec2{fx0, fy1}},
+               {Vec2{0, 0}, Vec2{1, 0}, Vec2{1, 1}, Vec2{0, 1}}, to_sdl(pl.material.color));
+    return true;
 }
 
 SDL_Texture* SdlRenderer::live_texture(const std::shared_ptr<Texture>& t) {
@@ -552,6 +618,14 @@ void SdlRenderer::sweep_caches() {
         if (frame_ - it->second.last_used > static_cast<std::uint64_t>(std::max(1, options_.text_cache_frames))) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (it->second.source.expired()) {
+            if (it->second.texture) drop(it->second.texture);
+            it = scaled_.erase(it);
         } else {
             ++it;
         }
