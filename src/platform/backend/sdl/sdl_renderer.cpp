@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include <SDL.h>
@@ -363,8 +364,7 @@ bool SdlRenderer::draw_plane_scaled(const PlaneRenderer& pl, DrawBatch& batch, s
     if (e.source.lock() != t) e.source = t, e.version = 0;
     if (!e.texture || e.width != w || e.height != h) {
         if (e.texture) drop(e.texture);
-        // The window's own layout, so the copy needs no conversion.
-        e.texture = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        e.texture = SDL_CreateTexture(target_, native_format(), SDL_TEXTUREACCESS_STREAMING, w, h);
         if (!e.texture) return false;
         e.width = w, e.height = h, e.version = 0;
         opaque_.insert(e.texture);
@@ -381,19 +381,32 @@ bool SdlRenderer::draw_plane_scaled(const PlaneRenderer& pl, DrawBatch& batch, s
             const float u = uv[0].x + f * (uv[1].x - uv[0].x);
             cols[static_cast<std::size_t>(x)] = std::clamp(static_cast<int>(std::floor(u * static_cast<float>(tw))), 0, tw - 1);
         }
-        const std::uint32_t* src = reinterpret_cast<const std::uint32_t*>(pic->rgba.data());
+        const int col_min = *std::min_element(cols.begin(), cols.end()), col_max = *std::max_element(cols.begin(), cols.end());
+        for (int& c : cols) c -= col_min;
+        std::vector<std::uint32_t> words(static_cast<std::size_t>(col_max - col_min + 1));
+        const std::uint8_t* src = pic->rgba.data();
+        int last_row = -1;
         for (int y = 0; y < h; ++y) {
             const float f = (static_cast<float>(y0 + y) + 0.5f - p[0].y) / (p[3].y - p[0].y);
             const float v = uv[0].y + f * (uv[3].y - uv[0].y);
             const int row = std::clamp(static_cast<int>(std::floor(v * static_cast<float>(th))), 0, th - 1);
-            const std::uint32_t* in = src + static_cast<std::size_t>(row) * static_cast<std::size_t>(tw);
-            auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
-            for (int x = 0; x < w; ++x) {
-                // Bytes r, g, b, a in memory to a 0xAARRGGBB word (little-endian bytes b, g, r, a).
-                std::uint32_t c;
-                std::memcpy(&c, in + cols[static_cast<std::size_t>(x)], 4);
-                out[x] = (c & 0xff00ff00u) | ((c & 0xffu) << 16) | ((c >> 16) & 0xffu);
+            std::uint8_t* out_row = static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch;
+            // Scaled up, neighbouring rows often show the same texel row: copy the row just made.
+            if (row == last_row) {
+                std::memcpy(out_row, out_row - pitch, static_cast<std::size_t>(w) * 4);
+                continue;
             }
+            last_row = row;
+            // The row's shown texels turned to 0xAARRGGBB words once (a straight loop the compiler widens), then
+            // spread over the output by the column table.
+            const std::uint8_t* in = src + static_cast<std::size_t>(row) * static_cast<std::size_t>(tw) * 4;
+            for (int i = col_min; i <= col_max; ++i) {
+                const std::uint8_t* c = in + static_cast<std::size_t>(i) * 4;
+                words[static_cast<std::size_t>(i - col_min)] = (std::uint32_t{c[3]} << 24) | (std::uint32_t{c[0]} << 16) |
+                                                               (std::uint32_t{c[1]} << 8) | std::uint32_t{c[2]};
+            }
+            auto* out = reinterpret_cast<std::uint32_t*>(out_row);
+            for (int x = 0; x < w; ++x) out[x] = words[static_cast<std::size_t>(cols[static_cast<std::size_t>(x)])];
         }
         SDL_UnlockTexture(e.texture);
         e.version = t->version();
@@ -404,6 +417,15 @@ bool SdlRenderer::draw_plane_scaled(const PlaneRenderer& pl, DrawBatch& batch, s
     batch.quad(e.texture, {Vec2{fx0, fy0}, Vec2{fx1, fy0}, Vec2{fx1, fy1}, Vec2{fx0, fy1}},
                {Vec2{0, 0}, Vec2{1, 0}, Vec2{1, 1}, Vec2{0, 1}}, to_sdl(pl.material.color));
     return true;
+}
+
+// The window's own layout where it is 0xAARRGGBB or 0x00RRGGBB, so copies need no conversion.
+std::uint32_t SdlRenderer::native_format() const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(target_, &info) == 0 && info.num_texture_formats > 0 &&
+        info.texture_formats[0] == SDL_PIXELFORMAT_RGB888)
+        return SDL_PIXELFORMAT_RGB888;
+    return SDL_PIXELFORMAT_ARGB8888;
 }
 
 SDL_Texture* SdlRenderer::live_texture(const std::shared_ptr<Texture>& t) {
@@ -420,7 +442,8 @@ SDL_Texture* SdlRenderer::live_texture(const std::shared_ptr<Texture>& t) {
     if (e.texture && e.version == t->version()) return e.texture;
     if (!e.texture || e.width != pic->width || e.height != pic->height) {
         if (e.texture) SDL_DestroyTexture(e.texture);
-        e.texture = SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, pic->width, pic->height);
+        // In the window's own layout: the software renderer then stretches it straight onto the screen.
+        e.texture = SDL_CreateTexture(target_, native_format(), SDL_TEXTUREACCESS_STREAMING, pic->width, pic->height);
         if (!e.texture) return nullptr;
         e.width = pic->width;
         e.height = pic->height;
@@ -428,7 +451,16 @@ SDL_Texture* SdlRenderer::live_texture(const std::shared_ptr<Texture>& t) {
         opaque_.insert(e.texture);
         SDL_SetTextureScaleMode(e.texture, batch_->software ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     }
-    if (SDL_UpdateTexture(e.texture, nullptr, pic->rgba.data(), pic->width * 4) != 0) return nullptr;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(e.texture, nullptr, &pixels, &pitch) != 0) return nullptr;
+    for (int y = 0; y < pic->height; ++y) {
+        const std::uint8_t* in = pic->rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pic->width) * 4;
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
+        for (int x = 0; x < pic->width; ++x, in += 4)
+            out[x] = (std::uint32_t{in[3]} << 24) | (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | std::uint32_t{in[2]};
+    }
+    SDL_UnlockTexture(e.texture);
     e.version = t->version();
     ++live_uploads_;
     return e.texture;

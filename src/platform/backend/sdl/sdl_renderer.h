@@ -95,6 +95,7 @@ private:
         std::array<float, 8> mapping{};  // the screen rectangle and texture rectangle it was made for
     };
     SDL_Texture* live_texture(const std::shared_ptr<Texture>& t);
+    std::uint32_t native_format() const;
     bool draw_plane_scaled(const PlaneRenderer& p, DrawBatch& batch, std::array<Vec2, 4> quad, std::array<Vec2, 4> uv);
     void draw_plane(const PlaneRenderer& p, DrawBatch& batch, const Mat4& world_to_pixels);
     SDL_Texture* sprite_texture(World& w, const std::string& path);
