@@ -11,6 +11,7 @@
 // The callbacks go to the objects the main scene names for them: "Ads", "LeaderBoard", "GameModeSelection",
 // "_global" (and the carousel "Panel_main-menu2" while it is shown).
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -69,6 +70,7 @@ private:
     LocalProfile profile_;
     LocalBoard board_;
     platform::Ref<platform::GameObject> video_, dialog_, flash_, notice_, leaderboard_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the camera permission check outlives no host
 };
 
 // The store page named in content/app.json ("storePage"), or "" when there is none.
