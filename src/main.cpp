@@ -12,10 +12,14 @@
 
 #include "desktop/desktop_host.h"
 #include "platform/backend/headless/scenario.h"
+#include "platform/camera/camera_service.h"
 #include "platform/files/data_folder.h"
 #include "platform/session.h"
 
 #ifdef FIRELINE_HAS_SDL
+#ifdef FIRELINE_HAS_V4L2
+#include "platform/backend/v4l2/v4l2_cameras.h"
+#endif
 #include "platform/backend/sdl/offscreen.h"
 #include "platform/backend/sdl/sdl_front_end.h"
 #include "platform/backend/sdl/sdl_renderer.h"
@@ -31,7 +35,7 @@ namespace {
 
 const char* kUsage =
     "usage: fireline [--headless] [--scenario FILE] [--data-dir DIR] [--screen WxH] [--profile NAME] [--help]\n"
-    "                [--version]\n"
+    "                [--camera-test] [--version]\n"
     "       fireline --screenshot FILE [--frames N] [--scenario FILE] [--screen WxH]\n"
     "  (no options)      play in a window\n"
     "  --headless        run without a window (with --scenario: play the script and print the game log)\n"
@@ -40,7 +44,8 @@ const char* kUsage =
     "  --screen WxH      screen size in pixels (default 1920x1080 headless)\n"
     "  --profile NAME    the name you sign in and score under (default: your account's user name; remembered)\n"
     "  --screenshot FILE draw with the real renderer (no display needed) and write a PNG after the scenario,\n"
-    "                    or after --frames N frames (default 120) of the game\n";
+    "                    or after --frames N frames (default 120) of the game\n"
+    "  --camera-test     the window's only camera is a synthetic front one, \"test-pattern\", 1280 x 720\n";
 
 struct Options {
     bool headless = false;
@@ -51,6 +56,7 @@ struct Options {
     std::optional<fs::path> screenshot;
     int frames = 120;
     std::string profile;
+    bool camera_test = false;
 };
 
 [[noreturn]] void usage_error(const std::string& message) {
@@ -82,6 +88,8 @@ Options parse(int argc, char** argv) {
             o.profile = value("--profile");
             if (!fireline::clean_profile_name(o.profile))
                 usage_error("--profile wants a name of 1 to 24 printable characters, got '" + o.profile + "'");
+        } else if (a == "--camera-test") {
+            o.camera_test = true;
         } else if (a == "--screenshot") {
             o.screenshot = value("--screenshot");
         } else if (a == "--frames") {
@@ -103,6 +111,8 @@ Options parse(int argc, char** argv) {
         }
     }
     if (o.scenario && !o.headless && !o.screenshot) usage_error("--scenario needs --headless or --screenshot");
+    if (o.camera_test && (o.headless || o.screenshot))
+        usage_error("--camera-test is for the window; scripts add their cameras with the camera command");
     return o;
 }
 
@@ -196,7 +206,21 @@ int run_windowed(const Options& o) {
     wo.data_dir = data;
     wo.icon = fs::path(FIRELINE_ASSET_DIR) / "app" / "icon.png";
     if (o.screen_given) wo.width = o.width, wo.height = o.height;
-    return platform::run_window(wo, session, desktop_host(o));
+    // The window's cameras: the machine's own, or with --camera-test one synthetic front camera instead.
+    auto host = desktop_host(o);
+    const bool camera_test = o.camera_test;
+    auto with_cameras = [host, camera_test](platform::World& w) {
+        auto& cams = w.service<platform::CameraService>();
+        if (camera_test) {
+            platform::synthetic_cameras(cams).add({"test-pattern", true, 1280, 720, 0, 0});
+        } else {
+#ifdef FIRELINE_HAS_V4L2
+            cams.set_backend(std::make_unique<platform::V4l2Cameras>());
+#endif
+        }
+        return host(w);
+    };
+    return platform::run_window(wo, session, with_cameras);
 #else
     (void)o;
     std::cerr << "fireline: this build has no window; run with --headless\n";
