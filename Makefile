@@ -3,7 +3,7 @@ PRESET ?= default
 JOBS ?= $(shell nproc)
 BUILD = build/$(PRESET)
 
-.PHONY: run test build deps asan-test bench clean
+.PHONY: run test build deps asan-test bench clean web web-run web-test banner-feed
 
 run: build
 	$(BUILD)/fireline $(ARGS)
@@ -27,6 +27,23 @@ bench:
 	build/release/bench/fireline_bench
 	build/release/bench/fireline_sdl_bench
 	build/release/bench/fireline_scenario_bench
+
+# The browser build (build/web/site), served on 127.0.0.1, and its smoke test in headless Chromium.
+web:
+	@tools/install-deps web
+	JOBS=$(JOBS) tools/web/build
+
+web-run: web
+	python3 tools/web/serve.py build/web/site
+
+web-test: web
+	cd tests/web && npm ci --no-audit --no-fund --silent
+	node tests/web/smoke.mjs build/web/site
+
+# Serves the sample banner feed on 127.0.0.1 (PORT, default 8765); then: make run ARGS="--banner-feed http://127.0.0.1:8765"
+PORT ?= 8765
+banner-feed: build
+	python3 tools/banner-feed/serve.py --port $(PORT) --dir $(BUILD)/banner-feed
 
 clean:
 	rm -rf build

@@ -10,10 +10,13 @@
 #include <string>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "desktop/desktop_host.h"
 #include "platform/backend/headless/scenario.h"
 #include "platform/camera/camera_service.h"
 #include "platform/files/data_folder.h"
+#include "platform/net/web_loader.h"
 #include "platform/session.h"
 
 #ifdef FIRELINE_HAS_SDL
@@ -36,6 +39,7 @@ namespace {
 const char* kUsage =
     "usage: fireline [--headless] [--scenario FILE] [--data-dir DIR] [--screen WxH] [--profile NAME] [--help]\n"
     "                [--camera-test] [--version]\n"
+    "                [--banner-feed BASE]\n"
     "       fireline --screenshot FILE [--frames N] [--scenario FILE] [--screen WxH]\n"
     "  (no options)      play in a window\n"
     "  --headless        run without a window (with --scenario: play the script and print the game log)\n"
@@ -45,6 +49,9 @@ const char* kUsage =
     "  --profile NAME    the name you sign in and score under (default: your account's user name; remembered)\n"
     "  --screenshot FILE draw with the real renderer (no display needed) and write a PNG after the scenario,\n"
     "                    or after --frames N frames (default 120) of the game\n"
+    "  --banner-feed BASE the server of the menu's banners, an http or https address without a trailing /\n"
+    "                    (make banner-feed serves the sample one). Without it no banner is requested from\n"
+    "                    anywhere and none is shown; only a window may take \"bannerFeed\" from content/app.json\n"
     "  --camera-test     the window's only camera is a synthetic front one, \"test-pattern\", 1280 x 720\n";
 
 struct Options {
@@ -57,6 +64,7 @@ struct Options {
     int frames = 120;
     std::string profile;
     bool camera_test = false;
+    std::optional<std::string> banner_feed;
 };
 
 [[noreturn]] void usage_error(const std::string& message) {
@@ -90,6 +98,10 @@ Options parse(int argc, char** argv) {
                 usage_error("--profile wants a name of 1 to 24 printable characters, got '" + o.profile + "'");
         } else if (a == "--camera-test") {
             o.camera_test = true;
+        } else if (a == "--banner-feed") {
+            std::string why;
+            o.banner_feed = value("--banner-feed");
+            if (!platform::feed_base_ok(*o.banner_feed, &why)) usage_error("--banner-feed: " + why);
         } else if (a == "--screenshot") {
             o.screenshot = value("--screenshot");
         } else if (a == "--frames") {
@@ -136,7 +148,22 @@ platform::SessionConfig session_config(const Options& o, const fs::path& data_di
     c.data_dir = data_dir;
     c.screen_width = o.width;
     c.screen_height = o.height;
+    if (o.banner_feed) c.banner_feed = *o.banner_feed;
     return c;
+}
+
+// A window may take its banner feed from content/app.json; a bad one there is said once and not used.
+std::string app_banner_feed() {
+    std::ifstream in(fs::path(FIRELINE_CONTENT_DIR) / "app.json");
+    try {
+        const auto doc = nlohmann::json::parse(in);
+        const std::string feed = doc.value("bannerFeed", std::string());
+        std::string why;
+        if (feed.empty() || platform::feed_base_ok(feed, &why)) return feed;
+        std::cerr << "fireline: content/app.json bannerFeed: " << why << "; no banners\n";
+    } catch (const std::exception&) {
+    }
+    return {};
 }
 
 // The desktop's host, for the window and for scenarios that ask for it with `host desktop`.
@@ -148,6 +175,31 @@ platform::Session::HostFactory desktop_host(const Options& o) {
     return [ho](platform::World& w) -> std::unique_ptr<platform::Host> {
         return std::make_unique<fireline::DesktopHost>(w, ho);
     };
+}
+
+// The picture is the frame after the script; a script that quits leaves the frame just before its quit.
+int screenshot_run(const Options& o, platform::ScenarioRunner& runner) {
+    const std::string file = o.screenshot->string();
+    bool taken_at_quit = false;
+#ifdef FIRELINE_HAS_SDL
+    runner.before_quit = [&](platform::World& w) { taken_at_quit = platform::save_screenshot(w, *o.screenshot); };
+#endif
+    const std::string script = o.scenario ? "" : "boot\nframes " + std::to_string(o.frames) + "\n";
+    const int code = o.scenario ? runner.run_file(*o.scenario) : runner.run_text(script);
+    if (code != 0) return code;
+    if (runner.session().running()) {
+        runner.before_quit = nullptr;
+        if (runner.run_text("screenshot \"" + file + "\"\n")) return 1;
+        std::cerr << "fireline: wrote " << file << "\n";
+        return 0;
+    }
+    if (taken_at_quit) {
+        std::cerr << "fireline: wrote " << file << " (the last frame before the scenario quit)\n";
+        return 0;
+    }
+    std::cerr << "fireline: no picture written: the scenario left no game running to draw (it never booted, or "
+                 "ended with kill); end it with the game running, or put `screenshot FILE` where you want one\n";
+    return 1;
 }
 
 int run_headless(const Options& o) {
@@ -177,29 +229,24 @@ int run_headless(const Options& o) {
         return 1;
     }
 #endif
-    if (o.screenshot) {
-        const std::string script = o.scenario ? "" : "boot\nframes " + std::to_string(o.frames) + "\n";
-        int code = o.scenario ? runner.run_file(*o.scenario) : runner.run_text(script);
-        if (code == 0 && runner.session().running() &&
-            !runner.run_text("screenshot \"" + o.screenshot->string() + "\"\n"))
-            std::cerr << "fireline: wrote " << o.screenshot->string() << "\n";
-        else if (code == 0)
-            code = 1;
-        return code;
-    }
+    if (o.screenshot) return screenshot_run(o, runner);
     if (o.scenario) {
         const int code = runner.run_file(*o.scenario);
         std::cout.flush();
         return code;
     }
-    // No script: boot, play five seconds, quit.
-    return runner.run_text("boot\nseconds 5\nquit\n");
+    // No script: boot, play five seconds, quit, and say what a useful run adds.
+    const int code = runner.run_text("boot\nseconds 5\nquit\n");
+    std::cerr << "fireline: played five seconds without a window and quit; add --scenario FILE to play a script "
+                 "(see \"Running a scenario\" in README.md), or use --screenshot FILE for a picture\n";
+    return code;
 }
 
 int run_windowed(const Options& o) {
 #ifdef FIRELINE_HAS_SDL
     const fs::path data = o.data_dir ? *o.data_dir : platform::default_data_folder();
     auto cfg = session_config(o, data);
+    if (!o.banner_feed) cfg.banner_feed = app_banner_feed();
     cfg.log_to_stderr = true;
     platform::Session session(cfg);
     platform::WindowOptions wo;

@@ -73,6 +73,8 @@ void start_init::on_enable() {
     // The gun view's zoom may have left the camera closer.
     if (GameObject* cam = world().find("Main Camera"))
         if (auto* c = cam->get<Camera>()) c->orthographicSize = 5;
+    // The count is kept before any host call, which may fail.
+    world().store().set_int("ukupno_metaka", _initScript_globalVar::ukupno_metaka);
     init_obj_after_settings();
     P += 1;
     if (P >= 3) {
@@ -88,7 +90,6 @@ void start_init::on_enable() {
             world().log().info("Still not logged in");
         }
     }
-    world().store().set_int("ukupno_metaka", _initScript_globalVar::ukupno_metaka);
     invoke([this] { InitGPGames(); }, 1.0);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/files/data_folder.h"
 #include "platform/image/picture.h"
 #include "platform/world.h"
+#include "scene/first_use_guide.h"
 
 namespace fireline {
 
@@ -27,6 +28,22 @@ std::string stamp(const LocalDateTime& t) {
 
 }  // namespace
 
+// The first-use guide remembers, per profile, the guns it has been through.
+class ProfileGuideMemory : public GuideMemory {
+public:
+    explicit ProfileGuideMemory(LocalProfile& p) : profile_(p) {}
+    bool seen(const std::string& gun) override {
+        auto it = profile_.guided.find(profile_.name);
+        return it != profile_.guided.end() && it->second.count(gun) > 0;
+    }
+    void remember(const std::string& gun) override {
+        if (profile_.guided[profile_.name].insert(gun).second) profile_.save();
+    }
+
+private:
+    LocalProfile& profile_;
+};
+
 std::string store_page_from(const std::string& app_json_text) {
     const nlohmann::json doc = nlohmann::json::parse(app_json_text, nullptr, false);
     if (!doc.is_object()) return "";
@@ -35,7 +52,9 @@ std::string store_page_from(const std::string& app_json_text) {
 }
 
 DesktopHost::DesktopHost(World& w, DesktopHostOptions options)
-    : w_(w), options_(std::move(options)), profile_(w.data(), w.log()), board_(w.data(), w.log()) {
+    : w_(w), options_(std::move(options)), profile_(w.data(), w.log()), board_(w.data(), w.log()),
+      guide_memory_(std::make_shared<ProfileGuideMemory>(profile_)) {
+    w_.service<GuideMemorySlot>().memory = guide_memory_;
     if (!options_.profile_name.empty()) {
         if (auto n = clean_profile_name(options_.profile_name)) {
             profile_.name = *n;
@@ -140,6 +159,9 @@ T* DesktopHost::screen(Ref<GameObject>& slot, const char* name) {
             w_.log().error(std::string("host: the screen templates/desktop/") + name + " is missing");
             return nullptr;
         }
+        // The host's screens are not the game's clones: the gun view sweeps those away, and must leave a prompt
+        // standing until it is answered.
+        o->set_name(name);
         w_.dont_destroy_on_load(o);
         slot = o;
     }
@@ -233,6 +255,11 @@ void DesktopHost::ask_camera() {
 }
 
 void DesktopHost::flash() {
+    // The game asks on every shot; a long burst must not flicker. A new flash starts at most three times a
+    // second (the usual limit for flashing light), and the one in progress just dies away.
+    const double now = w_.time().realtime;
+    if (last_flash_ && now - *last_flash_ < kFlashGap) return;
+    last_flash_ = now;
     if (auto* f = screen<DesktopFlash>(flash_, "flash")) f->pulse();
 }
 

@@ -79,11 +79,30 @@ LocalProfile::LocalProfile(platform::DataFolder* data, platform::Log& log) : dat
     }
     if (auto it = doc->find("signedIn"); it != doc->end() && it->is_boolean()) signed_in = it->get<bool>();
     if (auto it = doc->find("camera"); it != doc->end() && it->is_boolean()) camera = it->get<bool>();
+    if (auto it = doc->find("guidedGuns"); it != doc->end()) {
+        bool odd = !it->is_object();
+        if (!odd)
+            for (auto& [who, guns] : it->items()) {
+                if (!guns.is_array()) {
+                    odd = true;
+                    continue;
+                }
+                for (const json& g : guns)
+                    if (g.is_string()) guided[who].insert(g.get<std::string>());
+                    else odd = true;
+            }
+        if (odd) log_.warning("desktop: part of \"guidedGuns\" in " + std::string(kProfile) + " is not a list of gun names; kept what was readable");
+    }
 }
 
 bool LocalProfile::save() {
     json doc = {{"name", name}, {"signedIn", signed_in}};
     if (camera) doc["camera"] = *camera;
+    if (!guided.empty()) {
+        json g = json::object();
+        for (auto& [who, guns] : guided) g[who] = std::vector<std::string>(guns.begin(), guns.end());
+        doc["guidedGuns"] = g;
+    }
     return write_object(data_, log_, kProfile, doc);
 }
 

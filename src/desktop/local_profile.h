@@ -3,7 +3,9 @@
 // folder: the local profile (name, signed in, camera choice), the local leaderboard and the analytics log.
 // Nothing of it leaves the machine. A damaged file is set aside (renamed *.damaged) and the defaults carry on.
 
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,9 @@ public:
     std::string name;
     bool signed_in = false;
     std::optional<bool> camera;  // the player's answer to the camera prompt, once given
+    // Per profile name, the guns whose first-use steps that player has been through (kept beside the game's own
+    // stored settings, not in them).
+    std::map<std::string, std::set<std::string>> guided;
 
     bool save();
 

@@ -101,7 +101,12 @@ void DesktopLeaderboard::show(const std::vector<BoardRow>& rows, const std::stri
             if (GameObject* o = row->child(part))
                 if (auto* t = o->get<Text>()) t->color = tint;
     }
-    if (GameObject* empty = b->child("empty")) empty->set_active(rows.empty());
+    if (GameObject* empty = b->child("empty")) {
+        empty->set_active(rows.empty());
+        // Only a player who is signed out is asked to sign in.
+        set_text(b, "empty", me.empty() ? "No scores yet. Sign in and fire a few rounds."
+                                        : "No scores yet. Fire a few rounds and come back.");
+    }
 }
 
 void DesktopLeaderboard::Close() { world().destroy(&object()); }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/render/camera.h"
+#include "scene/main_init.h"
 #include "platform/world.h"
 
 namespace fireline {
@@ -119,6 +120,9 @@ void DeviceCamera::turnOFF() {
 
 // A refused, busy or pulled-out camera: the plane goes and the player reads why, once.
 void DeviceCamera::update() {
+    // The gun view's studio wall steps aside while a camera picture plays: told when that changes.
+    const bool playing = any_feed_playing(world());
+    if (playing != feeds_playing_) main_init::cameraFeedPlaying = feeds_playing_ = playing;
     if (!frontCam || frontCam->error().empty() || failure_shown_) return;
     failure_shown_ = true;
     if (PlaneRenderer* r = plane()) r->set_enabled(false);

@@ -46,6 +46,7 @@ private:
     // Every feed started here (a second one does not stop the first); all stop when the gun view closes.
     std::vector<std::shared_ptr<platform::WebCamTexture>> feeds_;
     bool failure_shown_ = false;
+    bool feeds_playing_ = false;  // what the gun view was last told
 };
 
 }  // namespace fireline

@@ -156,6 +156,13 @@ void Panel_Main_Menu2::show_description() {
         if (auto* txt = t->get<Text>()) txt->set_text(weapon_descriptions()[row][1]);
     if (GameObject* t = world().find("txt_weapon_name"))
         if (auto* txt = t->get<Text>()) txt->set_text(weapon_name(static_cast<int>(row)));
+    // Where in the line-up this gun stands, so the walk has an end in sight.
+    if (GameObject* t = world().find("txt_place"))
+        if (auto* txt = t->get<Text>())
+            txt->set_text(std::to_string(pozicija + 1) + " / " +
+                          std::to_string(save_load_GlobalSettings::vr_Oruzja.empty()
+                                             ? 13
+                                             : save_load_GlobalSettings::vr_Oruzja.size()));
 }
 
 void Panel_Main_Menu2::lock_display() {
@@ -319,6 +326,8 @@ void Panel_Main_Menu2::ShowVideoAd() {
 void Panel_Main_Menu2::Unlock() {
     const std::string key = unlock_key(pozicija);
     world().store().set_int(key, 1);
+    // The lock must not keep saying LOCKED over a gun that is now open.
+    if (!locked(world(), pozicija)) show(banerCanvas.get(), false);
     show(freeOffers.get(), false);
     world().log().info(key);
     start_sequence(_UnlockDelay());

@@ -20,6 +20,8 @@ struct SessionConfig {
     std::string first_scene;
     bool log_to_stderr = false;
     bool log_to_stdout = false;
+    // Passed to the world: see WorldConfig::banner_feed.
+    std::string banner_feed;
 };
 
 class Session {

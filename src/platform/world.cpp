@@ -53,9 +53,15 @@ World::~World() {
 void World::set_host(std::unique_ptr<Host> h) { host_ = h ? std::move(h) : std::make_unique<EditorHost>(); }
 void World::set_audio(std::unique_ptr<AudioDevice> a) { audio_ = a ? std::move(a) : std::make_unique<HeadlessAudio>(); }
 
-void World::open_url(const std::string& url) {
+bool World::open_url(const std::string& url) {
+    std::string why;
+    if (!web_address_ok(url, &why)) {
+        log_.warning("refused to open '" + url + "': " + why);
+        return false;
+    }
     opened_.push_back(url);
     if (url_opener) url_opener(url);
+    return true;
 }
 
 void World::set_clipboard(const std::string& text) {

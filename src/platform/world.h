@@ -43,6 +43,9 @@ struct WorldConfig {
     std::filesystem::path data_dir;  // empty: settings, files and downloads work in memory / are unavailable
     int screen_width = 1920;
     int screen_height = 1080;
+    // The server of the cross-promotion banners for this launch (--banner-feed, a scenario's banner-feed, or
+    // the window's content/app.json). Empty: the game asks no server for banners.
+    std::string banner_feed;
 };
 
 struct Time {
@@ -78,8 +81,9 @@ public:
     Input& input() { return input_; }
     void set_renderer(Renderer* r) { renderer_ = r; }
     const WorldConfig& config() const { return config_; }
-    // Addresses the game asked the system browser to open (the front end opens them for real).
-    void open_url(const std::string& url);
+    // Addresses the game asked the system browser to open (the front end opens them for real). Every open goes
+    // through here: only http/https addresses pass; anything else is logged, neither recorded nor opened (false).
+    bool open_url(const std::string& url);
     const std::vector<std::string>& opened_urls() const { return opened_; }
     std::function<void(const std::string&)> url_opener;
     // The player's clipboard and a game controller's rumble: the front end does them for real, every build keeps

@@ -7,7 +7,11 @@ namespace fireline {
 
 using namespace platform;
 
-void gun_tool_buttons::describe(Describe<gun_tool_buttons>& d) { d.field("parts", &gun_tool_buttons::parts); }
+void gun_tool_buttons::describe(Describe<gun_tool_buttons>& d) {
+    d.field("parts", &gun_tool_buttons::parts);
+    d.field("labels", &gun_tool_buttons::labels);
+    d.field("guide", &gun_tool_buttons::guide);
+}
 FIRELINE_COMPONENT(gun_tool_buttons)
 
 void gun_tool_buttons::on_enable() {
@@ -19,6 +23,7 @@ void gun_tool_buttons::on_enable() {
         if (!fwd) continue;
         const std::size_t i = static_cast<std::size_t>(k - 1);
         fwd->button = i < parts.size() ? parts[i] : Ref<GameObject>();
+        fwd->label = i < labels.size() ? labels[i] : std::string();
     }
 }
 

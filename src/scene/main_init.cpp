@@ -16,6 +16,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/world.h"
 #include "scene/btn_Zoom.h"
+#include "scene/studio_wall.h"
 #include "scene/main_init_bonus.h"
 
 namespace fireline {
@@ -25,6 +26,7 @@ using namespace platform;
 StringTable main_init::oruzja_podaci;
 StringTable main_init::oruzja_opis;
 std::vector<bool> main_init::checkKontrole_b;
+bool main_init::cameraFeedPlaying = false;
 int main_init::bonus = -1;
 
 void main_init::describe(Describe<main_init>& d) {
@@ -48,6 +50,7 @@ void main_init::describe(Describe<main_init>& d) {
     d.static_field("oruzja_opis", &main_init::oruzja_opis, weapon_descriptions());
     d.static_field("_unlimitAmmo", &main_init::_unlimitAmmo, false);
     d.static_field("checkKontrole_b", &main_init::checkKontrole_b, std::vector<bool>{});
+    d.static_field("cameraFeedPlaying", &main_init::cameraFeedPlaying, false);
     d.static_field("bonus", &main_init::bonus, -1);
     d.method("init_obj_after_settings", &main_init::init_obj_after_settings);
     d.method("btn_menu_back", &main_init::btn_menu_back);
@@ -174,6 +177,9 @@ Sequence main_init::Init() {
         }
     }
 
+    // The new weapon's sources start at their own pitch, so they follow the speed even when it equals the one
+    // the last showing left.
+    lastScale = 0;
     init_obj_after_settings();
 }
 
@@ -211,7 +217,8 @@ void main_init::init_obj_after_settings() {
             if (auto* bg = cam_obj->child_at(0)->get<SpriteRenderer>()) {
                 if (on(14)) bg->sprite = w.resources().sprite("scene_gun/Menu_Guns/blur");
                 else if (on(15)) bg->sprite = w.resources().sprite("scene_gun/Menu_Guns/blur2");
-                else bg->sprite = nullptr;
+                // No black void: the studio wall, unless the camera's own picture plays there.
+                else bg->sprite = cameraFeedPlaying ? nullptr : studio_wall(*cam_obj->child_at(0));
             }
     }
 
@@ -236,6 +243,14 @@ void main_init::init_obj_after_settings() {
 
     _unlimitAmmo = on(5);
     start_sequence(apply_mirror(on(3)));
+}
+
+SpriteRef main_init::studio_wall(GameObject& plane) {
+    const int w = world().screen_width(), h = world().screen_height();
+    // Painted at the output size, once per size: the view's base zoom shows it pixel for pixel.
+    if (!studio_ || studio_->width != w || studio_->height != h)
+        studio_ = studio_wall_sprite(w, h, 5, plane.transform().local_scale.y);
+    return studio_;
 }
 
 Sequence main_init::apply_mirror(bool on) {

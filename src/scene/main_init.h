@@ -28,6 +28,8 @@ public:
     static StringTable oruzja_podaci;
     static StringTable oruzja_opis;
     static std::vector<bool> checkKontrole_b;
+    // Set while the device camera's live picture fills the background plane; the studio wall then steps aside.
+    static bool cameraFeedPlaying;
     // The bonus gun chosen on the more-weapons page, -1 for none (the catalogue gun of "menu_pozicija").
     // Never stored; cleared when the gun view closes.
     static int bonus;
@@ -51,6 +53,8 @@ public:
     static void back_to_carousel();
 
 private:
+    platform::SpriteRef studio_;  // the studio wall at the size last shown
+    platform::SpriteRef studio_wall(platform::GameObject& plane);
     platform::Sequence SetButtons();
     platform::Sequence apply_mirror(bool on);
     void destroy_clones();

@@ -1,6 +1,9 @@
 #include "scene/tool_button_rule.h"
 
+#include <algorithm>
+
 #include "platform/input/input.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/world.h"
 
 namespace fireline {
@@ -25,12 +28,34 @@ ToolButtonInput tool_button_input(const Input& in, int button) {
     return r;
 }
 
+ToolButtonInput extra_fingers_on(const Input& in, const RectTransform& button) {
+    ToolButtonInput r;
+    for (const Touch& t : in.touches()) {
+        // Touch 0 is the primary pointer, which the interface already gives its button.
+        if (t.id == 0 || !button.contains(t.position)) continue;
+        switch (t.phase) {
+        case TouchPhase::began: r.pressed = r.held = true; break;
+        case TouchPhase::moved:
+        case TouchPhase::stationary: r.held = true; break;
+        case TouchPhase::ended:
+        case TouchPhase::cancelled: r.released = true; break;
+        }
+    }
+    return r;
+}
+
 bool tool_button_held(const Input& in) {
     for (const ToolButtonControl& c : tool_button_controls())
         if (in.key(c.control)) return true;
     return false;
 }
 
-bool finger_held(World& w) { return w.input().pointer_held() || tool_button_held(w.input()); }
+bool finger_held(World& w) {
+    const Input& in = w.input();
+    const bool other_finger = std::any_of(in.touches().begin(), in.touches().end(), [](const Touch& t) {
+        return t.id != 0 && t.phase != TouchPhase::ended && t.phase != TouchPhase::cancelled;
+    });
+    return in.pointer_held() || tool_button_held(in) || other_finger;
+}
 
 }  // namespace fireline

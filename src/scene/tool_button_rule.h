@@ -9,6 +9,7 @@
 
 namespace platform {
 class Input;
+class RectTransform;
 class World;
 }  // namespace platform
 
@@ -26,6 +27,9 @@ struct ToolButtonInput {
 };
 // This frame's presses, holds and releases of tool button 1..9 through any of its controls.
 ToolButtonInput tool_button_input(const platform::Input& in, int button);
+// This frame's presses, holds and releases of a tool button by fingers other than the first: on a touch screen
+// one thumb rests on the fire button while the other works the gun, as a held key does on a keyboard.
+ToolButtonInput extra_fingers_on(const platform::Input& in, const platform::RectTransform& button);
 // Some control holds some tool button.
 bool tool_button_held(const platform::Input& in);
 // A finger is down for the triggers: the pointer, or a control holding a tool button.

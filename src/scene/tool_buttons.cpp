@@ -6,6 +6,7 @@
 #include "platform/particles/particle_system.h"
 #include "platform/render/camera.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/world.h"
 #include "scene/main_init.h"
 #include "scene/tool_button_rule.h"
@@ -18,6 +19,7 @@ void _toolScript_ButtonsReflection::describe(Describe<_toolScript_ButtonsReflect
     d.field("button", &_toolScript_ButtonsReflection::button);
     d.field("isInside", &_toolScript_ButtonsReflection::isInside);
     d.field("lastScale", &_toolScript_ButtonsReflection::lastScale);
+    d.field("label", &_toolScript_ButtonsReflection::label);
     d.method("OnPointerEnter", &_toolScript_ButtonsReflection::OnPointerEnter);
     d.method("OnPointerExit", &_toolScript_ButtonsReflection::OnPointerExit);
     d.method("OnPointerDown", &_toolScript_ButtonsReflection::OnPointerDown);
@@ -43,7 +45,11 @@ void _toolScript_ButtonsReflection::update() {
 void _toolScript_ButtonsReflection::keys() {
     const std::string& name = object().name();
     const int number = std::atoi(name.substr(name.find_last_of('_') + 1).c_str());
-    const ToolButtonInput in = tool_button_input(world().input(), number);
+    ToolButtonInput in = tool_button_input(world().input(), number);
+    if (auto* rt = object().get<RectTransform>()) {
+        const ToolButtonInput f = extra_fingers_on(world().input(), *rt);
+        in.pressed |= f.pressed, in.held |= f.held, in.released |= f.released;
+    }
     if (!in.pressed && !in.held && !in.released) return;
     if (in.pressed) OnPointerDown();
     else if (in.held && is_fire_button() && button) {
@@ -64,7 +70,42 @@ void main_panel_gun_menu::describe(Describe<main_panel_gun_menu>& d) {
 }
 FIRELINE_COMPONENT(main_panel_gun_menu)
 
-void main_panel_gun_menu::start() { start_sequence(fade()); }
+// Hiding the panel ends its sequences, so each showing starts the countdown again, with the column in full view.
+void main_panel_gun_menu::on_enable() {
+    cekaj_smanji_alpha = 5;
+    set_alpha(1);
+    start_sequence(fade());
+}
+
+void main_panel_gun_menu::update() { hover_tip(); }
+
+// A mouse resting on a button names it and its key. A finger cannot hover, so a touch screen never shows it.
+void main_panel_gun_menu::hover_tip() {
+    GameObject* tip = object().child("tool_tip");
+    if (!tip) return;
+    const Input& in = world().input();
+    if (in.pointer_held()) hovering_ = false;
+    else if (in.pointer_delta() != Vec2(0, 0)) hovering_ = true;
+    GameObject* over = nullptr;
+    int key = 0;
+    for (int k = 1; k <= 9 && hovering_ && !over; ++k) {
+        GameObject* b = object().child("btn_gun_meny_" + std::to_string(k));
+        auto* fwd = b ? b->get<_toolScript_ButtonsReflection>() : nullptr;
+        if (fwd && b->active_in_hierarchy() && fwd->isInside && !fwd->label.empty()) over = b, key = k;
+    }
+    if (!over) {
+        if (tip->active_self()) tip->set_active(false);
+        return;
+    }
+    auto* fwd = over->get<_toolScript_ButtonsReflection>();
+    if (GameObject* t = tip->child("text"))
+        if (auto* txt = t->get<Text>()) txt->set_text(fwd->label + "  \u00b7  key " + std::to_string(key));
+    auto* rt = tip->get<RectTransform>();
+    auto* brt = over->get<RectTransform>();
+    if (rt && brt) rt->anchoredPosition = {brt->anchoredPosition.x - brt->sizeDelta.x / 2 - rt->sizeDelta.x / 2 - 8,
+                                           brt->anchoredPosition.y};
+    if (!tip->active_self()) tip->set_active(true);
+}
 
 void main_panel_gun_menu::set_alpha(float a) {
     for (int i = 1; i <= 9; ++i)

@@ -11,6 +11,7 @@ public:
     platform::Ref<platform::GameObject> button;
     bool isInside = false;
     float lastScale = 0;
+    std::string label;  // the part's name for the player, from the weapon
 
     static void describe(platform::Describe<_toolScript_ButtonsReflection>& d);
     void OnPointerEnter() { isInside = true; }
@@ -29,10 +30,13 @@ public:
     int cekaj_smanji_alpha = 5;
 
     static void describe(platform::Describe<main_panel_gun_menu>& d);
-    void start() override;
+    void on_enable() override;
+    void update() override;
     void SET_cekaj_smanji_alpha(const std::string& btn);
 
 private:
+    void hover_tip();
+    bool hovering_ = false;  // the pointer moved over the column without a press: a mouse, not a finger
     platform::Sequence fade();
     void set_alpha(float a);
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -15,10 +16,12 @@
 #include "desktop/avatar.h"
 #include "desktop/desktop_host.h"
 #include "desktop/overlays.h"
+#include "scene/first_use_guide.h"
 #include "menu/GameModeSelection.h"
 #include "platform/files/data_folder.h"
 #include "platform/session.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/world.h"
 
 namespace {
@@ -56,7 +59,7 @@ struct Launch {
             if (l.text == text) return true;
         return false;
     }
-    GameObject* screen(const char* name) { return world().find(std::string(name) + "(Clone)"); }
+    GameObject* screen(const char* name) { return world().find(name); }
 };
 
 struct DesktopHostTest : ::testing::Test {
@@ -204,6 +207,28 @@ TEST_F(DesktopHostTest, SignInAvatarAndBestScoresBelongToTheLocalProfile) {
     EXPECT_FALSE(g.host->profile().signed_in);
 }
 
+TEST_F(DesktopHostTest, AnEmptyBoardAsksOnlyForWhatIsMissing) {
+    Launch g(dir, "Ana");
+    struct Case {
+        bool signed_in;
+        bool asks_to_sign_in;
+    } cases[] = {{true, false}, {false, true}};
+    for (const Case& c : cases) {
+        g.host->call(c.signed_in ? "LogIn" : "LogOut", "");
+        g.frames(1);
+        g.host->call("LeaderboardOpen", "3");  // a board nobody has scored on
+        GameObject* board = g.screen("leaderboard");
+        ASSERT_TRUE(board);
+        GameObject* empty = board->child("board/empty");
+        ASSERT_TRUE(empty && empty->active_self());
+        const std::string said = empty->get<Text>()->text;
+        EXPECT_EQ(said.find("Sign in") != std::string::npos, c.asks_to_sign_in) << said;
+        EXPECT_NE(said.find("No scores yet"), std::string::npos) << said;
+        board->get<DesktopLeaderboard>()->Close();
+        g.frames(1);
+    }
+}
+
 TEST_F(DesktopHostTest, TheAvatarIsOnlyWrittenInsideTheDataFolder) {
     Launch g(dir);
     g.host->call("LogIn", "");
@@ -271,6 +296,35 @@ TEST_F(DesktopHostTest, ShareRateFlashVibrateAndAnalyticsStayOnThisMachine) {
     EXPECT_NE(all.find("\ttwo lines\n"), std::string::npos) << "one event, one line";
 }
 
+TEST_F(DesktopHostTest, ALongBurstFlashesAtMostThreeTimesASecondSoftlyAndNotOverTheWholeScreen) {
+    Launch g(dir);
+    g.frames(2);
+    // Two seconds of shots at 10 a second, each asking for the flash.
+    int starts = 0;
+    float last_alpha = 0, brightest = 0, biggest = 0;
+    std::vector<int> start_frames;
+    for (int f = 0; f < 120; ++f) {
+        if (f % 6 == 0) g.host->call("Flash", "");
+        g.frames(1);
+        GameObject* flash = g.screen("flash");
+        const auto* light = flash ? flash->child("light")->get<Image>() : nullptr;
+        const float a = light ? light->color.a : 0;
+        if (a > last_alpha + 1e-4f) ++starts, start_frames.push_back(f);
+        last_alpha = a;
+        brightest = std::max(brightest, a);
+        if (light) {
+            const UiRect r = light->object().get<RectTransform>()->screen_rect();
+            biggest = std::max(biggest, r.width() * r.height() / (1920.0f * 1080.0f));
+        }
+    }
+    EXPECT_GE(starts, 4) << "the burst still shows";
+    EXPECT_LE(starts, 6) << "no more than 3 a second over 2 seconds";
+    for (std::size_t i = 1; i < start_frames.size(); ++i)
+        EXPECT_GE(start_frames[i] - start_frames[i - 1], 20) << "a third of a second apart";
+    EXPECT_LE(brightest, 0.4f) << "softer than a white-out";
+    EXPECT_LT(biggest, 0.25f) << "less than a quarter of the screen";
+}
+
 TEST_F(DesktopHostTest, DamagedFilesAreSetAsideAndTheDefaultsCarryOn) {
     DataFolder data(dir);
     data.make_dir("desktop");
@@ -280,6 +334,25 @@ TEST_F(DesktopHostTest, DamagedFilesAreSetAsideAndTheDefaultsCarryOn) {
     EXPECT_EQ(g.host->profile().name, account_name());
     EXPECT_EQ(data.read_text("desktop/profile.json.damaged").value_or(""), "{ not json");
     EXPECT_TRUE(data.exists("desktop/scores.json.damaged"));
+}
+
+TEST_F(DesktopHostTest, GuidedGunsAreKeptPerProfileAndAnOddEntryLosesNothingElse) {
+    fs::create_directories(dir / "desktop");
+    std::ofstream(dir / "desktop" / "profile.json")
+        << R"({"name": "Ana", "signedIn": true, "guidedGuns": {"Ana": ["mg7", 3], "Bo": "mg4"}})";
+    {
+        Launch g(dir);
+        auto memory = g.world().service<GuideMemorySlot>().memory.lock();
+        ASSERT_TRUE(memory);
+        EXPECT_TRUE(memory->seen("mg7"));
+        EXPECT_FALSE(memory->seen("mg4")) << "Bo's guns are not Ana's";
+        EXPECT_TRUE(g.host->profile().signed_in) << "the rest of the profile is read";
+        memory->remember("pkm");
+    }
+    Launch g(dir, "Bo");
+    auto memory = g.world().service<GuideMemorySlot>().memory.lock();
+    EXPECT_FALSE(memory->seen("pkm"));
+    EXPECT_EQ(g.host->profile().guided.at("Ana"), (std::set<std::string>{"mg7", "pkm"}));
 }
 
 TEST(DesktopProfile, NamesAndScoresFromOutsideAreChecked) {

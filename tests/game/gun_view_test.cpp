@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <unistd.h>
 
@@ -10,11 +12,14 @@
 #include "app/weapon_catalogue.h"
 #include "platform/audio/audio_source.h"
 #include "platform/render/camera.h"
+#include "platform/render/sprite_renderer.h"
 #include "platform/session.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "scene/btn_Zoom.h"
+#include "scene/first_use_guide.h"
+#include "weapons/mg/PanelUp.h"
 #include "scene/main_init.h"
 #include "scene/tool_buttons.h"
 
@@ -193,6 +198,202 @@ TEST_F(GunView, ColumnFadesAndComesBack) {
     EXPECT_FLOAT_EQ(alpha(), 0.2f);
     at("InitMenuMain/panel_gun_menu")->send("SET_cekaj_smanji_alpha", std::string(""));
     EXPECT_FLOAT_EQ(alpha(), 1.0f);
+}
+
+TEST_F(GunView, ColumnFadesOnEveryShowing) {
+    boot();
+    auto alpha = [&] { return at("InitMenuMain/panel_gun_menu/btn_gun_meny_1")->get<Image>()->color.a; };
+    for (int visit = 1; visit <= 2; ++visit) {
+        open(visit);
+        frames(60 * 3);
+        EXPECT_FLOAT_EQ(alpha(), 1.0f) << "visit " << visit;
+        frames(60 * 2 + 2);
+        EXPECT_FLOAT_EQ(alpha(), 0.2f) << "visit " << visit;
+        back();
+    }
+}
+
+// Every audio source of the live weapon, however deep in its parts.
+std::vector<AudioSource*> sources_under(GameObject* o) {
+    std::vector<AudioSource*> out;
+    for (auto& c : o->components())
+        if (auto* s = dynamic_cast<AudioSource*>(c.get())) out.push_back(s);
+    for (std::size_t i = 0; i < o->child_count(); ++i) {
+        auto more = sources_under(o->child_at(i));
+        out.insert(out.end(), more.begin(), more.end());
+    }
+    return out;
+}
+
+TEST_F(GunView, EveryVisitAtASlowSpeedSlowsTheNewGunsSounds) {
+    boot();
+    store().set_float("slider", 10);  // half speed, the same on both visits
+    std::vector<float> first;
+    for (int visit = 1; visit <= 2; ++visit) {
+        open(6);
+        frames(30);
+        ASSERT_EQ(master()->child_count(), 1u);
+        std::vector<float> pitches;
+        for (AudioSource* s : sources_under(master()->child_at(0))) pitches.push_back(s->pitch);
+        if (visit == 1) {
+            first = pitches;
+            EXPECT_NE(std::count(first.begin(), first.end(), 0.5f), 0) << "the first visit slows the gun's sounds";
+        } else {
+            EXPECT_EQ(pitches, first) << "the second visit sounds as the first";
+        }
+        back();
+    }
+}
+
+TEST_F(GunView, SettingsSwitchesSitUnderTheirOwnHeadingInIndexOrder) {
+    boot();
+    GameObject* panel = at("PanelSettings");
+    struct Heading {
+        std::string text;
+        Vec2 at;
+    };
+    std::vector<Heading> headings;
+    for (std::size_t i = 0; i < panel->child_count(); ++i) {
+        GameObject* c = panel->child_at(i);
+        if (c->name().rfind("heading_", 0) == 0)
+            headings.push_back({c->get<Text>()->text, c->get<RectTransform>()->anchoredPosition});
+    }
+    // The heading of a switch is the nearest one above it in its own column.
+    auto heading_of = [&](int i, float& y) {
+        const Vec2 p = at("PanelSettings/switch_" + std::to_string(i))->get<RectTransform>()->anchoredPosition;
+        y = p.y;
+        const Heading* best = nullptr;
+        for (const Heading& h : headings)
+            if (std::abs(h.at.x - p.x) < 1 && h.at.y > p.y && (!best || h.at.y < best->at.y)) best = &h;
+        return best ? best->text : std::string("(none)");
+    };
+    const std::pair<const char*, std::vector<int>> groups[] = {
+        {"PLAY", {0, 3, 5}}, {"SOUNDS", {6, 7, 8, 9, 16, 18}}, {"BACKGROUNDS", {14, 15}}, {"EFFECTS", {10, 11, 12}}};
+    for (const auto& [group, members] : groups) {
+        float above = 1e9f;
+        for (int i : members) {
+            float y = 0;
+            EXPECT_EQ(heading_of(i, y), group) << "switch " << i;
+            EXPECT_LT(y, above) << "switch " << i << " keeps index order";
+            above = y;
+        }
+    }
+}
+
+TEST_F(GunView, BackdropIsAStudioWallAtTheOutputSizeUnlessAPictureOrTheCameraShows) {
+    struct Case {
+        int w, h;
+        int picture;  // switch 14 or 15 on, or 0 for neither
+        bool feed;
+        const char* shows;  // sprite path, or "" for none
+    } cases[] = {{1280, 720, 0, false, "studio_wall"}, {844, 390, 0, false, "studio_wall"},
+                 {1280, 720, 14, false, "scene_gun/Menu_Guns/blur"}, {1280, 720, 15, false, "scene_gun/Menu_Guns/blur2"},
+                 {1280, 720, 0, true, ""}};
+    for (const Case& c : cases) {
+        boot(c.w, c.h);
+        std::vector<bool> switches(20, false);
+        if (c.picture) switches[static_cast<std::size_t>(c.picture)] = true;
+        store().set_bools("checkKontrole", switches);
+        fireline::main_init::cameraFeedPlaying = c.feed;
+        open(0);
+        GameObject* plane = at("Main Camera")->child_at(0);
+        const auto& sprite = plane->get<SpriteRenderer>()->sprite;
+        const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " " + c.shows;
+        if (!*c.shows) {
+            EXPECT_FALSE(sprite) << what;
+        } else {
+            ASSERT_TRUE(sprite) << what;
+            EXPECT_EQ(sprite->path, c.shows);
+        }
+        if (sprite && sprite->picture) {
+            EXPECT_EQ(sprite->picture->width, c.w) << what;
+            EXPECT_EQ(sprite->picture->height, c.h) << what;
+            bool opaque = true;
+            for (std::size_t i = 3; i < sprite->picture->rgba.size(); i += 4) opaque = opaque && sprite->picture->rgba[i] == 255;
+            EXPECT_TRUE(opaque) << what;
+            // It covers the whole view at the base zoom, and no more.
+            EXPECT_NEAR(sprite->size().y * plane->transform().local_scale.y, 10.0f, 1e-3) << what;
+        }
+        EXPECT_EQ(store().get_bools("checkKontrole", {}), switches) << "the stored switches stay";
+        session.reset();
+    }
+}
+
+TEST_F(GunView, ToolButtonsAreBigEnoughToSeeAndGrowWithTheScreen) {
+    struct Case {
+        int w, h;
+        float at_least;
+    } cases[] = {{844, 390, 30}, {1280, 720, 56}, {1920, 1080, 84}};
+    float last = 0;
+    for (const Case& c : cases) {
+        boot(c.w, c.h);
+        open(6);
+        frames(1);
+        float smallest = 1e9f;
+        for (int k = 1; k <= 4; ++k) {
+            const UiRect r = at("InitMenuMain/panel_gun_menu/btn_gun_meny_" + std::to_string(k))->get<RectTransform>()->screen_rect();
+            smallest = std::min({smallest, r.width(), r.height()});
+            EXPECT_LE(r.max.x, static_cast<float>(c.w)) << "on screen";
+        }
+        EXPECT_GE(smallest, c.at_least) << c.w << "x" << c.h;
+        EXPECT_GT(smallest, last) << c.w << "x" << c.h;
+        last = smallest;
+        session.reset();
+    }
+}
+
+TEST_F(GunView, AMouseRestingOnAToolButtonNamesItsPartAndKey) {
+    boot(1280, 720);
+    open(7);  // MG4: its feed cover is on button 8
+    GameObject* tip = at("InitMenuMain/panel_gun_menu/tool_tip");
+    auto point_at = [&](int k, bool held) {
+        const Vec2 c = at("InitMenuMain/panel_gun_menu/btn_gun_meny_" + std::to_string(k))->get<RectTransform>()->screen_center();
+        world().input().set_pointer(c + Vec2(1, 0), held);
+        frames(1);
+        world().input().set_pointer(c, held);
+        frames(1);
+    };
+    point_at(8, false);
+    ASSERT_TRUE(tip->active_self());
+    EXPECT_EQ(tip->child("text")->get<Text>()->text, "Feed cover  \u00b7  key 8");
+    point_at(4, false);
+    EXPECT_EQ(tip->child("text")->get<Text>()->text, "Belt  \u00b7  key 4");
+    world().input().set_pointer({640, 360}, false);
+    frames(2);
+    EXPECT_FALSE(tip->active_self()) << "off the column";
+    // A finger cannot hover: a touch on the button shows no label.
+    point_at(4, true);
+    EXPECT_FALSE(tip->active_self());
+}
+
+TEST_F(GunView, AGuideKeepsOnlyTheStepsItCanShowAndSaysWhatIsWrongWithTheRest) {
+    boot();
+    open(7);  // MG4
+    GameObject* gun = master()->child_at(0);
+    struct Case {
+        const char* guide;
+        std::size_t steps;
+        bool warns;
+    } cases[] = {
+        {R"({"steps": 5})", 0, true},
+        {R"({"steps": [{"part": "PanelUp"}]})", 0, true},
+        {R"({"steps": [{"part": "NoSuchPart", "say": "Wave"}]})", 0, false},
+        {R"({"steps": [{"part": "PanelUp", "say": "Open the {part}", "done": [{"PanelUp.panelOpen": true}]},
+                       {"part": "mg_gatlingtrigger", "say": "Hold the {part}", "verb": "hold"}]})", 2, false},
+    };
+    for (const Case& c : cases) {
+        const std::size_t warnings_before = world().log().lines().size();
+        const auto steps = fireline::first_use_guide::steps_for(*gun, nlohmann::json::parse(c.guide));
+        EXPECT_EQ(steps.size(), c.steps) << c.guide;
+        EXPECT_EQ(world().log().lines().size() > warnings_before, c.warns) << c.guide;
+    }
+    const auto steps = fireline::first_use_guide::steps_for(*gun, nlohmann::json::parse(cases[3].guide));
+    EXPECT_EQ(steps[0].say, "Open the feed cover");
+    EXPECT_EQ(steps[0].button, 8);
+    EXPECT_EQ(steps[1].button, 1);
+    EXPECT_EQ(fireline::first_use_guide::current(steps), 0u);
+    fireline::PanelUp::panelOpen = true;
+    EXPECT_EQ(fireline::first_use_guide::current(steps), 1u) << "the step follows the gun";
 }
 
 TEST_F(GunView, ZoomStepsAndRecentres) {

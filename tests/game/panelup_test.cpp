@@ -27,7 +27,7 @@ TEST(PanelUp, TapRules) {
     const CoverCase cases[] = {
         {"closed opens", false, false, {kOn, kOff}, true, true},
         {"open and empty closes", true, false, {kOff, kOn}, false, false},
-        {"open over a belt stays open", true, true, {kOff}, true, true},
+        {"open over a belt closes over it", true, true, {kOff, kOn}, false, false},
     };
     for (const CoverCase& c : cases) {
         mech2::Stage s;

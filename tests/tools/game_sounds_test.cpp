@@ -62,22 +62,53 @@ INSTANTIATE_TEST_SUITE_P(Sounds, SoundLoop,
                              return n;
                          });
 
-class WeaponReport : public testing::TestWithParam<const char*> {};
+// Each report peaks by its calibre: the heavy machine guns hardest, intermediate cartridges least.
+struct Report {
+    const char* gun;
+    double peak_db;
+};
+
+class WeaponReport : public testing::TestWithParam<Report> {};
 
 TEST_P(WeaponReport, LoudCleanWithATail) {
-    const std::string path = std::string("weapons/") + GetParam() + "/shot";
+    const std::string path = std::string("weapons/") + GetParam().gun + "/shot";
     const platform::Sound s = load(path);
     expect_clean(s, path);
-    EXPECT_NEAR(to_db(peak(s)), -1.0, 0.1);
+    EXPECT_NEAR(to_db(peak(s)), GetParam().peak_db, 0.1);
     EXPECT_GT(rms_db(s, 0.0, 0.1) - rms_db(s, 0.3, 0.4), 10.0);
     EXPECT_GE(audible_until(s, -60.0), 0.5);
     EXPECT_LE(s.seconds(), 1.2 + 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sounds, WeaponReport,
-                         testing::Values("colt1895", "mg6", "mg8", "mg10", "type99", "mg1", "mg7", "mg4", "pkm", "mg2",
-                                         "chauchat", "mg3", "huot"),
-                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+                         testing::Values(Report{"colt1895", -2}, Report{"mg6", -2}, Report{"mg8", -3}, Report{"mg10", -3},
+                                         Report{"type99", -2}, Report{"mg1", -1}, Report{"mg7", -3}, Report{"mg4", -3},
+                                         Report{"pkm", -2}, Report{"mg2", -0.5}, Report{"chauchat", -2},
+                                         Report{"mg3", -4}, Report{"huot", -2}, Report{"m60", -2}),
+                         [](const testing::TestParamInfo<Report>& i) { return std::string(i.param.gun); });
+
+// The two heavy guns are the loudest reports of all.
+TEST(WeaponReports, HeavyCalibresAreTheLoudest) {
+    const char* others[] = {"colt1895", "mg6", "mg8", "mg10", "type99", "mg7", "mg4", "pkm", "chauchat", "mg3", "huot"};
+    for (const char* heavy : {"mg1", "mg2"}) {
+        const platform::Sound h = load(std::string("weapons/") + heavy + "/shot");
+        for (const char* o : others) {
+            const platform::Sound s = load(std::string("weapons/") + o + "/shot");
+            EXPECT_GT(rms_db(h, 0, h.seconds()), rms_db(s, 0, s.seconds())) << heavy << " against " << o;
+        }
+    }
+}
+
+// Guns that once sounded nearly alike each have their own body and tail now, and no report is thin.
+TEST(WeaponReports, NearNeighboursSoundApartAndNoneIsThin) {
+    const std::pair<const char*, const char*> pairs[] = {{"mg1", "mg2"}, {"mg10", "mg4"}, {"mg4", "mg8"}};
+    for (const auto& [a, b] : pairs)
+        EXPECT_GT(envelope_gap_db(load(std::string("weapons/") + a + "/shot"), load(std::string("weapons/") + b + "/shot")),
+                  4.0)
+            << a << " against " << b;
+    const platform::Sound mg4 = load("weapons/mg4/shot");
+    EXPECT_GT(rms_db(mg4, 0.03, 0.06), rms_db(mg4, 0.0, 0.01) - 20) << "still there 30 ms after the crack";
+}
 
 struct Mechanic {
     const char* name;
@@ -88,7 +119,9 @@ class WeaponMechanic : public testing::TestWithParam<Mechanic> {};
 
 TEST_P(WeaponMechanic, CleanAndSized) {
     const Mechanic& m = GetParam();
-    const std::string path = std::string("weapons/common/") + m.name;
+    // A bare name is one of the shared mechanics; "gun/name" is a gun's own.
+    const std::string name = m.name;
+    const std::string path = "weapons/" + (name.find('/') == std::string::npos ? "common/" + name : name);
     const platform::Sound s = load(path);
     expect_clean(s, path);
     EXPECT_GE(to_db(peak(s)), -3.5);
@@ -105,5 +138,17 @@ const Mechanic mechanics[] = {
 
 INSTANTIATE_TEST_SUITE_P(Sounds, WeaponMechanic, testing::ValuesIn(mechanics),
                          [](const testing::TestParamInfo<Mechanic>& i) { return std::string(i.param.name); });
+
+const Mechanic m60_mechanics[] = {
+    {"m60/handle_back", 0.15, 0.5}, {"m60/handle_forward", 0.1, 0.5}, {"m60/box_in", 0.2, 0.5},
+    {"m60/box_out", 0.2, 0.5},      {"m60/round_drop", 0.1, 0.4},     {"m60/shells", 0.3, 0.7},
+};
+
+INSTANTIATE_TEST_SUITE_P(M60, WeaponMechanic, testing::ValuesIn(m60_mechanics),
+                         [](const testing::TestParamInfo<Mechanic>& i) {
+                             std::string n = i.param.name;
+                             std::replace(n.begin(), n.end(), '/', '_');
+                             return n;
+                         });
 
 }  // namespace

@@ -54,4 +54,19 @@ inline double crossings_per_second(const platform::Sound& s, double from, double
     return static_cast<double>(n) * s.sample_rate / static_cast<double>(b - a - 1);
 }
 
+// How far apart two sounds' shapes are: the mean gap, in dB, between their 10 ms RMS envelopes over the first
+// `span` seconds, each taken relative to its own loudest window.
+inline double envelope_gap_db(const platform::Sound& a, const platform::Sound& b, double span = 0.4) {
+    const int n = static_cast<int>(span / 0.01);
+    std::vector<double> ea, eb;
+    for (int i = 0; i < n; ++i) {
+        ea.push_back(std::max(-90.0, rms_db(a, i * 0.01, (i + 1) * 0.01)));
+        eb.push_back(std::max(-90.0, rms_db(b, i * 0.01, (i + 1) * 0.01)));
+    }
+    const double ma = *std::max_element(ea.begin(), ea.end()), mb = *std::max_element(eb.begin(), eb.end());
+    double sum = 0;
+    for (int i = 0; i < n; ++i) sum += std::abs((ea[static_cast<std::size_t>(i)] - ma) - (eb[static_cast<std::size_t>(i)] - mb));
+    return sum / n;
+}
+
 }  // namespace sound_measure

@@ -8,7 +8,7 @@ SPRITES = os.path.join(ROOT, 'sprites')
 TEMPLATES = os.path.join(ROOT, 'templates', 'weapons')
 OUT = os.path.join(SPRITES, 'menu', 'weapons')
 W, H = 1200, 500
-GUNS = 'colt1895 mg6 mg8 mg10 type99 mg1 mg7 mg4 pkm mg2 chauchat mg3 huot r30'.split()
+GUNS = 'colt1895 mg6 mg8 mg10 type99 mg1 mg7 mg4 pkm mg2 chauchat mg3 huot r30 m60 rg7'.split()
 # Loose rounds, spent cases and the open cover are never part of the resting gun.
 HIDDEN = {'chamber', 'chamber_round', 'Caura', 'PanelUp', 'ShellSprite', 'BulletSprite'}
 
@@ -39,8 +39,10 @@ def collect(node, parent, out, hidden, empty, root=False):
     if node.get('name') in hidden:
         return
     for c in node.get('components', []):
+        # A sprite that starts fully transparent (a lamp that is lit later) is not part of the resting gun.
+        clear = str(c.get('color', '')).lower().endswith('00') and len(str(c.get('color', ''))) == 9
         if c.get('type') == 'SpriteRenderer' and c.get('enabled', True) and c.get('sprite') \
-                and node.get('name') not in empty:
+                and node.get('name') not in empty and not clear:
             out.append((c.get('sortingOrder', 0), len(out), c['sprite'], m))
     for ch in node.get('children', []):
         collect(ch, m, out, hidden, empty)

@@ -16,12 +16,16 @@ WEAPON_SLUGS = ["colt1895", "mg6", "mg8", "mg10", "type99", "mg1", "mg7",
 
 # The bonus guns of the more-weapons page, in bonus-table order (scene/main_init_bonus.cpp): each has its template
 # templates/weapons/<slug> and its menu picture menu/weapons/<slug>.
-BONUS_SLUGS = ["r30"]
+BONUS_SLUGS = ["r30", "m60", "rg7"]
 
 # Settings switches in index order; None marks the entries that have no effect (kept, but not shown).
 SWITCHES = ["Vibration", None, None, "Mirrored view", None, "Unlimited ammo", "Wind", "Birds",
             "Crickets", "Rain", "Haze", "Embers", "Dust", None, "Indoor range", "Outdoor range",
-            "Menu music", None, "Distant range", None]
+            "Menu music", None, "Distant firing", None]
+
+# The settings panel's groups: a heading over its switches, in index order; (column, first row) place each group.
+SWITCH_GROUPS = [("PLAY", [0, 3, 5], 0, 0), ("BACKGROUNDS", [14, 15], 0, 4),
+                 ("SOUNDS", [6, 7, 8, 9, 16, 18], 1, 0), ("EFFECTS", [10, 11, 12], 2, 0)]
 
 AMBIENT = ["ambient/wind", "ambient/birds", "ambient/crickets", "ambient/rain", "ambient/range"]
 
@@ -121,11 +125,16 @@ def loading_scene():
 def settings_panel():
     rows = []
     toggles = []
-    shown = 0
+    place = {}
+    headings = []
+    for title, members, col, first in SWITCH_GROUPS:
+        x = -440 + col * 440
+        headings.append(label(f"heading_{title.lower()}", title, 30, (x, 280 - first * 66), (400, 50),
+                              color=AMBER, align="middleLeft"))
+        for n, i in enumerate(members):
+            place[i] = (x, 280 - (first + 1 + n) * 66)
     for i, name in enumerate(SWITCHES):
-        col, row = divmod(shown, 7)
-        x = -300 + col * 600
-        y = 250 - row * 70
+        x, y = place.get(i, (0, 0))
         tog = obj(f"switch_{i}", [rect((0.5, 0.5), (x, y), (400, 60)),
                                   image("ui/white", [0, 0, 0, 0]),
                                   {"type": "Toggle", "isOn": False, "graphic": f"PanelSettings/switch_{i}/on"}],
@@ -133,8 +142,6 @@ def settings_panel():
                    obj("on", [rect((0, 0.5), (70, 0), (100, 50)), image("ui/switch_on", raycast=False)]),
                    label("label", name or "", 26, (320, 0), (340, 50), anchor=(0, 0.5), align="middleLeft")],
                   active=name is not None)
-        if name is not None:
-            shown += 1
         rows.append(tog)
         toggles.append(f"PanelSettings/switch_{i}")
     slider = obj("slider", [rect((0.5, 0.5), (-60, -290), (800, 40)), image("ui/slider_bg"),
@@ -144,7 +151,7 @@ def settings_panel():
                                                  "method": "sli_calc_text"}]}],
                  [obj("fill", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), image("ui/slider_fill", raycast=False)]),
                   obj("handle", [rect((1, 0.5), (0, 0), (70, 70)), image("ui/slider_handle", raycast=False)])])
-    children = [label("title", "SETTINGS", 44, (0, 370), (800, 70), color=AMBER)] + rows + [
+    children = [label("title", "SETTINGS", 44, (0, 370), (800, 70), color=AMBER)] + headings + rows + [
         label("speed_caption", "Game speed", 28, (-60, -240), (800, 40)),
         slider,
         obj("slider_label", [rect((0.5, 0.5), (440, -290), (140, 50)), text("100%", 32, AMBER),
@@ -159,17 +166,32 @@ def settings_panel():
                children)
 
 
+# The tool-button column is drawn this much larger than its layout units, about its top right corner, so its
+# buttons are big enough to see and hit (about 58 px at 1280 x 720) while keeping their places in the column.
+COLUMN_SCALE = 1.9
+
+
 def tool_column():
+    def unscaled(v):
+        return round(v / COLUMN_SCALE, 1)
     buttons = []
     for k in range(1, 10):
         buttons.append(obj(f"btn_gun_meny_{k}",
-                           [rect((1, 1), (-70, -100 - 50 * (k - 1)), (46, 46)), image("scene_gun/Menu_Guns/xx"),
+                           [rect((1, 1), (-45, -100 - 50 * (k - 1)), (46, 46)), image("scene_gun/Menu_Guns/xx"),
                             {"type": "_toolScript_ButtonsReflection"},
                             {"type": "Button", "onClick": [{"target": "InitMenuMain/panel_gun_menu",
                                                             "method": "SET_cekaj_smanji_alpha", "arg": ""}]}]))
-    name = obj("txt_gun_name", [rect((1, 1), (-250, -45), (420, 50)), text("", 34, AMBER, "middleRight")])
-    return obj("panel_gun_menu", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), {"type": "main_panel_gun_menu"}],
-               [name] + buttons)
+    name = obj("txt_gun_name", [rect((1, 1), (unscaled(-250), unscaled(-45)), (unscaled(420), unscaled(50))),
+                                text("", 18, AMBER, "middleRight")])
+    guide_mark = obj("guide_mark", [rect((1, 1), (-45, -100), (62, 62)), image("ui/ring", raycast=False)],
+                     active=False)
+    tip = obj("tool_tip", [rect((1, 1), (-200, -100), (unscaled(440), unscaled(56))),
+                           image("ui/white", [0.05, 0.06, 0.07, 0.85], raycast=False)],
+              [obj("text", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), text("", 15, WHITE, "middleCenter")])],
+              active=False)
+    return obj("panel_gun_menu", [rect((0, 0), (0, 0), (0, 0), pivot=(1, 1), anchor_max=(1, 1)),
+                                  {"type": "main_panel_gun_menu"}],
+               [name] + buttons + [tip, guide_mark], scale=[COLUMN_SCALE, COLUMN_SCALE, 1])
 
 
 def gun_view_ui():
@@ -196,8 +218,20 @@ def gun_view_ui():
         button("btn_media", "ui/button", [{"target": "InitMenuMain/PanelMediaMenu", "method": "SetActive", "arg": True}],
                (330, -70), (160, 60), anchor=(0, 1), children=[label("label", "MEDIA", 26, (0, 0), (150, 50))]),
         counter,
+        first_use_caption(),
         media,
     ], order=1, active=False)
+
+
+def first_use_caption():
+    """The first-use caption at the bottom of the gun view; its steps come from the weapon's guide file."""
+    box = obj("box", [rect((0.5, 0), (170, 95), (1300, 90)), image("ui/panel", raycast=False)],
+              [obj("text", [rect((0, 0), (0, 0), (-40, -10), anchor_max=(1, 1)), text("", 27, WHITE, "middleCenter")])],
+              active=False)
+    return obj("guide", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
+                         {"type": "first_use_guide", "caption": "InitMenuMain/guide/box/text",
+                          "box": "InitMenuMain/guide/box", "glow": "InitMain/guide_glow",
+                          "mark": "InitMenuMain/panel_gun_menu/guide_mark"}], [box])
 
 
 def fx(name, lifetime, speed, size, color, end, gravity, rate, angle=(0, 360), sprite="weapons/common/smoke"):
@@ -232,6 +266,7 @@ def gun_view_world():
         obj("MasterParent", position=[0, 0, -3]),
         camera_background(),
         effects,
+        obj("guide_glow", [{"type": "SpriteRenderer", "sprite": "ui/halo", "sortingOrder": 90}], active=False),
     ], active=False)
 
 
@@ -321,7 +356,9 @@ def carousel():
                         [{"target": MENU2, "method": "btn_Oruzje"}], (0, 90), (1100, 520))
     weapon_btn["components"][1]["preserveAspect"] = True
     name = obj("txt_weapon_name", [rect((0.5, 0.5), (0, 375), (900, 70)), text(" ", 44, WHITE, "middleCenter")])
-    sel = obj("SelWeap", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1))], [weapon_btn, name])
+    place = obj("txt_place", [rect((0.5, 0.5), (0, 320), (300, 44)), text(" ", 30, AMBER, "middleCenter")])
+    hint = label("hint_tap", "Tap the gun to open it", 28, (0, -140), (900, 44))
+    sel = obj("SelWeap", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1))], [weapon_btn, name, place, hint])
     info = obj("Panel", [rect((0.5, 0), (0, 170), (1300, 220)), image("ui/panel", raycast=False)],
                [obj("txt_description", [rect((0, 0), (0, 0), (-60, -30), anchor_max=(1, 1)),
                                         text(" ", 30, WHITE, "middleCenter")])])
@@ -351,7 +388,7 @@ def carousel():
               "Init1": "Init1", "InitMenu": "InitMenu", "InitMain": "InitMain", "InitMenuMain": "InitMenuMain"}]
     return obj("Panel_main-menu2", comps,
                [label("title", "CHOOSE A GUN", 48, (0, 470), (900, 80), color=AMBER),
-                sel, info, more, lock, offer_btn, fwd, back_step, leave], active=False)
+                sel, info, more, lock, offer_btn, fwd, back_step, leave, banner_corner()], active=False)
 
 
 def first_menu():
@@ -395,11 +432,60 @@ def first_menu():
                        obj("check2", [rect((1, 0.5), (-30, 0), (44, 44)), image("menu/check", raycast=False)],
                            active=False),
                        obj("icon", [rect((0, 0.5), (148, 0), (56, 56)), image("menu/flash", raycast=False)]),
-                       label("label", "Flashlight", 28, (300, 0), (200, 50), anchor=(0, 0.5), align="middleLeft")])
+                       label("label", "Flashlight", 28, (300, 0), (200, 50), anchor=(0, 0.5), align="middleLeft"),
+                       label("warning", "Flashes while you fire, at most 3 a second", 20, (280, 60), (560, 34),
+                             anchor=(0, 0.5), align="middleLeft", color=AMBER)])
     flash["components"][1]["color"] = [0, 0, 0, 0]
     return obj("Panel_main-menu1", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), panel_look(0)], [
         obj("logo", [rect((0.5, 0.5), (0, 330), (900, 225)), image("loading/logo", raycast=False)]),
-        play, info, media, leave, settings, share, rate, leader, sign_in, flash])
+        play, info, media, leave, settings, share, rate, leader, sign_in, flash] + banner_places())
+
+
+# ---------------------------------------------------------------- cross-promotion banners
+# Pictures are 3:1. On the first menu the daily feed sits in the empty left column between the settings button and
+# the flashlight switch, and the pair's two places in the right column between the sign-in buttons and Rate/Share;
+# in the carousel the feed's second view sits low on the left, above the corner mark and left of the description panel. All start
+# hidden and show only once a picture has arrived. Their holders are roots, so leaving the menu for the gun view
+# does not end their downloads or slide shows.
+MENU1 = "InitMenu/Panel_main-menu1"
+FEED_NAMES = {"PACKAGE_NAME": "fireline", "SIZE": "wide", "MARKET_NAME": "desktop"}
+PAIR_NAMES = [{"PACKAGE_NAME": "fireline", "SIZE": "tile", "MARKET_NAME": "desktop"},
+              {"PACKAGE_NAME": "fireline", "SIZE": "tile", "MARKET_NAME": "desktop2"}]
+# The maker's servers as the scene names them; a launch reaches them only through --banner-feed (which stands in
+# for all of them), so a plain run asks nobody for anything.
+MAKER_SERVERS = ["https://banners.fireline.example", "https://banners2.fireline.example"]
+
+
+def banner_places():
+    feed = obj("banner_feed", [rect((0, 0.5), (340, -10), (560, 187)),
+                               image("ui/panel", raycast=False)], [
+        obj("BANNER", [rect((0, 0), (0, 0), (-16, -16), anchor_max=(1, 1)), {"type": "RawImage"},
+                       {"type": "Button", "onClick": [{"target": MENU1 + "/banner_feed/BANNER", "method": "openHere"}]},
+                       {"type": "_bannerURL"}])], active=False)
+    pair = []
+    for twin, y in ((0, 120), (1, -110)):
+        name = "banner_pair%d" % twin
+        pair.append(obj(name, [rect((1, 0.5), (-300, y), (480, 160)), image("ui/white", preserveAspect=True),
+                               {"type": "Button", "onClick": [{"target": MENU1 + "/" + name, "method": "openHere"}]},
+                               {"type": "banerUrl" if twin == 0 else "banerUrl1"}], active=False))
+    return [feed] + pair
+
+
+def banner_corner():
+    return obj("banner_feed_small", [rect((0, 0), (165, 200), (270, 90)), {"type": "RawImage", "raycastTarget": False}],
+               active=False)
+
+
+def banner_holders():
+    feed = obj("_banner", [dict({"type": "_banner", "URL_LOCATION": MAKER_SERVERS[0], "SlideShowPause": 4,
+                                 "maximumPicturesAllowed": 3,
+                                 "banners": [MENU1 + "/banner_feed", MENU2 + "/banner_feed_small"],
+                                 "BANNER": MENU1 + "/banner_feed/BANNER", "BANNER2": MENU2 + "/banner_feed_small"},
+                                **FEED_NAMES)])
+    pair = [obj(cls, [dict({"type": cls, "URL_LOCATIONS": MAKER_SERVERS, "URL_LOCATION": "", "intervalTime": 6,
+                            "banners": [MENU1 + "/banner_pair%d" % twin]}, **PAIR_NAMES[twin])])
+            for twin, cls in ((0, "BannerDownloader"), (1, "BannerDownloader1"))]
+    return [feed] + pair
 
 
 def menu():
@@ -471,7 +557,7 @@ def main_scene():
         gun_view_world(),
         gun_view_ui(),
         canvas("SettingsCanvas", [settings_panel()], order=5, expand=True),
-    ]}
+    ] + banner_holders()}
 
 
 # ---------------------------------------------------------------- the desktop host's own screens
@@ -552,8 +638,9 @@ def notice():
 
 
 def flash():
-    return host_screen("flash", {"type": "DesktopFlash", "seconds": 0.18, "picture": "light"},
-                       [full("light", "ui/white", [1, 1, 0.93, 0.75], raycast=False)], order=130)
+    # A soft pool of warm light from the top edge, about a fifth of the screen, never the whole of it.
+    light = obj("light", [rect((0.5, 1), (0, -210), (900, 420)), image("ui/glow", [1, 0.96, 0.85, 0.35], raycast=False)])
+    return host_screen("flash", {"type": "DesktopFlash", "seconds": 0.18, "picture": "light"}, [light], order=130)
 
 
 def write_template(name, doc):

@@ -1,5 +1,7 @@
 #include "platform/net/web_loader.h"
 
+#include "platform/net/web_address.h"
+
 #include <curl/curl.h>
 
 #include <fcntl.h>
@@ -17,83 +19,6 @@
 
 namespace platform {
 namespace {
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-// The scheme in lower case, or "" when the text has none.
-std::string scheme_of(std::string_view url) {
-    const auto colon = url.find(':');
-    if (colon == std::string_view::npos || colon == 0) return {};
-    const std::string_view s = url.substr(0, colon);
-    const bool well_formed = std::isalpha(static_cast<unsigned char>(s[0])) &&
-                             std::all_of(s.begin(), s.end(), [](char c) {
-                                 return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
-                             });
-    return well_formed ? lower(s) : std::string{};
-}
-
-bool has_prefix_nocase(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && lower(s.substr(0, prefix.size())) == prefix;
-}
-
-// Long addresses (data blobs, tracking junk) would swamp the log line.
-std::string for_log(const std::string& url) {
-    constexpr std::size_t limit = 200;
-    return url.size() <= limit ? url : url.substr(0, limit) + "...";
-}
-
-// "file:///a/b%20c" -> "/a/b c". Only local files: a host other than localhost is refused.
-bool file_url_path(std::string_view url, std::filesystem::path& out, std::string& error) {
-    std::string_view rest = url.substr(std::strlen("file://"));
-    if (!rest.empty() && rest.front() != '/') {
-        const auto slash = rest.find('/');
-        const std::string host = lower(rest.substr(0, slash));
-        if (host != "localhost" || slash == std::string_view::npos) {
-            error = "file address on another host refused";
-            return false;
-        }
-        rest = rest.substr(slash);
-    }
-    rest = rest.substr(0, rest.find_first_of("?#"));
-    if (rest.empty()) {
-        error = "file address without a path";
-        return false;
-    }
-    std::string path;
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] != '%') {
-            path += rest[i];
-            continue;
-        }
-        if (i + 2 >= rest.size() || !std::isxdigit(static_cast<unsigned char>(rest[i + 1])) ||
-            !std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
-            error = "malformed file address";
-            return false;
-        }
-        const char c = static_cast<char>(std::stoi(std::string(rest.substr(i + 1, 2)), nullptr, 16));
-        if (c == '\0') {
-            error = "malformed file address";
-            return false;
-        }
-        path += c;
-        i += 2;
-    }
-    out = path;
-    return true;
-}
-
-std::string one_line(const char* text) {
-    std::string s(text ? text : "");
-    std::replace(s.begin(), s.end(), '\n', ' ');
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-std::string over_limit(std::size_t max) { return "body over " + std::to_string(max) + " bytes"; }
 
 long to_ms(double seconds) { return seconds > 0 ? static_cast<long>(seconds * 1000.0 + 0.5) : 0L; }
 
@@ -116,28 +41,6 @@ struct WebLoader::Transfer {
     bool over_limit = false;
     char errbuf[CURL_ERROR_SIZE] = {};
 };
-
-// ---- WebRequest ----
-
-void WebRequest::finish(bool ok, long status, std::string error) {
-    done_ = true;
-    ok_ = ok;
-    status_ = status;
-    error_ = std::move(error);
-}
-
-void WebRequest::cancel() {
-    if (done_) return;
-    cancelled_ = true;
-    body_.clear();
-    finish(false, 0, "cancelled");
-}
-
-PictureResult WebRequest::picture(int max_dim) const {
-    if (!done_) return PictureResult{std::nullopt, "request not finished"};
-    if (!ok_) return PictureResult{std::nullopt, error_};
-    return decode_picture(body_, max_dim);
-}
 
 // ---- WebLoader ----
 
@@ -248,22 +151,8 @@ void WebLoader::drop(std::size_t index) {
 void WebLoader::finish_file(Transfer& t) {
     WebRequest& r = *t.req;
     if (!t.file_error.empty()) return fail(r, 0, t.file_error);
-    std::error_code ec;
-    const auto st = std::filesystem::status(t.file, ec);
-    if (!std::filesystem::exists(st)) return fail(r, 0, "file not found");
-    if (!std::filesystem::is_regular_file(st)) return fail(r, 0, "not a regular file");
-    const auto size = std::filesystem::file_size(t.file, ec);
-    if (ec) return fail(r, 0, "could not read file");
-    if (size > t.max_bytes) return fail(r, 0, over_limit(t.max_bytes));
-    std::ifstream in(t.file, std::ios::binary);
-    if (!in) return fail(r, 0, "could not open file");
-    // Read at most one byte past the cap in case the file grew since the size check.
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size) + 1);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return fail(r, 0, "could not read file");
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > t.max_bytes) return fail(r, 0, over_limit(t.max_bytes));
-    r.body_ = std::move(bytes);
+    std::string why;
+    if (!read_file_body(t.file, t.max_bytes, r.body_, why)) return fail(r, 0, why);
     r.finish(true, 0, {});
 }
 
@@ -356,14 +245,7 @@ bool open_in_browser(const std::string& url, std::string* error) {
         if (error) *error = std::move(why);
         return false;
     };
-    const std::string scheme = scheme_of(url);
-    if ((scheme != "http" && scheme != "https") || !has_prefix_nocase(url, scheme + "://") ||
-        url.size() == scheme.size() + 3) {
-        return refuse("only http and https addresses open in the browser");
-    }
-    if (std::any_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; })) {
-        return refuse("address contains spaces or control characters");
-    }
+    if (!web_address_ok(url, error)) return false;
 
     // Everything the child needs is ready before fork: after it only exec-safe calls are made.
     std::string arg = url;

@@ -76,6 +76,14 @@ private:
     std::vector<std::unique_ptr<Transfer>> transfers_;
 };
 
+// True for an http/https address with a host part and no spaces or control characters: the only kind the
+// game hands to a browser. Otherwise false, with the reason in *error.
+bool web_address_ok(const std::string& url, std::string* error = nullptr);
+
+// A server base given on the command line or in a scenario: http/https as above, and no trailing "/" (the game
+// appends "/" and the file name itself).
+bool feed_base_ok(const std::string& base, std::string* error = nullptr);
+
 // Opens an http/https address in the desktop's browser (fork + execvp "xdg-open", no shell).
 // Anything else is refused.
 bool open_in_browser(const std::string& url, std::string* error = nullptr);

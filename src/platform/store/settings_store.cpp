@@ -531,6 +531,7 @@ bool SettingsStore::save() {
 
     changed_.clear();
     cleared_ = false;
+    ++saves_;
     return true;
 }
 

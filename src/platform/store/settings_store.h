@@ -2,6 +2,7 @@
 // Key-value settings that outlive a run, kept in one SQLite file.
 // Reads and writes go to memory; save() flushes every pending write in one durable transaction.
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -56,6 +57,8 @@ public:
     // One transaction, durable when it returns true. On failure the pending writes stay for the next save.
     bool save();
     bool dirty() const { return cleared_ || !changed_.empty(); }
+    // How many saves reached the file: a front end that must copy the file elsewhere (the browser) watches it.
+    std::uint64_t saves() const { return saves_; }
 
     // Every key with its value, sorted by key (byte order).
     std::vector<std::pair<std::string, StoredValue>> all() const;
@@ -78,6 +81,7 @@ private:
     std::set<std::string, std::less<>> changed_;
     // clear() is pending: the file's table is emptied before the changed keys are written.
     bool cleared_ = false;
+    std::uint64_t saves_ = 0;
 };
 
 }  // namespace platform

@@ -52,13 +52,13 @@ void PanelUp::OnMouseUp() {
     }
     if (!panelOpen) {
         play(off);
-    } else if (!state::mg_clip_script::clip) {
+    } else {
         show_sprite(world(), "PanelDown", true);
         show_sprite(world(), "PanelUp", false);
         play(on);
     }
-    // The cover cannot close over a belt.
-    if (!state::mg_clip_script::clip) panelOpen = !panelOpen;
+    // The cover closes over a loaded belt as a real feed cover does; the belt still moves only while it is open.
+    panelOpen = !panelOpen;
 }
 
 }  // namespace fireline

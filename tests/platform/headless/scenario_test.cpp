@@ -75,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"boot\nscreen 800 600\n", 2, "before boot"},
                       BadLine{"pref k colour red\n", 1, "pref type"},
                       BadLine{"boot\nhold panel\n", 2, "usage: hold TARGET N"},
-                      BadLine{"boot\necho \"unclosed\n", 2, "unterminated quote"}));
+                      BadLine{"boot\necho \"unclosed\n", 2, "unterminated quote"},
+                      BadLine{"banner-feed file:///etc\n", 1, "http or https"},
+                      BadLine{"banner-feed http://127.0.0.1:8765/\n", 1, "without \"/\""},
+                      BadLine{"boot\nbanner-feed http://127.0.0.1:8765\n", 2, "before boot"}));
 
 TEST(Scenario, ExpectationsPassAndFailWithExitCode1) {
     Runner r("exp");

@@ -1,5 +1,7 @@
 #include "platform/backend/headless/scenario.h"
 
+#include "platform/input/input.h"
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -12,6 +14,7 @@
 #include "platform/camera/camera_service.h"
 #include "platform/files/data_folder.h"
 #include "platform/input/collider.h"
+#include "platform/net/web_loader.h"
 #include "platform/registry.h"
 #include "platform/render/camera.h"
 #include "platform/store/settings_store.h"
@@ -168,13 +171,34 @@ void ScenarioRunner::frames(int n) {
     World& w = session_.world();
     for (int i = 0; i < n; ++i) {
         w.input().set_pointer(pointer_pos_, pointer_held_);
+        w.input().set_extra_touches(finger_touches());
         w.step(frame_length_);
         // The game's own exit: the launch ends as a player's would, and later lines see it ended.
         if (w.quit_requested()) {
-            session_.quit();
+            quit_session();
             return;
         }
     }
+}
+
+void ScenarioRunner::quit_session() {
+    if (before_quit) before_quit(session_.world());
+    session_.quit();
+}
+
+// The extra fingers for the next frame, each reported began, then moved or stationary, then ended once.
+std::vector<Touch> ScenarioRunner::finger_touches() {
+    std::vector<Touch> out;
+    for (Finger& f : fingers_) {
+        Touch t{f.id, TouchPhase::stationary, f.position, f.position - f.reported};
+        if (!f.began) t.phase = TouchPhase::began, t.delta = {0, 0}, f.began = true;
+        else if (f.lifted) t.phase = TouchPhase::ended;
+        else if (t.delta != Vec2{0, 0}) t.phase = TouchPhase::moved;
+        f.reported = f.position;
+        out.push_back(t);
+    }
+    std::erase_if(fingers_, [](const Finger& f) { return f.lifted && f.began; });
+    return out;
 }
 
 void ScenarioRunner::pointer(Vec2 at, bool held) {
@@ -207,13 +231,17 @@ Vec2 ScenarioRunner::point(const std::string& target) const {
         return {static_cast<float>(to_double(target.substr(1, comma - 1), "X")),
                 static_cast<float>(to_double(target.substr(comma + 1), "Y"))};
     }
-    GameObject* o = object(target);
-    World& w = o->world();
-    if (auto* rt = o->get<RectTransform>()) return rt->screen_center();
-    Camera* cam = w.main_camera();
-    if (!cam) fail("no camera to find '" + target + "' on screen");
-    if (auto* col = o->get<BoxCollider>()) return col->screen_center(*cam);
-    return cam->world_to_screen(o->position());
+    const auto p = screen_point_of(*object(target));
+    if (!p) fail("no camera to find '" + target + "' on screen");
+    return *p;
+}
+
+std::optional<Vec2> screen_point_of(GameObject& o) {
+    if (auto* rt = o.get<RectTransform>()) return rt->screen_center();
+    Camera* cam = o.world().main_camera();
+    if (!cam) return std::nullopt;
+    if (auto* col = o.get<BoxCollider>()) return col->screen_center(*cam);
+    return cam->world_to_screen(o.position());
 }
 
 json ScenarioRunner::snap() const {
@@ -363,8 +391,16 @@ struct ScenarioRunner::Commands {
     }
 
     static void first_scene(ScenarioRunner& r, const Args& a) { r.session_.config().first_scene = a[1]; }
+
+    // The banners' server for the coming boots; without it a scenario asks no server for anything.
+    static void banner_feed(ScenarioRunner& r, const Args& a) {
+        if (r.session_.running()) fail("banner-feed must come before boot");
+        std::string why;
+        if (!feed_base_ok(a[1], &why)) fail(why);
+        r.session_.config().banner_feed = a[1];
+    }
     static void boot(ScenarioRunner& r, const Args&) { r.boot(); }
-    static void quit(ScenarioRunner& r, const Args&) { r.session_.quit(); }
+    static void quit(ScenarioRunner& r, const Args&) { r.quit_session(); }
     static void kill(ScenarioRunner& r, const Args&) { r.session_.kill(); }
 
     static void frames(ScenarioRunner& r, const Args& a) {
@@ -406,6 +442,29 @@ struct ScenarioRunner::Commands {
     }
 
     static void release(ScenarioRunner& r, const Args&) { r.pointer(r.pointer_pos_, false); }
+
+    // A finger beside the pointer, as on a touch screen: down and move need a TARGET, each runs one frame.
+    static void finger(ScenarioRunner& r, const Args& a) {
+        const int id = to_int(a[1], "N");
+        if (id < 1 || id > 9) fail("a finger is 1 to 9 (the pointer is the first)");
+        const std::string& what = a[2];
+        auto it = std::find_if(r.fingers_.begin(), r.fingers_.end(), [&](const Finger& f) { return f.id == id; });
+        if (what == "down") {
+            if (a.size() != 4) fail("finger N down TARGET");
+            if (it != r.fingers_.end()) fail("finger " + a[1] + " is down already");
+            r.fingers_.push_back({id, r.point(a[3])});
+        } else if (what == "move") {
+            if (a.size() != 4) fail("finger N move TARGET");
+            if (it == r.fingers_.end()) fail("finger " + a[1] + " is not down");
+            it->position = r.point(a[3]);
+        } else if (what == "up") {
+            if (it == r.fingers_.end()) fail("finger " + a[1] + " is not down");
+            it->lifted = true;
+        } else {
+            fail("finger N down|move|up [TARGET], got '" + what + "'");
+        }
+        r.frames(1);
+    }
 
     static void tap(ScenarioRunner& r, const Args& a) {
         r.pointer(r.point(a[1]), true);
@@ -623,6 +682,7 @@ const CommandRow command_table[] = {
     {{"pref", "pref KEY int|float|string|ints|bools VALUE"}, 3, 3, false, C::pref},
     {{"fps", "fps N"}, 1, 1, false, C::fps},
     {{"first-scene", "first-scene NAME"}, 1, 1, false, C::first_scene},
+    {{"banner-feed", "banner-feed BASE"}, 1, 1, false, C::banner_feed},
     {{"boot", "boot"}, 0, 0, false, C::boot},
     {{"quit", "quit"}, 0, 0, true, C::quit},
     {{"kill", "kill"}, 0, 0, true, C::kill},
@@ -634,6 +694,7 @@ const CommandRow command_table[] = {
     {{"move", "move TARGET"}, 1, 1, true, C::move},
     {{"moveby", "moveby DX DY"}, 2, 2, true, C::moveby},
     {{"release", "release"}, 0, 0, true, C::release},
+    {{"finger", "finger N down|move|up [TARGET]"}, 2, 3, true, C::finger},
     {{"tap", "tap TARGET"}, 1, 1, true, C::tap},
     {{"hold", "hold TARGET N"}, 2, 2, true, C::hold},
     {{"drag", "drag TARGET DX DY N"}, 4, 4, true, C::drag},

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,6 +17,13 @@
 #include "platform/session.h"
 
 namespace platform {
+
+struct Touch;
+
+class GameObject;
+// Where a pointer aims to touch the object, in screen pixels (origin bottom left): a UI element's centre, a
+// collider's centre, else its position. nullopt when a world object has no camera to be seen through.
+std::optional<Vec2> screen_point_of(GameObject& o);
 
 class RecordingHost;
 
@@ -33,6 +41,8 @@ public:
     Session::WorldHook world_hook;
     // The `screenshot FILE` command; builds without pictures leave it empty and the command is refused.
     std::function<bool(World&, const std::filesystem::path&)> screenshot;
+    // Called with the world just before a launch ends by `quit` or by the game's own exit (a last picture, say).
+    std::function<void(World&)> before_quit;
     // `host desktop`: the desktop's own host instead of the recording one (the game supplies it).
     Session::HostFactory desktop_host;
     // `draw`: makes each new world draw every frame (offscreen, at its screen size); empty where nothing can draw.
@@ -62,6 +72,7 @@ private:
         std::string message;
     };
     void run_line(const std::vector<std::string>& args);
+    void quit_session();
     void frames(int n);
     void require_booted(const std::string& cmd) const;
     GameObject* object(const std::string& target) const;
@@ -84,6 +95,14 @@ private:
     std::optional<std::uint64_t> pending_seed_;
     Vec2 pointer_pos_{0, 0};
     bool pointer_held_ = false;
+    struct Finger {
+        int id = 1;
+        Vec2 position{0, 0};
+        Vec2 reported = position;
+        bool began = false, lifted = false;
+    };
+    std::vector<Finger> fingers_;
+    std::vector<Touch> finger_touches();
     bool draw_ = false;
     std::vector<double> measured_;
     std::filesystem::path base_dir_;

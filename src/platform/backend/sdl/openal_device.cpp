@@ -7,7 +7,13 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#define FIRELINE_AL_LOOPBACK 1
+#else
+// The browser's OpenAL has no loopback device: it plays, but tests cannot mix it into a buffer.
+#define FIRELINE_AL_LOOPBACK 0
+#endif
 
 #include "platform/wav/wav.h"
 
@@ -68,6 +74,11 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::open_default(const OpenAlOptions& op
 
 std::unique_ptr<OpenAlDevice> OpenAlDevice::open_loopback(int sample_rate, LoopbackFormat format,
                                                           const OpenAlOptions& options, std::string* error) {
+#if !FIRELINE_AL_LOOPBACK
+    (void)sample_rate, (void)format, (void)options;
+    set_error(error, "this OpenAL has no ALC_SOFT_loopback");
+    return nullptr;
+#else
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         set_error(error, "this OpenAL has no ALC_SOFT_loopback");
         return nullptr;
@@ -85,6 +96,7 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::open_loopback(int sample_rate, Loopb
     std::unique_ptr<OpenAlDevice> a(new OpenAlDevice());
     if (!a->init(d, true, sample_rate, format, options.sources, error)) return nullptr;
     return a;
+#endif
 }
 
 bool OpenAlDevice::init(void* device, bool loopback, int rate, LoopbackFormat format, int sources, std::string* error) {
@@ -92,6 +104,7 @@ bool OpenAlDevice::init(void* device, bool loopback, int rate, LoopbackFormat fo
     loopback_ = loopback;
     format_ = format;
     std::vector<ALCint> attrs;
+#if FIRELINE_AL_LOOPBACK
     if (loopback) {
         auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
             alcGetProcAddress(dev(device_), "alcIsRenderFormatSupportedSOFT"));
@@ -103,6 +116,7 @@ bool OpenAlDevice::init(void* device, bool loopback, int rate, LoopbackFormat fo
         }
         attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, type, ALC_FREQUENCY, rate};
     }
+#endif
     attrs.push_back(0);
     context_ = alcCreateContext(dev(device_), attrs.data());
     if (!context_) {
@@ -320,17 +334,21 @@ std::size_t OpenAlDevice::voice_count() const {
         std::count_if(slots_.begin(), slots_.end(), [&](const Slot& s) { return s.voice != 0 && source_running(s); }));
 }
 
-bool OpenAlDevice::render(float* interleaved, int frames) {
+bool OpenAlDevice::render([[maybe_unused]] float* interleaved, int frames) {
     if (!loopback_ || format_ != LoopbackFormat::float32 || frames < 0) return false;
+#if FIRELINE_AL_LOOPBACK
     make_current();
     reinterpret_cast<LPALCRENDERSAMPLESSOFT>(render_fn_)(dev(device_), interleaved, frames);
+#endif
     return true;
 }
 
-bool OpenAlDevice::render(std::int16_t* interleaved, int frames) {
+bool OpenAlDevice::render([[maybe_unused]] std::int16_t* interleaved, int frames) {
     if (!loopback_ || format_ != LoopbackFormat::int16 || frames < 0) return false;
+#if FIRELINE_AL_LOOPBACK
     make_current();
     reinterpret_cast<LPALCRENDERSAMPLESSOFT>(render_fn_)(dev(device_), interleaved, frames);
+#endif
     return true;
 }
 

@@ -1,0 +1,231 @@
+// fireline in the browser: the data folder on IndexedDB, the window on the page's canvas, one frame per screen
+// refresh. The browser paces the frames; nothing here blocks.
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "desktop/desktop_host.h"
+#include "platform/backend/sdl/sdl_front_end.h"
+#include "platform/backend/headless/scenario.h"
+#include "platform/backend/headless/snapshot.h"
+#include "platform/net/web_loader.h"
+#include "platform/session.h"
+#include "platform/store/settings_store.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDataDir = "/data";
+
+struct Game {
+    std::unique_ptr<platform::Session> session;
+    std::unique_ptr<platform::SdlFrontEnd> fe;
+    bool booted = false;
+    std::uint64_t saves = 0;
+};
+Game* game = nullptr;
+
+bool data_ready() { return EM_ASM_INT({ return Module.firelineDataReady && Module.firelineNameReady ? 1 : 0; }) != 0; }
+
+// Writes the data folder back to IndexedDB; the page does the same when it is hidden or closed.
+void sync_data() {
+    EM_ASM({
+        if (Module.firelineSyncing) { Module.firelineSyncAgain = true; return; }
+        Module.firelineSyncing = true;
+        FS.syncfs(false, function(err) {
+            Module.firelineSyncing = false;
+            if (err) console.warn("fireline: could not keep the settings: " + err);
+            if (Module.firelineSyncAgain) { Module.firelineSyncAgain = false; Module._fireline_web_hidden(); }
+        });
+    });
+}
+
+void fit_window() {
+    if (!game->fe || !game->fe->window()) return;
+    double w = 0, h = 0;
+    emscripten_get_element_css_size("#canvas", &w, &h);
+    if (w >= 1 && h >= 1) SDL_SetWindowSize(game->fe->window(), static_cast<int>(w), static_cast<int>(h));
+}
+
+// On the web the banner feed comes only from content/app.json: the page's own server, or one that allows it (CORS).
+std::string app_banner_feed() {
+    std::ifstream in(fs::path(FIRELINE_CONTENT_DIR) / "app.json");
+    const auto doc = nlohmann::json::parse(in, nullptr, false);
+    const std::string feed = doc.is_object() ? doc.value("bannerFeed", std::string()) : std::string();
+    std::string why;
+    if (feed.empty() || platform::feed_base_ok(feed, &why)) return feed;
+    std::fprintf(stderr, "fireline: content/app.json bannerFeed: %s; no banners\n", why.c_str());
+    return {};
+}
+
+platform::Session::HostFactory host_factory() {
+    fireline::DesktopHostOptions ho;
+    std::ifstream app(fs::path(FIRELINE_CONTENT_DIR) / "app.json");
+    ho.store_page = fireline::store_page_from(std::string(std::istreambuf_iterator<char>(app), {}));
+    // The page asks for the name once and keeps it beside the data; empty keeps the stored profile.
+    if (char* name = reinterpret_cast<char*>(EM_ASM_INT({
+            const name = Module.firelineProfileName || "";
+            const n = lengthBytesUTF8(name) + 1;
+            const p = _malloc(n);
+            stringToUTF8(name, p, n);
+            return p;
+        }))) {
+        ho.profile_name = name;
+        std::free(name);
+    }
+    return [ho](platform::World& w) -> std::unique_ptr<platform::Host> {
+        return std::make_unique<fireline::DesktopHost>(w, ho);
+    };
+}
+
+bool boot() {
+    platform::SessionConfig c;
+    c.content_dir = FIRELINE_CONTENT_DIR;
+    c.asset_dir = FIRELINE_ASSET_DIR;
+    c.data_dir = kDataDir;
+    c.log_to_stdout = true;  // the page's console
+    c.banner_feed = app_banner_feed();
+    game->session = std::make_unique<platform::Session>(c);
+    platform::WindowOptions wo;
+    wo.data_dir = kDataDir;
+    wo.vsync = false;  // the browser paces frames to the screen
+    game->fe = std::make_unique<platform::SdlFrontEnd>(wo);
+    if (!game->fe->open()) return false;
+    fit_window();
+    platform::SdlFrontEnd* fe = game->fe.get();
+    if (!game->session->boot(host_factory(), [fe](platform::World& w) {
+            fe->attach(w);
+            // Links open in a new tab through the one address rule; a shared text goes to the phone's share sheet,
+            // or the clipboard where there is none.
+            w.url_opener = [&w](const std::string& url) {
+                std::string why;
+                if (!platform::open_in_browser(url, &why)) w.log().warning("could not open " + url + ": " + why);
+            };
+            w.clipboard_writer = [](const std::string& text) {
+                EM_ASM({
+                    const text = UTF8ToString($0);
+                    if (navigator.share) navigator.share({ text: text }).catch(function () {});
+                    else if (navigator.clipboard) navigator.clipboard.writeText(text).catch(function () {});
+                }, text.c_str());
+            };
+        })) {
+        std::fprintf(stderr, "fireline: the first scene did not load; see the log\n");
+        return false;
+    }
+    return true;
+}
+
+void frame(void*) {
+    if (!game->booted) {
+        if (!data_ready()) return;  // IndexedDB still filling the data folder
+        game->booted = true;
+        if (!boot()) {
+            emscripten_cancel_main_loop();
+            EM_ASM({ if (Module.firelineFailed) Module.firelineFailed(); });
+        } else {
+            EM_ASM({ if (Module.firelineStarted) Module.firelineStarted(); });
+        }
+        return;
+    }
+    platform::Session& s = *game->session;
+    if (!s.running() || !game->fe->frame(s.world())) {
+        if (s.running()) {
+            s.world().guarded("save on quit", [&] { s.world().store().save(); });
+            s.quit();
+        }
+        sync_data();
+        emscripten_cancel_main_loop();
+        EM_ASM({ if (Module.firelineEnded) Module.firelineEnded(); });
+        return;
+    }
+    // A phone may drop a hidden tab without a word: every change is kept at the end of its frame.
+    platform::World& w = s.world();
+    if (w.store().dirty()) w.guarded("save", [&] { w.store().save(); });
+    if (w.store().saves() != game->saves) {
+        game->saves = w.store().saves();
+        sync_data();
+    }
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void fireline_web_hidden() {
+    // The page is hidden or closing: keep every setting now, a phone may never show it again.
+    if (game && game->session && game->session->running())
+        game->session->world().guarded("save on hide", [&] { game->session->world().store().save(); });
+    sync_data();
+}
+
+// The page's window into the game, for its smoke test: "locate PATH" gives where to touch an object, in CSS
+// pixels from the top left ("" when it is not there); "snapshot" the state a headless run dumps; "fetch URL"
+// starts a download through the game's own loader (3 s in all, 2 s to hear anything) and "fetched" lists how each
+// one ended.
+std::vector<std::shared_ptr<platform::WebRequest>> test_fetches;
+extern "C" EMSCRIPTEN_KEEPALIVE const char* fireline_web_query(const char* what) {
+    static std::string answer;
+    answer.clear();
+    if (!game || !game->session || !game->session->running() || !what) return answer.c_str();
+    platform::World& w = game->session->world();
+    const std::string q = what;
+    w.guarded("web query", [&] {
+        if (q == "snapshot") {
+            answer = platform::snapshot(w, nullptr).dump();
+        } else if (q.rfind("fetch ", 0) == 0) {
+            platform::WebOptions o;
+            o.timeout_seconds = 3;
+            o.connect_timeout_seconds = 2;
+            test_fetches.push_back(w.web().get(q.substr(6), o));
+        } else if (q == "fetched") {
+            nlohmann::json list = nlohmann::json::array();
+            for (const auto& r : test_fetches)
+                list.push_back({{"url", r->url()}, {"done", r->done()}, {"ok", r->ok()}, {"status", r->status()},
+                                {"error", r->error()}, {"bytes", r->body().size()}});
+            answer = list.dump();
+        } else if (q.rfind("locate ", 0) == 0) {
+            platform::GameObject* o = w.find_path(q.substr(7));
+            if (!o) return;
+            const auto p = platform::screen_point_of(*o);
+            if (!p) return;
+            // Screen pixels (origin bottom left) to the canvas's CSS pixels (origin top left).
+            double cw = 0, ch = 0;
+            emscripten_get_element_css_size("#canvas", &cw, &ch);
+            const double sx = cw / std::max(1, w.screen_width()), sy = ch / std::max(1, w.screen_height());
+            answer = std::to_string(p->x * sx) + "," + std::to_string(ch - p->y * sy);
+        }
+    });
+    return answer.c_str();
+}
+
+int main() {
+    game = new Game();  // lives as long as the page
+    EM_ASM({
+        FS.mkdir("/data");
+        FS.mount(IDBFS, {}, "/data");
+        FS.syncfs(true, function(err) {
+            if (err) console.warn("fireline: stored settings could not be read: " + err);
+            Module.firelineDataReady = true;
+        });
+    });
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false,
+                                   [](int, const EmscriptenUiEvent*, void*) -> EM_BOOL {
+                                       fit_window();
+                                       return false;
+                                   });
+    emscripten_set_main_loop_arg(frame, nullptr, 0, false);
+    return 0;
+}

@@ -1,0 +1,143 @@
+#include "platform/net/web_address.h"
+
+#include "platform/net/web_loader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+namespace platform {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The scheme in lower case, or "" when the text has none.
+std::string scheme_of(std::string_view url) {
+    const auto colon = url.find(':');
+    if (colon == std::string_view::npos || colon == 0) return {};
+    const std::string_view s = url.substr(0, colon);
+    const bool well_formed = std::isalpha(static_cast<unsigned char>(s[0])) &&
+                             std::all_of(s.begin(), s.end(), [](char c) {
+                                 return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+                             });
+    return well_formed ? lower(s) : std::string{};
+}
+
+bool has_prefix_nocase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && lower(s.substr(0, prefix.size())) == prefix;
+}
+
+// Long addresses (data blobs, tracking junk) would swamp the log line.
+std::string for_log(const std::string& url) {
+    constexpr std::size_t limit = 200;
+    return url.size() <= limit ? url : url.substr(0, limit) + "...";
+}
+
+// "file:///a/b%20c" -> "/a/b c". Only local files: a host other than localhost is refused.
+bool file_url_path(std::string_view url, std::filesystem::path& out, std::string& error) {
+    std::string_view rest = url.substr(std::strlen("file://"));
+    if (!rest.empty() && rest.front() != '/') {
+        const auto slash = rest.find('/');
+        const std::string host = lower(rest.substr(0, slash));
+        if (host != "localhost" || slash == std::string_view::npos) {
+            error = "file address on another host refused";
+            return false;
+        }
+        rest = rest.substr(slash);
+    }
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    if (rest.empty()) {
+        error = "file address without a path";
+        return false;
+    }
+    std::string path;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] != '%') {
+            path += rest[i];
+            continue;
+        }
+        if (i + 2 >= rest.size() || !std::isxdigit(static_cast<unsigned char>(rest[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
+            error = "malformed file address";
+            return false;
+        }
+        const char c = static_cast<char>(std::stoi(std::string(rest.substr(i + 1, 2)), nullptr, 16));
+        if (c == '\0') {
+            error = "malformed file address";
+            return false;
+        }
+        path += c;
+        i += 2;
+    }
+    out = path;
+    return true;
+}
+
+std::string one_line(const char* text) {
+    std::string s(text ? text : "");
+    std::replace(s.begin(), s.end(), '\n', ' ');
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string over_limit(std::size_t max) { return "body over " + std::to_string(max) + " bytes"; }
+
+bool read_file_body(const std::filesystem::path& file, std::size_t max_bytes, std::vector<std::uint8_t>& out,
+                    std::string& error) {
+    auto fail = [&](std::string why) {
+        error = std::move(why);
+        return false;
+    };
+    std::error_code ec;
+    const auto st = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(st)) return fail("file not found");
+    if (!std::filesystem::is_regular_file(st)) return fail("not a regular file");
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) return fail("could not read file");
+    if (size > max_bytes) return fail(over_limit(max_bytes));
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return fail("could not open file");
+    // Read at most one byte past the cap in case the file grew since the size check.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size) + 1);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) return fail("could not read file");
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > max_bytes) return fail(over_limit(max_bytes));
+    out = std::move(bytes);
+    return true;
+}
+
+bool web_address_ok(const std::string& url, std::string* error) {
+    auto refuse = [error](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    const std::string scheme = scheme_of(url);
+    if ((scheme != "http" && scheme != "https") || !has_prefix_nocase(url, scheme + "://") ||
+        url.size() == scheme.size() + 3 || url[scheme.size() + 3] == '/') {
+        return refuse("only http and https addresses open in the browser");
+    }
+    if (std::any_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; })) {
+        return refuse("address contains spaces or control characters");
+    }
+    return true;
+}
+
+bool feed_base_ok(const std::string& base, std::string* error) {
+    if (!web_address_ok(base, error)) {
+        if (error) *error = "a feed is an http or https address without spaces, got '" + base + "'";
+        return false;
+    }
+    if (base.back() == '/') {
+        if (error) *error = "a feed base ends without \"/\", got '" + base + "'";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+#pragma once
+// What both web loaders (libcurl on the desktop, fetch in the browser) share: reading addresses and file://
+// bodies. The rules for which addresses may open or feed (web_address_ok, feed_base_ok) are in web_loader.h.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+std::string lower(std::string_view s);
+// The scheme in lower case, or "" when the text has none.
+std::string scheme_of(std::string_view url);
+bool has_prefix_nocase(std::string_view s, std::string_view prefix);
+// Long addresses (data blobs, tracking junk) would swamp the log line.
+std::string for_log(const std::string& url);
+// "file:///a/b%20c" -> "/a/b c". Only local files: a host other than localhost is refused.
+bool file_url_path(std::string_view url, std::filesystem::path& out, std::string& error);
+std::string one_line(const char* text);
+std::string over_limit(std::size_t max);
+// A local file's whole body, refused past max_bytes.
+bool read_file_body(const std::filesystem::path& file, std::size_t max_bytes, std::vector<std::uint8_t>& out,
+                    std::string& error);
+
+}  // namespace platform

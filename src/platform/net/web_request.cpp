@@ -1,0 +1,25 @@
+#include "platform/net/web_loader.h"
+
+namespace platform {
+
+void WebRequest::finish(bool ok, long status, std::string error) {
+    done_ = true;
+    ok_ = ok;
+    status_ = status;
+    error_ = std::move(error);
+}
+
+void WebRequest::cancel() {
+    if (done_) return;
+    cancelled_ = true;
+    body_.clear();
+    finish(false, 0, "cancelled");
+}
+
+PictureResult WebRequest::picture(int max_dim) const {
+    if (!done_) return PictureResult{std::nullopt, "request not finished"};
+    if (!ok_) return PictureResult{std::nullopt, error_};
+    return decode_picture(body_, max_dim);
+}
+
+}  // namespace platform

@@ -1,0 +1,208 @@
+#include "scene/first_use_guide.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "app/_initScript_globalVar.h"
+#include "platform/input/collider.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/res/resources.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/world.h"
+#include "scene/gun_tool_buttons.h"
+
+namespace fireline {
+
+using namespace platform;
+using nlohmann::json;
+
+namespace {
+
+GameObject* find_part(GameObject& o, const std::string& cls) {
+    if (o.get(cls)) return &o;
+    for (std::size_t i = 0; i < o.child_count(); ++i)
+        if (GameObject* found = find_part(*o.child_at(i), cls)) return found;
+    return nullptr;
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string text_of(const json& step, const char* key) {
+    auto it = step.find(key);
+    return it != step.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// One alternative of a step's "done": every named class-wide field holds its value.
+bool holds(const json& fields) {
+    if (!fields.is_object() || fields.empty()) return false;
+    for (auto& [name, want] : fields.items()) {
+        const StaticFieldInfo* found = nullptr;
+        for (const StaticFieldInfo* f : registry().static_fields())
+            if (f->name == name) found = f;
+        if (!found || found->write() != want) return false;
+    }
+    return true;
+}
+
+bool is_done(const first_use_guide::Step& s) {
+    if (!s.done.is_array()) return false;
+    return std::any_of(s.done.begin(), s.done.end(), holds);
+}
+
+void show_object(GameObject* o, bool on) {
+    if (o && o->active_self() != on) o->set_active(on);
+}
+
+}  // namespace
+
+void first_use_guide::describe(Describe<first_use_guide>& d) {
+    d.field("caption", &first_use_guide::caption);
+    d.field("box", &first_use_guide::box);
+    d.field("glow", &first_use_guide::glow);
+    d.field("mark", &first_use_guide::mark);
+}
+FIRELINE_COMPONENT(first_use_guide)
+
+std::vector<first_use_guide::Step> first_use_guide::steps_for(GameObject& gun, const json& guide) {
+    std::vector<Step> out;
+    auto list = guide.find("steps");
+    if (list == guide.end() || !list->is_array()) {
+        gun.world().log().warning("first-use guide: no \"steps\" list for " + gun.name());
+        return out;
+    }
+    auto* tools = gun.get<gun_tool_buttons>();
+    for (const json& s : *list) {
+        const std::string cls = s.is_object() ? text_of(s, "part") : "";
+        const std::string say = s.is_object() ? text_of(s, "say") : "";
+        if (cls.empty() || say.empty()) {
+            gun.world().log().warning("first-use guide: a step of " + gun.name() + " needs \"part\" and \"say\": " +
+                                      s.dump());
+            continue;
+        }
+        GameObject* part = find_part(gun, cls);
+        if (!part) continue;  // this gun has no such part: the step is not its own
+        Step step;
+        step.part = part;
+        step.verb = text_of(s, "verb").empty() ? "tap" : text_of(s, "verb");
+        std::string name = text_of(s, "name");
+        if (tools)
+            for (std::size_t i = 0; i < tools->parts.size(); ++i)
+                if (tools->parts[i].get() == part) {
+                    step.button = static_cast<int>(i) + 1;
+                    if (i < tools->labels.size() && !tools->labels[i].empty()) name = lower(tools->labels[i]);
+                    break;
+                }
+        step.say = say;
+        if (auto at = step.say.find("{part}"); at != std::string::npos) step.say.replace(at, 6, name);
+        if (auto it = s.find("done"); it != s.end()) step.done = *it;
+        out.push_back(std::move(step));
+    }
+    return out;
+}
+
+std::size_t first_use_guide::current(const std::vector<Step>& steps) {
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        if (!is_done(steps[i])) return i;
+    return steps.empty() ? 0 : steps.size() - 1;
+}
+
+void first_use_guide::update() {
+    GameObject* mp = world().find("MasterParent");
+    GameObject* gun = mp && mp->child_count() > 0 ? mp->child_at(0) : nullptr;
+    if (gun != gun_.get()) begin(gun);
+    if (!guiding_) return;
+    if (!gun_) {
+        show(nullptr, 0);
+        guiding_ = false;
+        return;
+    }
+    if (_initScript_globalVar::ukupno_metaka > shots_at_start_) {
+        finish();
+        return;
+    }
+    pulse_ += world().time().unscaled_delta;
+    const std::size_t i = current(steps_);
+    show(&steps_[i], i);
+}
+
+void first_use_guide::on_disable() {
+    show(nullptr, 0);
+    gun_ = nullptr;
+    guiding_ = false;
+}
+
+void first_use_guide::begin(GameObject* gun) {
+    gun_ = gun;
+    guiding_ = false;
+    steps_.clear();
+    show(nullptr, 0);
+    if (!gun) return;
+    auto* tools = gun->get<gun_tool_buttons>();
+    if (!tools || tools->guide.empty() || seen(gun->name())) return;
+    auto doc = world().resources().json_doc(tools->guide);
+    if (!doc) return;  // the loader has said what is wrong with it
+    steps_ = steps_for(*gun, *doc);
+    if (steps_.empty()) return;
+    guiding_ = true;
+    shots_at_start_ = _initScript_globalVar::ukupno_metaka;
+    pulse_ = 0;
+}
+
+void first_use_guide::show(const Step* step, std::size_t index) {
+    show_object(box.get(), step != nullptr);
+    show_object(glow.get(), step && step->part);
+    GameObject* button = nullptr;
+    if (step && step->button > 0)
+        if (GameObject* panel = world().find("panel_gun_menu"))
+            if (GameObject* b = panel->child("btn_gun_meny_" + std::to_string(step->button)); b && b->active_self())
+                button = b;
+    show_object(mark.get(), button != nullptr);
+    if (!step) return;
+
+    std::string line = "Step " + std::to_string(index + 1) + " of " + std::to_string(steps_.size()) + ": " + step->say;
+    line += button ? " \u2014 " + step->verb + " it, or tool button " + std::to_string(step->button)
+                   : " \u2014 " + step->verb + " it";
+    if (caption && caption->text != line) caption->set_text(line);
+
+    if (button && mark)
+        if (auto* rt = mark->get<RectTransform>())
+            if (auto* brt = button->get<RectTransform>()) rt->anchoredPosition = brt->anchoredPosition;
+
+    // The glow lies over the part's touch area, breathing slowly so the eye finds it without any flashing.
+    GameObject* part = step->part.get();
+    auto* col = part ? part->get<BoxCollider>() : nullptr;
+    if (!glow || !part) return;
+    Vec2 lo{-0.2f, -0.2f}, hi{0.2f, 0.2f};
+    if (col) col->local_rect(lo, hi);
+    const glm::vec4 c = part->world_matrix() * glm::vec4((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0, 1);
+    const Vec3 s = part->lossy_scale();
+    const float w = std::max(0.6f, std::abs((hi.x - lo.x) * s.x)), h = std::max(0.6f, std::abs((hi.y - lo.y) * s.y));
+    glow->set_position({c.x, c.y, c.z - 0.5f});
+    if (auto* sr = glow->get<SpriteRenderer>(); sr && sr->sprite) {
+        const Vec2 size = sr->sprite->size();
+        glow->transform().local_scale = {w * 1.6f / size.x, h * 1.6f / size.y, 1};
+        sr->color.a = static_cast<float>(0.42 + 0.16 * std::sin(pulse_ * 2 * 3.14159265 * 0.6));
+    }
+}
+
+void first_use_guide::finish() {
+    if (gun_) remember(gun_->name());
+    guiding_ = false;
+    show(nullptr, 0);
+}
+
+bool first_use_guide::seen(const std::string& gun) {
+    if (auto m = world().service<GuideMemorySlot>().memory.lock()) return m->seen(gun);
+    return std::find(seen_here_.begin(), seen_here_.end(), gun) != seen_here_.end();
+}
+
+void first_use_guide::remember(const std::string& gun) {
+    if (auto m = world().service<GuideMemorySlot>().memory.lock()) return m->remember(gun);
+    seen_here_.push_back(gun);
+}
+
+}  // namespace fireline
