@@ -654,22 +654,19 @@ void SdlRenderer::sweep_caches() {
             ++it;
         }
     }
-    for (auto it = scaled_.begin(); it != scaled_.end();) {
-        if (it->second.source.expired()) {
-            if (it->second.texture) drop(it->second.texture);
-            it = scaled_.erase(it);
-        } else {
-            ++it;
+    // Camera textures go with the feed they showed.
+    auto sweep_live = [this](auto& cache) {
+        for (auto it = cache.begin(); it != cache.end();) {
+            if (it->second.source.expired()) {
+                if (it->second.texture) drop(it->second.texture);
+                it = cache.erase(it);
+            } else {
+                ++it;
+            }
         }
-    }
-    for (auto it = live_.begin(); it != live_.end();) {
-        if (it->second.source.expired()) {
-            if (it->second.texture) drop(it->second.texture);
-            it = live_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    };
+    sweep_live(scaled_);
+    sweep_live(live_);
     for (auto it = pictures_.begin(); it != pictures_.end();) {
         if (it->second.picture.expired()) {
             drop(it->second.texture);
