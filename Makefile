@@ -3,7 +3,7 @@ PRESET ?= default
 JOBS ?= $(shell nproc)
 BUILD = build/$(PRESET)
 
-.PHONY: run test build deps asan-test bench clean web web-run web-test banner-feed
+.PHONY: run test build deps asan-test bench clean install web web-run web-test banner-feed
 
 run: build
 	$(BUILD)/fireline $(ARGS)
@@ -27,6 +27,11 @@ bench:
 	build/release/bench/fireline_bench
 	build/release/bench/fireline_sdl_bench
 	build/release/bench/fireline_scenario_bench
+
+# make install PREFIX=DIR: the game under DIR (bin/, share/fireline/, a launcher entry and icons), stripped.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 # The browser build (build/web/site), served on 127.0.0.1, and its smoke test in headless Chromium.
 web:

@@ -16,6 +16,7 @@
 #include "platform/backend/headless/scenario.h"
 #include "platform/camera/camera_service.h"
 #include "platform/files/data_folder.h"
+#include "platform/files/game_data.h"
 #include "platform/net/web_loader.h"
 #include "platform/session.h"
 
@@ -38,7 +39,7 @@ namespace {
 
 const char* kUsage =
     "usage: fireline [--headless] [--scenario FILE] [--data-dir DIR] [--screen WxH] [--profile NAME] [--help]\n"
-    "                [--camera-test] [--version]\n"
+    "                [--content-dir DIR] [--camera-test] [--version]\n"
     "                [--banner-feed BASE]\n"
     "       fireline --screenshot FILE [--frames N] [--scenario FILE] [--screen WxH]\n"
     "  (no options)      play in a window\n"
@@ -47,6 +48,8 @@ const char* kUsage =
     "  --data-dir DIR    where settings and files live (headless default: a fresh temporary folder)\n"
     "  --screen WxH      screen size in pixels (default 1920x1080 headless)\n"
     "  --profile NAME    the name you sign in and score under (default: your account's user name; remembered)\n"
+    "  --content-dir DIR the game's data: DIR holds content/ and assets/ (default: share/fireline beside the\n"
+    "                    installed binary, else the build tree's copy)\n"
     "  --screenshot FILE draw with the real renderer (no display needed) and write a PNG after the scenario,\n"
     "                    or after --frames N frames (default 120) of the game\n"
     "  --banner-feed BASE the server of the menu's banners, an http or https address without a trailing /\n"
@@ -64,6 +67,8 @@ struct Options {
     int frames = 120;
     std::string profile;
     bool camera_test = false;
+    std::optional<fs::path> content_dir;
+    platform::GameData game_data;  // where content/ and assets/ were found
     std::optional<std::string> banner_feed;
 };
 
@@ -92,6 +97,8 @@ Options parse(int argc, char** argv) {
             o.scenario = value("--scenario");
         } else if (a == "--data-dir") {
             o.data_dir = value("--data-dir");
+        } else if (a == "--content-dir") {
+            o.content_dir = value("--content-dir");
         } else if (a == "--profile") {
             o.profile = value("--profile");
             if (!fireline::clean_profile_name(o.profile))
@@ -143,8 +150,8 @@ struct TempFolder {
 
 platform::SessionConfig session_config(const Options& o, const fs::path& data_dir) {
     platform::SessionConfig c;
-    c.content_dir = FIRELINE_CONTENT_DIR;
-    c.asset_dir = FIRELINE_ASSET_DIR;
+    c.content_dir = o.game_data.content;
+    c.asset_dir = o.game_data.assets;
     c.data_dir = data_dir;
     c.screen_width = o.width;
     c.screen_height = o.height;
@@ -153,8 +160,8 @@ platform::SessionConfig session_config(const Options& o, const fs::path& data_di
 }
 
 // A window may take its banner feed from content/app.json; a bad one there is said once and not used.
-std::string app_banner_feed() {
-    std::ifstream in(fs::path(FIRELINE_CONTENT_DIR) / "app.json");
+std::string app_banner_feed(const fs::path& content_dir) {
+    std::ifstream in(content_dir / "app.json");
     try {
         const auto doc = nlohmann::json::parse(in);
         const std::string feed = doc.value("bannerFeed", std::string());
@@ -170,7 +177,7 @@ std::string app_banner_feed() {
 platform::Session::HostFactory desktop_host(const Options& o) {
     fireline::DesktopHostOptions ho;
     ho.profile_name = o.profile;
-    std::ifstream app(fs::path(FIRELINE_CONTENT_DIR) / "app.json");
+    std::ifstream app(o.game_data.content / "app.json");
     ho.store_page = fireline::store_page_from(std::string(std::istreambuf_iterator<char>(app), {}));
     return [ho](platform::World& w) -> std::unique_ptr<platform::Host> {
         return std::make_unique<fireline::DesktopHost>(w, ho);
@@ -246,12 +253,12 @@ int run_windowed(const Options& o) {
 #ifdef FIRELINE_HAS_SDL
     const fs::path data = o.data_dir ? *o.data_dir : platform::default_data_folder();
     auto cfg = session_config(o, data);
-    if (!o.banner_feed) cfg.banner_feed = app_banner_feed();
+    if (!o.banner_feed) cfg.banner_feed = app_banner_feed(o.game_data.content);
     cfg.log_to_stderr = true;
     platform::Session session(cfg);
     platform::WindowOptions wo;
     wo.data_dir = data;
-    wo.icon = fs::path(FIRELINE_ASSET_DIR) / "app" / "icon.png";
+    wo.icon = o.game_data.assets / "app" / "icon.png";
     if (o.screen_given) wo.width = o.width, wo.height = o.height;
     // The window's cameras: the machine's own, or with --camera-test one synthetic front camera instead.
     auto host = desktop_host(o);
@@ -278,7 +285,13 @@ int run_windowed(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Options o = parse(argc, argv);
+    Options o = parse(argc, argv);
+    const auto data = platform::find_game_data(o.content_dir, platform::executable_path(argc > 0 ? argv[0] : nullptr));
+    if (!data.found) {
+        std::cerr << "fireline: " << data.error() << "; name the folder with --content-dir DIR\n";
+        return 1;
+    }
+    o.game_data = *data.found;
     if (o.headless || o.screenshot) return run_headless(o);
     return run_windowed(o);
 }

@@ -22,6 +22,7 @@ constexpr const char* kFolder = "desktop";
 constexpr const char* kProfile = "desktop/profile.json";
 constexpr const char* kScores = "desktop/scores.json";
 constexpr const char* kAnalytics = "desktop/analytics.log";
+constexpr const char* kControls = "desktop/controls.json";
 constexpr std::uintmax_t kAnalyticsCap = 256 * 1024;  // then the log starts afresh beside one old copy
 
 // The file's object, or nullopt when there is none. A file that is not one is kept aside under another name so
@@ -187,5 +188,19 @@ std::optional<ScoreSubmission> parse_score(const std::string& text) {
 }
 
 std::optional<int> parse_board(const std::string& text) { return whole<int>(text.data(), text.data() + text.size()); }
+
+// ---------------------------------------------------------------- comfort options
+
+LocalControls::LocalControls(platform::DataFolder* data, platform::Log& log) : data_(data), log_(log) {
+    if (!data_) return;
+    auto doc = read_object(*data_, log_, kControls);
+    if (!doc) return;
+    if (auto it = doc->find("fireToggle"); it != doc->end() && it->is_boolean()) fire_toggle = it->get<bool>();
+    if (auto it = doc->find("columnLeft"); it != doc->end() && it->is_boolean()) column_left = it->get<bool>();
+}
+
+bool LocalControls::save() {
+    return write_object(data_, log_, kControls, {{"fireToggle", fire_toggle}, {"columnLeft", column_left}});
+}
 
 }  // namespace fireline

@@ -72,4 +72,20 @@ std::optional<ScoreSubmission> parse_score(const std::string& text);
 // A board number: a whole number from 0 up, nothing else.
 std::optional<int> parse_board(const std::string& text);
 
+// The player's comfort options for this computer, in desktop/controls.json: fire by toggle instead of hold, and
+// the tool-button column on the left instead of the right. A damaged file is set aside, the defaults carry on.
+class LocalControls {
+public:
+    LocalControls(platform::DataFolder* data, platform::Log& log);
+
+    bool fire_toggle = false;
+    bool column_left = false;
+
+    bool save();
+
+private:
+    platform::DataFolder* data_;
+    platform::Log& log_;
+};
+
 }  // namespace fireline

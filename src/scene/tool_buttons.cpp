@@ -45,7 +45,7 @@ void _toolScript_ButtonsReflection::update() {
 void _toolScript_ButtonsReflection::keys() {
     const std::string& name = object().name();
     const int number = std::atoi(name.substr(name.find_last_of('_') + 1).c_str());
-    ToolButtonInput in = tool_button_input(world().input(), number);
+    ToolButtonInput in = tool_button_input(world(), number);
     if (auto* rt = object().get<RectTransform>()) {
         const ToolButtonInput f = extra_fingers_on(world().input(), *rt);
         in.pressed |= f.pressed, in.held |= f.held, in.released |= f.released;
@@ -102,8 +102,11 @@ void main_panel_gun_menu::hover_tip() {
         if (auto* txt = t->get<Text>()) txt->set_text(fwd->label + "  \u00b7  key " + std::to_string(key));
     auto* rt = tip->get<RectTransform>();
     auto* brt = over->get<RectTransform>();
-    if (rt && brt) rt->anchoredPosition = {brt->anchoredPosition.x - brt->sizeDelta.x / 2 - rt->sizeDelta.x / 2 - 8,
-                                           brt->anchoredPosition.y};
+    // Beside the button, on the side away from the screen edge the column sits on.
+    const float away = brt && brt->anchorMin.x < 0.5f ? 1.0f : -1.0f;
+    if (rt && brt)
+        rt->anchoredPosition = {brt->anchoredPosition.x + away * (brt->sizeDelta.x / 2 + rt->sizeDelta.x / 2 + 8),
+                                brt->anchoredPosition.y};
     if (!tip->active_self()) tip->set_active(true);
 }
 

@@ -126,8 +126,8 @@ try {
   await tap(ctx, "Canvas/ContinueBtn");
   await waitFor(ctx.page, "the main scene", s => s.scene === "main", 60000);
   console.log(`info menu ${Date.now() - ctx.t0} ms after the page was asked for`);
-  if (shots) await ctx.page.screenshot({ path: path.join(shots, "web_menu.png") });
   await sleep(1300);
+  if (shots) await ctx.page.screenshot({ path: path.join(shots, "web_menu.png") });
   await tap(ctx, "InitMenu/Panel_main-menu1/btn_play");
   await sleep(400);
   let snap;
@@ -157,12 +157,14 @@ try {
   // As on a phone: one finger holds the trigger, a second taps the magazine's tool button mid-burst.
   const trigger = await locate(ctx.page, gun + "/trigger_pivot/trigger");
   const magazine = await locate(ctx.page, "InitMenuMain/panel_gun_menu/btn_gun_meny_4");
+  const f0 = (await snapshot(ctx.page)).frame, t0 = Date.now();
   await touch(ctx.cdp, "touchStart", [[1, trigger]]);
   await sleep(400);
   if (shots) await ctx.page.screenshot({ path: path.join(shots, "web_burst.png") });
   snap = await snapshot(ctx.page);
   const mid = textOf(snap, "InitMenuMain/gui_bullets/txt_bullets_num");
   const midShots = soundCount(snap, "weapons/mg10/shot");
+  console.log(`info ${((Date.now() - t0) / (snap.frame - f0)).toFixed(1)} ms a frame while firing`);
   check(midShots > 0 && mid === `${30 - midShots}/30`, "the held trigger fires and the counter falls", `${mid}, ${midShots} shots`);
   await touch(ctx.cdp, "touchStart", [[1, trigger], [2, magazine]]);
   await sleep(80);

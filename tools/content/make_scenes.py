@@ -119,7 +119,7 @@ def loading_scene():
     ], expand=True)
     loader = obj("LoadingScreen", [{"type": "LevelAsyncLoading", "loadingProgress": "Canvas/bar_frame/bar",
                                     "ContinueBtn": "Canvas/ContinueBtn", "LoadingGO": "Canvas/LoadingGO"}])
-    return {"name": "loading", "objects": [camera("#0b0d10"), ui, loader]}
+    return {"name": "loading", "objects": [camera("#0b0d10"), ui, loader, pad_focus()]}
 
 
 def settings_panel():
@@ -158,9 +158,10 @@ def settings_panel():
                              {"type": "sli_slow_tools"}]),
         button("close", "ui/close", [{"target": "PanelSettings", "method": "SetActive", "arg": False}],
                (640, 400), (80, 80)),
+        controls_group(),
     ]
     return obj("PanelSettings",
-               [rect((0.5, 0.5), (0, 0), (1400, 900)), image("ui/panel"),
+               [rect((0.5, 0.5), (0, 0), (1400, 1000)), image("ui/panel"),
                 {"type": "save_load_GlobalSettings", "checkKontrole": toggles, "slider": "PanelSettings/slider",
                  "_init_menu": "InitMenu/_init_menu", "_init": "InitMain/_init"}],
                children)
@@ -488,6 +489,59 @@ def banner_holders():
     return [feed] + pair
 
 
+def controls_info_panel():
+    """The Info panel: a few words on playing, then the controls table the game fills from its own rule."""
+    size = (1500, 960)
+    panel = small_panel("PanelINFO", "INFO",
+                        "Pick a gun, load it, cock it and hold the trigger.\n"
+                        "Tool buttons on the right work the parts for you.\n"
+                        "Five guns are free; the rest unlock with a short video.", size=size)
+    body = next(c for c in panel["children"] if c["name"] == "body")
+    body["components"][0] = rect((0.5, 0.5), (0, 300), (1380, 130))
+    table = obj("controls", [rect((0.5, 0.5), (0, -120), (1400, 640)),
+                             {"type": "ControlsInfo", "names": "InitMenu/PanelINFO/controls/names",
+                              "keys": "InitMenu/PanelINFO/controls/keys", "pad": "InitMenu/PanelINFO/controls/pad"}], [
+        label("title", "CONTROLS", 34, (0, 290), (600, 50), color=AMBER),
+        label("head_keys", "Keyboard and mouse", 28, (-220, 240), (460, 44), color=AMBER, align="middleLeft"),
+        label("head_pad", "Game controller", 28, (330, 240), (520, 44), color=AMBER, align="middleLeft"),
+        obj("names", [rect((0.5, 0.5), (-530, -40), (300, 520)), text("", 26, WHITE, "upperLeft")]),
+        obj("keys", [rect((0.5, 0.5), (-220, -40), (460, 520)), text("", 26, WHITE, "upperLeft")]),
+        obj("pad", [rect((0.5, 0.5), (330, -40), (520, 520)), text("", 26, WHITE, "upperLeft")]),
+    ])
+    panel["children"].insert(-1, table)
+    return panel
+
+
+def pad_focus():
+    """The controller's focus ring: four amber sides the game places around the focused control, above
+    everything, never taking the pointer."""
+    sides = [obj(n, [rect(), image("ui/white", AMBER, raycast=False)], active=False)
+             for n in ("top", "bottom", "left", "right")]
+    ring = obj("ring", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1))], sides)
+    return obj("_pad", [{"type": "Canvas", "referenceResolution": [1920, 1080], "expand": True, "sortingOrder": 140},
+                        {"type": "PadFocus", "ring": "_pad/ring"}], [ring])
+
+
+def controls_group():
+    """The desktop's comfort options, below the game's switches and in their columns: kept by the desktop, not in
+    checkKontrole."""
+    def switch(name, caption, x, method):
+        return obj(name, [rect((0.5, 0.5), (x, -35), (400, 60)), image("ui/white", [0, 0, 0, 0]),
+                          {"type": "Toggle", "isOn": False, "graphic": f"PanelSettings/controls/{name}/on",
+                           "onValueChanged": [{"target": "PanelSettings/controls", "method": method}]}],
+                   [obj("off", [rect((0, 0.5), (70, 0), (100, 50)), image("ui/switch_off", raycast=False)]),
+                    obj("on", [rect((0, 0.5), (70, 0), (100, 50)), image("ui/switch_on", raycast=False)]),
+                    label("label", caption, 26, (360, 0), (420, 50), anchor=(0, 0.5), align="middleLeft")])
+    return obj("controls", [rect((0.5, 0.5), (0, -370), (1300, 130)),
+                            {"type": "DesktopControls", "fireToggle": "PanelSettings/controls/fire_toggle",
+                             "columnLeft": "PanelSettings/controls/column_left",
+                             "column": "InitMenuMain/panel_gun_menu"}], [
+        label("caption", "CONTROLS", 30, (-440, 25), (400, 50), color=AMBER, align="middleLeft"),
+        switch("fire_toggle", "Tap to start and stop fire", -440, "SetFireToggle"),
+        switch("column_left", "Tool buttons on the left", 220, "SetColumnLeft"),
+    ])
+
+
 def menu():
     controller = obj("_init_menu", [
         {"type": "AudioSource", "clip": "music/menu", "loop": True, "volume": 0.6, "playOnAwake": False},
@@ -510,10 +564,7 @@ def menu():
                children=[label("label", "EXIT", 32, (0, 0), (280, 80))]),
         button("btn_no", "ui/button", [{"target": "InitMenu/PanelEXIT", "method": "SetActive", "arg": False}],
                (180, -150), (300, 90), children=[label("label", "STAY", 32, (0, 0), (280, 80))])])
-    info_panel = small_panel("PanelINFO", "INFO",
-                             "Pick a gun, load it, cock it and hold the trigger.\n"
-                             "Tool buttons on the right work the parts for you.\n"
-                             "Five guns are free; the rest unlock with a short video.")
+    info_panel = controls_info_panel()
     media_panel = small_panel("PanelMediaMenu", "MEDIA", "The camera background is in the gun view.",
                               media_switches("InitMenu/PanelMediaMenu", 60), size=(1100, 620))
     for kid in media_panel["children"]:
@@ -557,6 +608,7 @@ def main_scene():
         gun_view_world(),
         gun_view_ui(),
         canvas("SettingsCanvas", [settings_panel()], order=5, expand=True),
+        pad_focus(),
     ] + banner_holders()}
 
 

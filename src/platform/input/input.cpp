@@ -25,7 +25,16 @@ void Input::key_down(const std::string& name) {
 
 void Input::key_up(const std::string& name) { next_keys_.erase(name); }
 
+void Input::let_go_all() {
+    next_keys_.clear();
+    tapped_.clear();
+    next_held_ = false;
+    interrupt();
+}
+
 void Input::begin_frame() {
+    interrupted_ = interrupt_next_;
+    interrupt_next_ = false;
     prev_pos_ = pos_;
     prev_held_ = held_;
     pos_ = next_pos_;

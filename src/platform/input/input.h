@@ -29,6 +29,13 @@ public:
     // Extra touches beyond the primary pointer (touch screens); the primary pointer is always touch 0.
     void set_extra_touches(std::vector<Touch> t) { extra_ = std::move(t); }
 
+    // The front end lost the player (focus gone, say): every key and the pointer let go, and a press no frame has
+    // seen yet is forgotten, so nothing acts on it later.
+    void let_go_all();
+    // Something let go of the player's controls behind the game's back (focus lost, a device unplugged): the
+    // next frame reads interrupted(), so a latched control can let go too.
+    void interrupt() { interrupt_next_ = true; }
+
     // The world calls this at the start of input sampling.
     void begin_frame();
 
@@ -44,6 +51,7 @@ public:
     bool key_released(const std::string& name) const { return released_.count(name) > 0; }
     // Takes this frame's press of a key away from everything that reads input after: true when there was one.
     bool take_press(const std::string& name) { return pressed_.erase(name) > 0; }
+    bool interrupted() const { return interrupted_; }
     const std::vector<Touch>& touches() const { return touches_; }
     int touch_count() const { return static_cast<int>(touches_.size()); }
 
@@ -53,6 +61,7 @@ private:
     float scroll_next_ = 0, scroll_ = 0;
     std::set<std::string> keys_, next_keys_, pressed_, released_, tapped_;
     std::vector<Touch> touches_, extra_;
+    bool interrupt_next_ = false, interrupted_ = false;
 };
 
 }  // namespace platform

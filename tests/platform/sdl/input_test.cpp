@@ -225,4 +225,96 @@ TEST_F(SdlInputTest, LosingFocusLetsGoOfEverything) {
     EXPECT_EQ(in.touch_count(), 0);
 }
 
+TEST_F(SdlInputTest, AClickAndAKeyNoFrameHasSeenAreForgottenWhenFocusGoes) {
+    send(mouse_button(SDL_MOUSEBUTTONDOWN, 100, 100));
+    send(mouse_button(SDL_MOUSEBUTTONUP, 100, 100));
+    send(key(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE));
+    send(key(SDL_KEYUP, SDLK_SPACE, SDL_SCANCODE_SPACE));
+    map.release_all(in);
+    frame();
+    EXPECT_FALSE(in.pointer_pressed());
+    EXPECT_FALSE(in.pointer_held());
+    EXPECT_FALSE(in.key_pressed("space")) << "a press from before the player left fires nothing on return";
+    EXPECT_TRUE(in.interrupted());
+    frame();
+    EXPECT_FALSE(in.interrupted()) << "for one frame";
+}
+
+SDL_Event pad_button(Uint32 type, SDL_JoystickID which, Uint8 button) {
+    SDL_Event e{};
+    e.type = type;
+    e.cbutton.which = which;
+    e.cbutton.button = button;
+    return e;
+}
+
+SDL_Event pad_axis(SDL_JoystickID which, Uint8 axis, Sint16 value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.which = which;
+    e.caxis.axis = axis;
+    e.caxis.value = value;
+    return e;
+}
+
+TEST_F(SdlInputTest, ControllerButtonsArriveByName) {
+    struct Case {
+        Uint8 button;
+        const char* name;
+    } cases[] = {
+        {SDL_CONTROLLER_BUTTON_A, "pad_a"},        {SDL_CONTROLLER_BUTTON_B, "back"},
+        {SDL_CONTROLLER_BUTTON_X, "pad_x"},        {SDL_CONTROLLER_BUTTON_Y, "pad_y"},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "pad_lb"}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "pad_rb"},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, "pad_up"}, {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "pad_down"},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "pad_left"}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "pad_right"},
+        {SDL_CONTROLLER_BUTTON_START, "pad_start"}, {SDL_CONTROLLER_BUTTON_BACK, "pad_select"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        send(pad_button(SDL_CONTROLLERBUTTONDOWN, 3, c.button));
+        frame();
+        EXPECT_TRUE(in.key_pressed(c.name));
+        send(pad_button(SDL_CONTROLLERBUTTONUP, 3, c.button));
+        frame();
+        EXPECT_TRUE(in.key_released(c.name));
+    }
+    EXPECT_FALSE(map.handle(pad_button(SDL_CONTROLLERBUTTONDOWN, 3, SDL_CONTROLLER_BUTTON_GUIDE), in));
+}
+
+TEST_F(SdlInputTest, TriggersPressPastHalfWayAndLetGoBelowAQuarter) {
+    struct Step {
+        Sint16 value;
+        bool held;
+    } steps[] = {{8000, false}, {20000, true}, {12000, true}, {30000, true}, {4000, false}, {14000, false}};
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.value);
+        send(pad_axis(1, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, st.value));
+        frame();
+        EXPECT_EQ(in.key("pad_rt"), st.held);
+    }
+    send(pad_axis(1, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767));
+    frame();
+    EXPECT_TRUE(in.key("pad_lt"));
+    EXPECT_FALSE(map.handle(pad_axis(1, SDL_CONTROLLER_AXIS_LEFTX, 32767), in)) << "sticks are not used";
+}
+
+TEST_F(SdlInputTest, AnUnpluggedControllerLetsGoOfWhatItHeldAndNothingElse) {
+    send(pad_button(SDL_CONTROLLERBUTTONDOWN, 1, SDL_CONTROLLER_BUTTON_A));
+    send(pad_axis(1, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767));
+    send(pad_button(SDL_CONTROLLERBUTTONDOWN, 2, SDL_CONTROLLER_BUTTON_B));
+    send(key(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
+    send(pad_button(SDL_CONTROLLERBUTTONDOWN, 2, SDL_CONTROLLER_BUTTON_X));
+    frame();
+    map.pad_removed(2, in);
+    frame();
+    EXPECT_TRUE(in.key_released("pad_x"));
+    EXPECT_TRUE(in.key("back")) << "Escape still holds it";
+    EXPECT_TRUE(in.key("pad_a"));
+    EXPECT_TRUE(in.interrupted());
+    map.pad_removed(1, in);
+    frame();
+    EXPECT_TRUE(in.key_released("pad_a"));
+    EXPECT_TRUE(in.key_released("pad_rt"));
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/backend/headless/snapshot.h"
 #include "platform/camera/camera_service.h"
 #include "platform/files/data_folder.h"
+#include "platform/focus.h"
 #include "platform/input/collider.h"
 #include "platform/net/web_loader.h"
 #include "platform/registry.h"
@@ -169,6 +170,7 @@ void ScenarioRunner::require_booted(const std::string& cmd) const {
 
 void ScenarioRunner::frames(int n) {
     World& w = session_.world();
+    if (away_) return;  // a window out of focus steps no frame
     for (int i = 0; i < n; ++i) {
         w.input().set_pointer(pointer_pos_, pointer_held_);
         w.input().set_extra_touches(finger_touches());
@@ -257,6 +259,7 @@ void ScenarioRunner::expect_value(const json& got, const std::string& want, cons
 void ScenarioRunner::boot() {
     if (session_.running()) session_.kill();
     pointer_held_ = false;
+    away_ = false;
     auto answers = answers_;
     auto failing = failing_;
     auto cameras = cameras_;
@@ -402,6 +405,16 @@ struct ScenarioRunner::Commands {
     static void boot(ScenarioRunner& r, const Args&) { r.boot(); }
     static void quit(ScenarioRunner& r, const Args&) { r.quit_session(); }
     static void kill(ScenarioRunner& r, const Args&) { r.session_.kill(); }
+
+    // The window loses or regains focus: while away nothing is stepped and every control lets go.
+    static void focus(ScenarioRunner& r, const Args& a) {
+        if (a[1] != "off" && a[1] != "on") fail("focus wants off or on, got '" + a[1] + "'");
+        const bool away = a[1] == "off";
+        if (away == r.away_) return;
+        r.away_ = away;
+        if (away) r.pointer_held_ = false;
+        set_player_away(r.session_.world(), away);
+    }
 
     static void frames(ScenarioRunner& r, const Args& a) {
         const int n = to_int(a[1], "N");
@@ -686,6 +699,7 @@ const CommandRow command_table[] = {
     {{"boot", "boot"}, 0, 0, false, C::boot},
     {{"quit", "quit"}, 0, 0, true, C::quit},
     {{"kill", "kill"}, 0, 0, true, C::kill},
+    {{"focus", "focus off|on"}, 1, 1, true, C::focus},
     {{"frames", "frames N"}, 1, 1, true, C::frames},
     {{"seconds", "seconds S"}, 1, 1, true, C::seconds},
     {{"measure", "measure N"}, 1, 1, true, C::measure},

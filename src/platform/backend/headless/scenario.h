@@ -95,6 +95,7 @@ private:
     std::optional<std::uint64_t> pending_seed_;
     Vec2 pointer_pos_{0, 0};
     bool pointer_held_ = false;
+    bool away_ = false;  // `focus off`: frames stand still
     struct Finger {
         int id = 1;
         Vec2 position{0, 0};

@@ -12,6 +12,7 @@
 
 #include "platform/backend/sdl/openal_device.h"
 #include "platform/files/data_folder.h"
+#include "platform/focus.h"
 #include "platform/image/picture.h"
 #include "platform/store/settings_store.h"
 #include "platform/world.h"
@@ -253,19 +254,11 @@ bool SdlFrontEnd::frame(World& w) {
             quit_ = true;
         } else if (e.type == SDL_WINDOWEVENT) {
             switch (e.window.event) {
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-                if (!focused_) break;
-                focused_ = false;
-                w.audio().pause_all(true);
-                input_.release_all(w.input());
-                w.guarded("save on focus loss", [&] { w.store().save(); });
-                write_placement();
-                break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                if (focused_) break;
-                focused_ = true;
-                w.audio().pause_all(false);
-                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+            case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
             case SDL_WINDOWEVENT_SIZE_CHANGED: remember_size(); break;
             default: break;
             }
@@ -279,6 +272,7 @@ bool SdlFrontEnd::frame(World& w) {
                 SDL_GameControllerClose(*gone);
                 controllers_.erase(gone);
             }
+            input_.pad_removed(e.cdevice.which, w.input());
         } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11) {
             if (!e.key.repeat) toggle_fullscreen();
         } else {
@@ -286,6 +280,28 @@ bool SdlFrontEnd::frame(World& w) {
         }
     }
     if (quit_) return false;
+
+    // Looked away: the whole loop stands still (no step, so no game time, waits or polls) until the player is
+    // back; the first frame after is an ordinary one.
+    const bool away = !focused_ || minimised_;
+    if (away != away_) {
+        away_ = away;
+        if (away) {
+            input_.release_all(w.input());
+            set_player_away(w, true);
+            write_placement();
+        } else {
+            set_player_away(w, false);
+            last_counter_ = SDL_GetPerformanceCounter() - SDL_GetPerformanceFrequency() / 60;
+        }
+    }
+    if (away_) {
+#ifndef __EMSCRIPTEN__
+        SDL_Delay(50);  // a look at the events now and then; no frame, no spinning core (a browser paces us itself)
+#endif
+        ++frames_;
+        return !(options_.max_frames > 0 && frames_ >= options_.max_frames);
+    }
 
     const double dt = frame_seconds();
     update_sizes(w);

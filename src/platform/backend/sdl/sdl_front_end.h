@@ -11,8 +11,9 @@
 //
 // Each frame: events, then World::step with the measured frame length (capped at 0.1 s so a stall never
 // fast-forwards the game), then present. The world's screen is the drawable in pixels, so a high-DPI window draws
-// at full resolution. F11 toggles fullscreen. Losing focus pauses every sound and saves the settings store; so does
-// quitting. The windowed size is remembered in "window.json" of the data folder.
+// at full resolution. F11 toggles fullscreen. Losing focus or minimising stops the loop (no frames, no game time,
+// no sound: platform/focus.h) and saves the settings store; so does quitting. Game controllers come and go at any
+// time; their buttons arrive as keys (SdlInput) and they rumble. The windowed size is remembered in "window.json" of the data folder.
 
 #include <cstdint>
 #include <filesystem>
@@ -105,6 +106,8 @@ private:
     bool controllers_started_ = false;
     bool quit_ = false;
     bool focused_ = true;
+    bool minimised_ = false;
+    bool away_ = false;  // looked away: no frames are stepped
     std::uint64_t last_counter_ = 0;
     long frames_ = 0;
 };

@@ -32,6 +32,64 @@ std::string SdlInput::key_name(std::int32_t code) {
     return {};
 }
 
+std::string SdlInput::pad_button_name(int button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return "pad_a";
+    case SDL_CONTROLLER_BUTTON_B: return "back";
+    case SDL_CONTROLLER_BUTTON_X: return "pad_x";
+    case SDL_CONTROLLER_BUTTON_Y: return "pad_y";
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "pad_lb";
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "pad_rb";
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return "pad_up";
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "pad_down";
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "pad_left";
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "pad_right";
+    case SDL_CONTROLLER_BUTTON_START: return "pad_start";
+    case SDL_CONTROLLER_BUTTON_BACK: return "pad_select";
+    default: return {};
+    }
+}
+
+namespace {
+
+// Controllers' buttons hold keys under negative numbers, clear of the scancodes; the triggers count as buttons
+// past the last one.
+constexpr std::int32_t kPadSlots = 64;
+constexpr int kLeftTrigger = SDL_CONTROLLER_BUTTON_MAX, kRightTrigger = SDL_CONTROLLER_BUTTON_MAX + 1;
+// A trigger presses past half way and lets go below a quarter, so a finger resting near the middle does not
+// chatter.
+constexpr int kTriggerPress = 16384, kTriggerLetGo = 8192;
+
+std::int32_t pad_holder(std::int32_t instance, int button) { return -1 - (instance * kPadSlots + button); }
+bool held_by_pad(std::int32_t holder, std::int32_t instance) {
+    return holder < 0 && (-1 - holder) / kPadSlots == instance;
+}
+
+}  // namespace
+
+void SdlInput::hold(const std::string& name, std::int32_t holder, bool down, Input& in) {
+    auto& holders = keys_down_[name];
+    if (down) {
+        const bool first = holders.empty();
+        if (holders.insert(holder).second && first) in.key_down(name);
+    } else if (holders.erase(holder) && holders.empty()) {
+        in.key_up(name);
+    }
+}
+
+void SdlInput::pad_removed(std::int32_t instance, Input& in) {
+    bool any = false;
+    for (auto& [name, holders] : keys_down_) {
+        const bool had = !holders.empty();
+        std::erase_if(holders, [&](std::int32_t h) { return held_by_pad(h, instance); });
+        if (had && holders.empty()) {
+            in.key_up(name);
+            any = true;
+        }
+    }
+    if (any) in.interrupt();
+}
+
 void SdlInput::primary_down(Vec2 p) {
     pointer_ = p;
     held_ = true;
@@ -120,6 +178,22 @@ bool SdlInput::handle(const SDL_Event& e, Input& in) {
         }
         return false;
     }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        const std::string name = pad_button_name(e.cbutton.button);
+        if (name.empty()) return false;
+        hold(name, pad_holder(e.cbutton.which, e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN, in);
+        return true;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+        const bool left = e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+        if (!left && e.caxis.axis != SDL_CONTROLLER_AXIS_TRIGGERRIGHT) return false;
+        const char* name = left ? "pad_lt" : "pad_rt";
+        const std::int32_t holder = pad_holder(e.caxis.which, left ? kLeftTrigger : kRightTrigger);
+        if (e.caxis.value >= kTriggerPress) hold(name, holder, true, in);
+        else if (e.caxis.value < kTriggerLetGo) hold(name, holder, false, in);
+        return true;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         const std::string name = key_name(e.key.keysym.sym);
@@ -183,8 +257,10 @@ void SdlInput::release_all(Input& in) {
     keys_down_.clear();
     mouse_down_ = false;
     primary_finger_.reset();
-    if (held_) primary_up(pointer_);
+    // A click no frame has seen yet is dropped, not replayed when the player comes back.
+    held_ = release_after_frame_ = false;
     for (auto& [id, f] : fingers_) f.lifted = true;
+    in.let_go_all();
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // SDL events to the world's input: the mouse or the first finger is the primary pointer (touch 0), further fingers
-// are extra touches, the wheel scrolls, and a few keys arrive by name ("back", "1".."9", "space"); what they mean is the game's.
+// are extra touches, the wheel scrolls, and a few keys arrive by name ("back", "1".."9", "space"), game controllers'
+// buttons too ("pad_a"...; the triggers count as pressed past half way); what they mean is the game's.
 //
 // Positions are the game's screen pixels, origin bottom left: SDL's y is flipped and window points are scaled to
 // drawable pixels on high-DPI screens. Feed every event to handle(), then call begin_frame() right before each
@@ -32,8 +33,14 @@ public:
     // Focus went away: every key, button and finger lets go so nothing stays stuck down.
     void release_all(Input& in);
 
+    // A game controller went away: what it held lets go.
+    void pad_removed(std::int32_t instance_id, Input& in);
+
     // The key name the game knows an SDL key code by; empty for keys it does not use.
     static std::string key_name(std::int32_t sdl_keycode);
+    // The name a game controller's button arrives by ("pad_a", "pad_up", "pad_start"...; B is "back", the
+    // system's back key, as on a phone); empty for buttons the game does not use.
+    static std::string pad_button_name(int sdl_controller_button);
 
 private:
     struct Finger {
@@ -49,6 +56,7 @@ private:
     void primary_move(Vec2 p);
     void primary_up(Vec2 p);
     int free_touch_id() const;
+    void hold(const std::string& name, std::int32_t holder, bool down, Input& in);
 
     float window_w_ = 1, window_h_ = 1, drawable_w_ = 1, drawable_h_ = 1;
 
@@ -60,7 +68,8 @@ private:
     std::optional<std::int64_t> primary_finger_;
     std::map<std::int64_t, Finger> fingers_;  // extra touches by SDL finger id
     float scroll_ = 0;
-    std::map<std::string, std::set<std::int32_t>> keys_down_;  // game key name -> SDL scancodes holding it
+    // game key name -> what holds it: SDL scancodes, or below zero a controller's button (pad_holder)
+    std::map<std::string, std::set<std::int32_t>> keys_down_;
 };
 
 }  // namespace platform

@@ -1,0 +1,203 @@
+#include "menu/pad_focus.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_draw.h"
+#include "platform/world.h"
+#include "scene/tool_button_rule.h"
+
+namespace fireline {
+
+using namespace platform;
+
+void PadFocus::describe(Describe<PadFocus>& d) {
+    d.field("ring", &PadFocus::ring);
+    d.field("focused", &PadFocus::focused);
+}
+FIRELINE_COMPONENT(PadFocus)
+
+namespace {
+
+bool is_under(const GameObject* o, const GameObject* top) {
+    for (; o; o = o->parent())
+        if (o == top) return true;
+    return false;
+}
+
+Vec2 centre(const GameObject& o) {
+    const auto* rt = o.get<RectTransform>();
+    return rt ? rt->screen_center() : Vec2{0, 0};
+}
+
+}  // namespace
+
+bool PadFocus::takes_focus(GameObject& o) {
+    if (!o.active_in_hierarchy()) return false;
+    bool control = false;
+    if (auto* b = o.get<Button>()) control = b->enabled() && b->interactable;
+    else if (auto* t = o.get<Toggle>()) control = t->enabled() && t->interactable;
+    else if (auto* s = o.get<Slider>()) control = s->enabled() && s->interactable;
+    if (!control) return false;
+    const auto* rt = o.get<RectTransform>();
+    if (!rt || rt->screen_rect().width() < 1 || rt->screen_rect().height() < 1) return false;
+    // What the pointer would hit at its centre: nothing in front of it, no panel over it.
+    Graphic* hit = ui_raycast(world(), rt->screen_center());
+    return hit && is_under(&hit->object(), &o);
+}
+
+void PadFocus::move(Vec2 dir) {
+    GameObject* from = focused.get();
+    if (from && !takes_focus(*from)) from = nullptr;
+    const Vec2 here = from ? centre(*from) : Vec2{world().screen_width() * 0.5f, world().screen_height() * 0.5f};
+    GameObject* best = nullptr;
+    float best_score = std::numeric_limits<float>::max();
+    world().each_object(
+        [&](GameObject& o) {
+            if (&o == from || !takes_focus(o)) return;
+            const Vec2 d = centre(o) - here;
+            const float along = d.x * dir.x + d.y * dir.y;
+            const float across = std::abs(d.x * dir.y - d.y * dir.x);
+            // Only what lies that way: ahead, and no further to the side than twice as far ahead. With nothing
+            // focused yet, the control nearest the middle.
+            if (from && (along < 1 || across > 2 * along)) return;
+            const float score = from ? along + 2 * across : std::hypot(d.x, d.y);
+            if (score < best_score) best_score = score, best = &o;
+        },
+        false);
+    if (best) focused = best;
+}
+
+bool PadFocus::press_named(const char* path) {
+    GameObject* o = world().find_path(path);
+    if (!o || !takes_focus(*o)) return false;
+    o->send("OnPointerClick", {}, false);
+    return true;
+}
+
+void PadFocus::gun_view() {
+    Input& in = world().input();
+    shown_ = false;
+    if (in.key_pressed("pad_start")) press_named("InitMenuMain/btn_settings");
+    if (in.key_pressed("pad_select")) press_named("InitMenuMain/btn_zoom");
+}
+
+void PadFocus::menus() {
+    Input& in = world().input();
+    if (focused && !takes_focus(*focused)) focused = nullptr;
+    struct Step {
+        const char* key;
+        Vec2 dir;
+    };
+    const Step steps[] = {{"pad_up", {0, 1}}, {"pad_down", {0, -1}}, {"pad_left", {-1, 0}}, {"pad_right", {1, 0}}};
+    bool navigating = in.key_pressed("pad_a");
+    for (const Step& s : steps) navigating |= in.key_pressed(s.key);
+    if (navigating && (!shown_ || !focused)) {
+        // With the ring put away, the first press only brings it back where it was (or to the middle).
+        shown_ = true;
+        if (!focused) move({0, 0});
+    } else if (navigating) {
+        for (const Step& s : steps) {
+            if (!in.key_pressed(s.key)) continue;
+            // Left and right on a slider move its value, a twentieth of the range at a time.
+            Slider* slider = focused ? focused->get<Slider>() : nullptr;
+            if (slider && s.dir.x != 0) {
+                const float step = slider->wholeNumbers ? 1.0f : (slider->maxValue - slider->minValue) / 20;
+                slider->set_value(slider->value + s.dir.x * step);
+            } else {
+                move(s.dir);
+            }
+        }
+        if (in.key_pressed("pad_a") && focused) focused->send("OnPointerClick", {}, false);
+    }
+    if (in.key_pressed("pad_lb")) press_named("InitMenu/Panel_main-menu2/btn_prev");
+    if (in.key_pressed("pad_rb")) press_named("InitMenu/Panel_main-menu2/btn_next");
+    if (in.key_pressed("pad_start")) {
+        if (world().find("PanelSettings")) press_named("PanelSettings/close");
+        else if (!press_named("InitMenu/Panel_main-menu1/btn_settings"))
+            if (GameObject* p = world().find_path("SettingsCanvas/PanelSettings")) p->set_active(true);
+    }
+}
+
+void PadFocus::update() {
+    Input& in = world().input();
+    // The mouse taking over puts the ring away.
+    if (in.pointer_position() != pointer_ || in.pointer_pressed()) shown_ = false;
+    pointer_ = in.pointer_position();
+    if (gun_view_has_pad(world())) gun_view();
+    else menus();
+}
+
+void PadFocus::late_update() { place_ring(); }
+
+void PadFocus::place_ring() {
+    GameObject* root = ring.get();
+    if (!root) return;
+    GameObject* target = focused.get();
+    const bool show = shown_ && target && takes_focus(*target) && !gun_view_has_pad(world());
+    for (std::size_t i = 0; i < root->child_count(); ++i) root->child_at(i)->set_active(show);
+    if (!show) return;
+    auto* frame_rt = root->get<RectTransform>();
+    if (!frame_rt) return;
+    const UiFrame f = frame_rt->frame();
+    const UiRect r = target->get<RectTransform>()->screen_rect();
+    const auto lo = f.local_point(r.min), hi = f.local_point(r.max);
+    if (!lo || !hi) return;
+    constexpr float kGap = 8, kThick = 6;
+    const Vec2 a = *lo - Vec2{kGap, kGap}, b = *hi + Vec2{kGap, kGap};
+    const Vec2 mid = (a + b) * 0.5f, size = b - a;
+    // top, bottom, left, right
+    const Vec2 pos[4] = {{mid.x, b.y - kThick / 2}, {mid.x, a.y + kThick / 2}, {a.x + kThick / 2, mid.y},
+                         {b.x - kThick / 2, mid.y}};
+    const Vec2 dims[4] = {{size.x, kThick}, {size.x, kThick}, {kThick, size.y}, {kThick, size.y}};
+    // The frame's own rect is centred on its pivot; each side sits from the middle of it.
+    const Vec2 centre_of_frame = f.rect.center();
+    for (std::size_t i = 0; i < 4 && i < root->child_count(); ++i)
+        if (auto* side = root->child_at(i)->get<RectTransform>()) {
+            side->set_anchors({0.5f, 0.5f}, {0.5f, 0.5f});
+            side->set_anchored_position(pos[i] - centre_of_frame);
+            side->set_size_delta(dims[i]);
+        }
+}
+
+}  // namespace fireline
+
+namespace fireline {
+
+void ControlsInfo::describe(Describe<ControlsInfo>& d) {
+    d.field("names", &ControlsInfo::names);
+    d.field("keys", &ControlsInfo::keys);
+    d.field("pad", &ControlsInfo::pad);
+}
+FIRELINE_COMPONENT(ControlsInfo)
+
+void ControlsInfo::awake() {
+    std::string n, k, p;
+    auto row = [&](const std::string& name, const std::string& key, const std::string& pad_text) {
+        n += name + "\n";
+        k += key + "\n";
+        p += pad_text + "\n";
+    };
+    for (int b = 1; b <= 9; ++b) {
+        std::string key, pad_text;
+        for (const ToolButtonControl& c : tool_button_controls()) {
+            if (c.button != b) continue;
+            std::string& to = c.pad ? pad_text : key;
+            to += (to.empty() ? "" : " or ") + std::string(c.shown);
+        }
+        row(b == 1 ? "Fire (button 1)" : "Button " + std::to_string(b), key, pad_text);
+    }
+    row("Back", "Esc or Backspace", "B");
+    row("Settings", "settings button", "Start");
+    row("Zoom", "zoom button", "Back");
+    row("Menus", "mouse", "d-pad moves the ring, A presses");
+    row("Gun line-up", "arrows", "left and right shoulder");
+    for (auto [obj, text] : {std::pair{names.get(), &n}, std::pair{keys.get(), &k}, std::pair{pad.get(), &p}})
+        if (obj)
+            if (auto* t = obj->get<Text>()) t->set_text(*text);
+}
+
+}  // namespace fireline

@@ -1,0 +1,49 @@
+#pragma once
+// A game controller in the menus: the d-pad moves a focus ring between the controls on screen, A presses the
+// focused one, the shoulders turn the gun line-up, start opens the settings (B is the back key). In the gun view
+// the controller works the tool buttons (scene/tool_button_rule.h); there start opens the settings and the back
+// button zooms.
+//
+// A control can take the focus when it is a button, toggle or slider that is shown and not covered: the pointer
+// would hit it at its centre. The ring shows while the controller is in use and goes as soon as the mouse moves.
+
+#include "platform/registry.h"
+
+namespace fireline {
+
+class PadFocus : public platform::Component {
+public:
+    platform::Ref<platform::GameObject> ring;     // a full-screen rect whose children are the ring's four sides
+    platform::Ref<platform::GameObject> focused;  // the control the ring is on
+
+    static void describe(platform::Describe<PadFocus>& d);
+    void update() override;
+    void late_update() override;
+
+private:
+    void menus();
+    void gun_view();
+    void move(platform::Vec2 direction);
+    bool takes_focus(platform::GameObject& o);
+    bool press_named(const char* path);
+    void place_ring();
+
+    bool shown_ = false;
+    platform::Vec2 pointer_{0, 0};
+};
+
+}  // namespace fireline
+
+namespace fireline {
+
+// Fills the Info panel's controls table from the tool-button rule, so what the player reads is what the keys and
+// the controller do: one line per tool button, then back, settings, zoom and the menus.
+class ControlsInfo : public platform::Component {
+public:
+    platform::Ref<platform::GameObject> names, keys, pad;  // the table's three columns (texts)
+
+    static void describe(platform::Describe<ControlsInfo>& d);
+    void awake() override;
+};
+
+}  // namespace fireline

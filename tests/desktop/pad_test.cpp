@@ -1,0 +1,254 @@
+// The game played with a game controller through the real SDL back end: SDL's virtual joystick stands in for a
+// controller, plugged in and out while the window runs frames.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "desktop/desktop_host.h"
+#include "menu/pad_focus.h"
+#include "platform/audio/sound_log.h"
+#include "platform/backend/sdl/sdl_front_end.h"
+#include "platform/session.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/world.h"
+#include "weapons/mg/mg_clip_script.h"
+#include "weapons/mg/mg_gizmo.h"
+#include "weapons/mg/mg_swipeHoriz.h"
+#include "weapons/other/kalasLock.h"
+#include "weapons/shared/mg_bulletsNo.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+constexpr const char* kShot = "weapons/mg6/shot";
+
+struct PadGame : ::testing::Test {
+    fs::path dir;
+    std::unique_ptr<SdlFrontEnd> fe;
+    std::unique_ptr<Session> session;
+    int pad = -1;              // the virtual joystick's device index
+    SDL_Joystick* stick = nullptr;  // our handle on it, to move its buttons
+
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // An offscreen window never has the keyboard focus, and SDL keeps controllers quiet without it.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        dir = fs::path(testing::TempDir()) / ("fireline_pad_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        {
+            // A returning player with every gun: no first-run screens in the way.
+            Log quiet;
+            SettingsStore st(quiet);
+            st.open(dir / "settings.db");
+            st.set_string("PrviPut", "no");
+            st.set_ints("vr_Oruzja", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+            st.save();
+        }
+        WindowOptions o;
+        o.data_dir = dir;
+        o.software_renderer = true;
+        o.vsync = false;
+        o.sound = false;  // the world's own voices: every start is in its sound log
+        fe = std::make_unique<SdlFrontEnd>(o);
+        ASSERT_TRUE(fe->open());
+        SessionConfig cfg;
+        cfg.content_dir = FIRELINE_CONTENT_DIR;
+        cfg.asset_dir = FIRELINE_ASSET_DIR;
+        cfg.data_dir = dir;
+        session = std::make_unique<Session>(cfg);
+        ASSERT_TRUE(session->boot([](World& w) { return std::make_unique<fireline::DesktopHost>(w); },
+                                  [&](World& w) { fe->attach(w); }));
+    }
+    void TearDown() override {
+        unplug();
+        if (session && session->running()) {
+            fe->detach(session->world());
+            session->quit();
+        }
+        session.reset();
+        fe.reset();
+        fs::remove_all(dir);
+    }
+
+    World& w() { return session->world(); }
+    void frames(int n) {
+        for (int i = 0; i < n && !stopped; ++i)
+            if (!fe->frame(w())) {
+                stopped = true;
+                ADD_FAILURE() << "the window stopped" << (w().quit_requested() ? ": the game asked to quit" : "");
+            }
+    }
+    bool stopped = false;
+    // Frames run on the clock, as fast as the software renderer draws: wait in game time.
+    void seconds(double s) {
+        const double until = w().time().time + s;
+        for (int i = 0; i < 100000 && !stopped && w().time().time < until; ++i) frames(1);
+    }
+
+    void plug() {
+        SDL_VirtualJoystickDesc d{};
+        d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        d.naxes = SDL_CONTROLLER_AXIS_MAX;
+        d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        d.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+        d.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+        d.name = "test pad";
+        pad = SDL_JoystickAttachVirtualEx(&d);
+        ASSERT_GE(pad, 0) << SDL_GetError();
+        ASSERT_TRUE(SDL_IsGameController(pad)) << "a virtual controller has a mapping of its own";
+        stick = SDL_JoystickOpen(pad);
+        ASSERT_NE(stick, nullptr) << SDL_GetError();
+        frames(2);  // the front end hears of it and opens it as a controller
+    }
+    void unplug() {
+        if (stick) SDL_JoystickClose(stick);
+        stick = nullptr;
+        if (pad >= 0) SDL_JoystickDetachVirtual(pad);
+        pad = -1;
+    }
+    void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(stick, b, down ? 1 : 0); }
+    void tap(SDL_GameControllerButton b) {
+        button(b, true);
+        frames(2);
+        button(b, false);
+        frames(2);
+    }
+    void trigger(bool pulled) {
+        SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, pulled ? 32767 : 0);
+    }
+
+    GameObject* focused() {
+        GameObject* o = w().find("_pad");
+        auto* f = o ? o->get<fireline::PadFocus>() : nullptr;
+        return f ? f->focused.get() : nullptr;
+    }
+    bool ring_shown() {
+        GameObject* top = w().find_path("_pad/ring/top");
+        return top && top->active_in_hierarchy();
+    }
+    int shots() const {
+        int n = 0;
+        for (const SoundStart& s : const_cast<PadGame*>(this)->w().service<SoundLog>().starts) n += s.clip == kShot;
+        return n;
+    }
+
+    // The MG6 in the gun view, loaded, cocked and on automatic.
+    void ready_gun() {
+        w().find_path("InitMenu/Panel_main-menu2")->send("choose", Arg(1));
+        frames(20);
+        ASSERT_NE(w().find("InitMenuMain"), nullptr) << "the gun view is up";
+        fireline::mg_bulletsNo::Bullets = 30;
+        fireline::mg_gizmo::OnceReloaded = true;
+        fireline::mg_clip_script::clip = true;
+        fireline::kalasLock::locked = true;
+        fireline::kalasLock::semi = fireline::kalasLock::auto_ = false;
+        fireline::mg_swipeHoriz::locked = false;
+        fireline::mg_swipeHoriz::auto_ = true;
+    }
+    void window_event(Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        e.window.windowID = SDL_GetWindowID(fe->window());
+        SDL_PushEvent(&e);
+    }
+
+    // Loading screen, then A twice: the first takes the focus to the continue button, the second presses it.
+    void into_menu() {
+        for (int i = 0; i < 300 && !stopped && !w().find("ContinueBtn"); ++i) frames(1);
+        ASSERT_NE(w().find("ContinueBtn"), nullptr);
+        button(SDL_CONTROLLER_BUTTON_A, true);
+        frames(1);
+        EXPECT_TRUE(w().input().key("pad_a")) << "the button arrives as a key";
+        button(SDL_CONTROLLER_BUTTON_A, false);
+        frames(2);
+        ASSERT_NE(focused(), nullptr);
+        EXPECT_EQ(focused()->name(), "ContinueBtn");
+        tap(SDL_CONTROLLER_BUTTON_A);
+        for (int i = 0; i < 200 && !stopped && !w().find("Panel_main-menu1"); ++i) frames(1);
+        ASSERT_NE(w().find("Panel_main-menu1"), nullptr);
+        // The start-up settings load closes its panel after a second.
+        for (int i = 0; i < 100000 && !stopped && w().find("PanelSettings"); ++i) frames(1);
+    }
+};
+
+TEST_F(PadGame, TheDpadMovesAVisibleFocusRingInTheMenu) {
+    plug();
+    into_menu();
+    tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    GameObject* first = focused();
+    ASSERT_NE(first, nullptr) << "the first press picks a control";
+    EXPECT_TRUE(ring_shown());
+    tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    GameObject* second = focused();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_LT(second->get<RectTransform>()->screen_center().y, first->get<RectTransform>()->screen_center().y)
+        << "down is down";
+    // A presses what has the focus: PLAY opens the line-up.
+    for (int i = 0; i < 10 && focused() && focused()->name() != "btn_play"; ++i) tap(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    ASSERT_NE(focused(), nullptr);
+    tap(SDL_CONTROLLER_BUTTON_A);
+    frames(5);
+    EXPECT_NE(w().find("Panel_main-menu2"), nullptr);
+}
+
+TEST_F(PadGame, TheRightTriggerFiresAndUnpluggingMidBurstStopsIt) {
+    plug();
+    into_menu();
+    ready_gun();
+
+    trigger(true);
+    seconds(0.5);
+    const int burst = shots();
+    EXPECT_GT(burst, 1) << "the trigger held is a finger on the fire button";
+    unplug();
+    frames(2);
+    EXPECT_LE(shots(), burst + 1) << "the controller gone, the fire stops";
+    const int after = shots();
+    seconds(0.5);
+    EXPECT_EQ(shots(), after);
+}
+
+TEST_F(PadGame, LosingFocusStopsGameTimeAndTheTriggerAndComingBackFiresNothing) {
+    plug();
+    into_menu();
+    ready_gun();
+    trigger(true);
+    seconds(0.3);
+    ASSERT_GT(shots(), 0);
+    window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+    frames(1);
+    const double time = w().time().time, real = w().time().realtime;
+    const std::uint64_t frame = w().time().frame;
+    const int fired = shots();
+    frames(10);  // SDL_Delay between looks: a good half second of the player away
+    EXPECT_EQ(w().time().frame, frame) << "no frame while away";
+    EXPECT_EQ(w().time().time, time);
+    EXPECT_EQ(w().time().realtime, real) << "real-time waits stand still too";
+    EXPECT_EQ(shots(), fired);
+    // Back with the trigger still pulled: nothing fires until it is pulled again, and time carries on from where
+    // it stopped without catching up.
+    window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+    frames(1);
+    EXPECT_LT(w().time().realtime - real, 0.1) << "no burst of catch-up time";
+    seconds(0.3);
+    EXPECT_EQ(shots(), fired);
+    trigger(false);
+    frames(2);
+    trigger(true);
+    seconds(0.3);
+    EXPECT_GT(shots(), fired) << "a fresh pull fires";
+}
+
+}  // namespace
