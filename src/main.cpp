@@ -14,12 +14,16 @@
 
 #include "desktop/desktop_host.h"
 #include "platform/backend/headless/scenario.h"
+#include "platform/camera/camera_service.h"
 #include "platform/files/data_folder.h"
 #include "platform/files/game_data.h"
 #include "platform/net/web_loader.h"
 #include "platform/session.h"
 
 #ifdef FIRELINE_HAS_SDL
+#ifdef FIRELINE_HAS_V4L2
+#include "platform/backend/v4l2/v4l2_cameras.h"
+#endif
 #include "platform/backend/sdl/offscreen.h"
 #include "platform/backend/sdl/sdl_front_end.h"
 #include "platform/backend/sdl/sdl_renderer.h"
@@ -35,7 +39,7 @@ namespace {
 
 const char* kUsage =
     "usage: fireline [--headless] [--scenario FILE] [--data-dir DIR] [--screen WxH] [--profile NAME] [--help]\n"
-    "                [--content-dir DIR] [--version]\n"
+    "                [--content-dir DIR] [--camera-test] [--frames N] [--version]\n"
     "                [--banner-feed BASE]\n"
     "       fireline --screenshot FILE [--frames N] [--scenario FILE] [--screen WxH]\n"
     "  (no options)      play in a window\n"
@@ -51,7 +55,9 @@ const char* kUsage =
     "  --banner-feed BASE the server of the menu's banners, an http or https address without a trailing /\n"
     "                    (make banner-feed serves the sample one). Without it no banner is requested from\n"
     "                    anywhere and none is shown; only a window may take \"bannerFeed\" from content/app.json\n"
-    "  --frames N        in a window: close it after N frames\n";
+    "  --frames N        in a window: close it after N frames\n"
+
+    "  --camera-test     the window's only camera is a synthetic front one, \"test-pattern\", 1280 x 720\n";
 
 struct Options {
     bool headless = false;
@@ -62,6 +68,7 @@ struct Options {
     std::optional<fs::path> screenshot;
     int frames = 120;
     std::string profile;
+    bool camera_test = false;
     std::optional<fs::path> content_dir;
     platform::GameData game_data;  // where content/ and assets/ were found
     std::optional<std::string> banner_feed;
@@ -101,6 +108,8 @@ Options parse(int argc, char** argv) {
             if (!fireline::clean_profile_name(o.profile, &why))
                 usage_error("--profile wants a name of 1 to 24 printable characters (" + why + "), got " +
                             fireline::quoted_name(o.profile));
+        } else if (a == "--camera-test") {
+            o.camera_test = true;
         } else if (a == "--banner-feed") {
             std::string why;
             o.banner_feed = value("--banner-feed");
@@ -127,6 +136,8 @@ Options parse(int argc, char** argv) {
         }
     }
     if (o.scenario && !o.headless && !o.screenshot) usage_error("--scenario needs --headless or --screenshot");
+    if (o.camera_test && (o.headless || o.screenshot))
+        usage_error("--camera-test is for the window; scripts add their cameras with the camera command");
     return o;
 }
 
@@ -257,9 +268,23 @@ int run_windowed(const Options& o) {
     wo.data_dir = data;
     wo.icon = o.game_data.assets / "app" / "icon.png";
     if (o.screen_given) wo.width = o.width, wo.height = o.height;
-    // A window for N frames only (start-up benches); the window otherwise runs until closed.
+    // The window's cameras: the machine's own, or with --camera-test one synthetic front camera instead.
+    auto host = desktop_host(o);
+    const bool camera_test = o.camera_test;
+    auto with_cameras = [host, camera_test](platform::World& w) {
+        auto& cams = w.service<platform::CameraService>();
+        if (camera_test) {
+            platform::synthetic_cameras(cams).add({"test-pattern", true, 1280, 720, 0, 0});
+        } else {
+#ifdef FIRELINE_HAS_V4L2
+            cams.set_backend(std::make_unique<platform::V4l2Cameras>());
+#endif
+        }
+        return host(w);
+    };
+        // A window for N frames only (start-up benches); the window otherwise runs until closed.
     if (o.frames_given) wo.max_frames = o.frames;
-    return platform::run_window(wo, session, desktop_host(o));
+    return platform::run_window(wo, session, with_cameras);
 #else
     (void)o;
     std::cerr << "fireline: this build has no window; run with --headless\n";

@@ -4,6 +4,7 @@
 
 #include "desktop/avatar.h"
 #include "desktop/overlays.h"
+#include "platform/camera/camera_service.h"
 #include "platform/files/data_folder.h"
 #include "platform/image/picture.h"
 #include "platform/world.h"
@@ -64,6 +65,15 @@ DesktopHost::DesktopHost(World& w, DesktopHostOptions options)
                              why + "; 1 to 24 printable characters); keeping " + profile_.name);
         }
     }
+    // The camera background asks the same question as the flashlight, once per profile: before the first camera
+    // opens with nothing answered, the prompt comes up and the feed waits for it.
+    std::weak_ptr<int> alive = alive_;
+    w_.service<CameraService>().set_permission([this, alive] {
+        if (alive.expired()) return CameraService::Permission::denied;
+        if (profile_.camera) return *profile_.camera ? CameraService::Permission::allowed : CameraService::Permission::denied;
+        ask_camera();
+        return CameraService::Permission::pending;
+    });
 }
 
 const std::set<std::string>& DesktopHost::methods() {

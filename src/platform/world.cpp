@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/audio/headless_device.h"
+#include "platform/camera/camera_service.h"
 #include "platform/files/data_folder.h"
 #include "platform/input/collider.h"
 #include "platform/net/web_loader.h"
@@ -88,6 +89,9 @@ void World::step(double real_dt) {
     time_.unscaled_delta = real_dt;
     time_.delta = real_dt * time_.time_scale;
 
+    // Camera frames arrive between frames only: nothing in a frame sees a feed change under it.
+    if (auto it = services_.find(std::type_index(typeid(CameraService))); it != services_.end())
+        static_cast<CameraService*>(it->second.get())->between_frames();
     deliver_callbacks();          // 1
     dispatch_pointer();           // 2
     run_starts();                 // 3

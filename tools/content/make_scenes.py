@@ -198,11 +198,13 @@ def tool_column():
 def gun_view_ui():
     counter = obj("gui_bullets", [rect((0, 0), (250, 90), (420, 140)), image("scene_gun/ui/ammo", raycast=False)],
                   [label("txt_bullets_num", "0/0", 56, (50, 0), (300, 110), color=WHITE)])
-    media = obj("PanelMediaMenu", [rect((0.5, 0.5), (0, 0), (900, 520)), image("ui/panel")], [
-        label("title", "MEDIA", 44, (0, 200), (600, 70), color=AMBER),
-        label("body", "Ambient sounds, backgrounds and effects\nare in the settings.", 30, (0, 40), (800, 160)),
+    media = obj("PanelMediaMenu", [rect((0.5, 0.5), (0, 0), (1100, 660)), image("ui/panel")], [
+        label("title", "MEDIA", 44, (0, 270), (600, 70), color=AMBER),
+        label("camera_caption", "Camera background", 30, (0, 205), (800, 50)),
+        *camera_controls(),
+        *media_switches("InitMenuMain/PanelMediaMenu", 40),
         button("close", "ui/close", [{"target": "InitMenuMain/PanelMediaMenu", "method": "SetActive", "arg": False}],
-               (400, 210), (80, 80)),
+               (500, 280), (80, 80)),
     ], active=False)
     return canvas("InitMenuMain", [
         tool_column(),
@@ -263,9 +265,52 @@ def gun_view_world():
         obj("MasterParent_drag", [{"type": "BoxCollider", "useSpriteBounds": False, "size": [14, 6]}],
             position=[0, 0, 1]),
         obj("MasterParent", position=[0, 0, -3]),
+        camera_background(),
         effects,
         obj("guide_glow", [{"type": "SpriteRenderer", "sprite": "ui/halo", "sortingOrder": 90}], active=False),
     ], active=False)
+
+
+CAMERA_PLANE = "InitMain/camera_background"
+
+
+def camera_background():
+    """The live camera picture: a plane in front of the backdrop and behind the gun, hidden until a camera starts."""
+    return obj("camera_background", [{"type": "PlaneRenderer", "enabled": False, "size": [10, 10], "sortingOrder": -90},
+                                     {"type": "DeviceCamera"}], position=[0, 0, 5])
+
+
+# The MEDIA panels' switches: the ambient sounds, then the backdrops, each a link to its settings entry.
+MEDIA_SWITCHES = [6, 7, 8, 9, 18, 14, 15]
+
+
+def media_switches(panel_path, top):
+    """Two columns of links to the settings switches, ambient sounds on the left and backdrops on the right."""
+    rows = []
+    ambient = [i for i in MEDIA_SWITCHES if i not in (14, 15)]
+    for i in MEDIA_SWITCHES:
+        col, row = (0, ambient.index(i)) if i in ambient else (1, [14, 15].index(i))
+        name = f"media_switch_{i}"
+        rows.append(obj(name, [rect((0.5, 0.5), (-250 + col * 500, top - row * 64), (420, 58)),
+                               image("ui/white", [0, 0, 0, 0]),
+                               {"type": "Button", "onClick": [{"target": f"{panel_path}/{name}", "method": "flip"}]},
+                               {"type": "media_switch", "index": i, "settings": "PanelSettings",
+                                "on": f"{panel_path}/{name}/on"}],
+                        [obj("off", [rect((0, 0.5), (60, 0), (90, 46)), image("ui/switch_off", raycast=False)]),
+                         obj("on", [rect((0, 0.5), (60, 0), (90, 46)), image("ui/switch_on", raycast=False)],
+                             active=False),
+                         label("label", SWITCHES[i], 26, (290, 0), (320, 50), anchor=(0, 0.5), align="middleLeft")]))
+    return rows
+
+
+def camera_controls():
+    """Front, rear and off under the gun view's MEDIA title."""
+    def control(name, caption, method, x):
+        return button(name, "ui/button", [{"target": CAMERA_PLANE, "method": method}], (x, 140), (240, 76),
+                      children=[label("label", caption, 28, (0, 0), (220, 70))])
+    return [control("btn_camera_front", "FRONT", "turnOnFrontCamera", -270),
+            control("btn_camera_rear", "REAR", "turnOnRearCamera", 0),
+            control("btn_camera_off", "OFF", "turnOFF", 270)]
 
 
 def panel_look(hidden_scale):
@@ -520,8 +565,12 @@ def menu():
         button("btn_no", "ui/button", [{"target": "InitMenu/PanelEXIT", "method": "SetActive", "arg": False}],
                (180, -150), (300, 90), children=[label("label", "STAY", 32, (0, 0), (280, 80))])])
     info_panel = controls_info_panel()
-    media_panel = small_panel("PanelMediaMenu", "MEDIA",
-                              "Ambient sounds, backgrounds and effects\nare in the settings.")
+    media_panel = small_panel("PanelMediaMenu", "MEDIA", "The camera background is in the gun view.",
+                              media_switches("InitMenu/PanelMediaMenu", 60), size=(1100, 620))
+    for kid in media_panel["children"]:
+        if kid["name"] == "body":  # one line under the title, the switches below it
+            kid["components"][0]["anchoredPosition"] = [0, 170]
+            kid["components"][0]["sizeDelta"] = [900, 60]
     return canvas("InitMenu", [
         controller,
         obj("backdrop", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), image("loading/bg", raycast=False)]),

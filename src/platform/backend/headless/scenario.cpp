@@ -2,6 +2,7 @@
 
 #include "platform/input/input.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include "platform/audio/sound_log.h"
 #include "platform/backend/headless/snapshot.h"
+#include "platform/camera/camera_service.h"
 #include "platform/files/data_folder.h"
 #include "platform/focus.h"
 #include "platform/input/collider.h"
@@ -264,6 +266,7 @@ void ScenarioRunner::boot() {
     away_ = false;
     auto answers = answers_;
     auto failing = failing_;
+    auto cameras = cameras_;
     const bool editor = host_kind_ == "editor";
     const bool desktop = host_kind_ == "desktop";
     const bool draw = draw_;
@@ -281,6 +284,9 @@ void ScenarioRunner::boot() {
             w.service<SoundLog>().keep_details(kSnapshotSounds);
             if (pending_date_) w.clock().set(*pending_date_, 0);
             if (pending_seed_) w.random().seed(*pending_seed_);
+            // Headless runs see only the cameras the script adds.
+            SyntheticCameras& cams = synthetic_cameras(w.service<CameraService>());
+            for (const auto& c : cameras) cams.add(c);
             if (world_hook) world_hook(w);
             if (draw && draw_hook) draw_hook(w);
         });
@@ -646,6 +652,37 @@ struct ScenarioRunner::Commands {
             throw LineError{1, "expected " + a[2] + " " + (host ? "host calls of " : "starts of ") + a[1] +
                                    (a.size() > 3 ? " \"" + a[3] + "\"" : "") + ", got " + std::to_string(n)};
     }
+    // camera NAME front|rear WxH [rotation DEG] [warmup N]: one more synthetic camera, now and in later boots.
+    static void camera(ScenarioRunner& r, const Args& a) {
+        SyntheticCameraSpec c;
+        c.name = a[1];
+        if (a[2] != "front" && a[2] != "rear") fail("a camera is front or rear, got '" + a[2] + "'");
+        c.front = a[2] == "front";
+        const auto x = a[3].find('x');
+        if (x == std::string::npos) fail("a camera size is WxH, such as 1280x720, got '" + a[3] + "'");
+        c.width = to_int(a[3].substr(0, x), "W");
+        c.height = to_int(a[3].substr(x + 1), "H");
+        if (c.width < 1 || c.height < 1 || c.width > 4096 || c.height > 4096) fail("camera size out of range (1 to 4096)");
+        for (std::size_t i = 4; i < a.size(); i += 2) {
+            if (i + 1 >= a.size()) fail(a[i] + " needs a value");
+            if (a[i] == "rotation") c.rotation = to_int(a[i + 1], "DEG");
+            else if (a[i] == "warmup") c.warmup = to_int(a[i + 1], "N");
+            else fail("camera options are rotation DEG and warmup N, got '" + a[i] + "'");
+        }
+        if (c.warmup < 0) fail("warmup must not be negative");
+        for (const auto& k : r.cameras_)
+            if (k.name == c.name) fail("there is a camera " + c.name + " already");
+        r.cameras_.push_back(c);
+        if (r.session_.running()) synthetic_cameras(r.session_.world().service<CameraService>()).add(c);
+    }
+
+    static void camera_unplug(ScenarioRunner& r, const Args& a) {
+        auto it = std::find_if(r.cameras_.begin(), r.cameras_.end(), [&](const auto& c) { return c.name == a[1]; });
+        if (it == r.cameras_.end()) fail("no camera " + a[1]);
+        r.cameras_.erase(it);
+        if (r.session_.running()) synthetic_cameras(r.session_.world().service<CameraService>()).unplug(a[1]);
+    }
+
     static void expect_host(ScenarioRunner& r, const Args& a) { count_calls(r, a, true); }
     static void expect_sound(ScenarioRunner& r, const Args& a) { count_calls(r, a, false); }
 };
@@ -716,6 +753,8 @@ const CommandRow command_table[] = {
     {{"expect-no-errors", "expect-no-errors"}, 0, 0, true, C::expect_no_errors},
     {{"expect-host", "expect-host METHOD N [ARG]"}, 2, 3, true, C::expect_host},
     {{"expect-sound", "expect-sound CLIP N"}, 2, 2, true, C::expect_sound},
+    {{"camera", "camera NAME front|rear WxH [rotation DEG] [warmup N]"}, 3, 7, false, C::camera},
+    {{"camera-unplug", "camera-unplug NAME"}, 1, 1, false, C::camera_unplug},
 };
 
 }  // namespace

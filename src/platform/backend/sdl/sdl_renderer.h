@@ -5,6 +5,7 @@
 // go before the SDL_Renderer does. render() leaves the frame in the back buffer: the owner presents it, which lets
 // save_screenshot() read the finished frame first.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -25,6 +26,8 @@ typedef struct _TTF_Font TTF_Font;
 namespace platform {
 
 class World;
+class Texture;
+class PlaneRenderer;
 struct Picture;
 struct UiDrawItem;
 
@@ -63,6 +66,8 @@ public:
     // What the caches hold (tests check that textures are shared, benchmarks that nothing piles up).
     std::size_t sprite_texture_count() const { return sprite_textures_.size(); }
     std::size_t text_texture_count() const { return texts_.size(); }
+    // Camera frames written to a texture so far (once per new frame, never per drawn frame).
+    std::uint64_t live_uploads() const { return live_uploads_; }
 
 private:
     struct DrawBatch;
@@ -77,6 +82,26 @@ private:
         SDL_Texture* texture = nullptr;
     };
 
+    // Live textures (camera feeds): one streaming texture each, written again only when a new frame arrived.
+    struct LiveEntry {
+        std::weak_ptr<const Texture> source;
+        std::uint64_t version = 0;
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+    };
+    // The software renderer's way with an upright plane: each new frame is scaled once, by us, into a texture the
+    // size of the plane's part of the screen, which then costs a plain copy to draw.
+    struct ScaledLive {
+        std::weak_ptr<const Texture> source;
+        std::uint64_t version = 0;
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        std::array<float, 8> mapping{};  // the screen rectangle and texture rectangle it was made for
+    };
+    SDL_Texture* live_texture(const std::shared_ptr<Texture>& t);
+    std::uint32_t native_format() const;
+    bool draw_plane_scaled(const PlaneRenderer& p, DrawBatch& batch, std::array<Vec2, 4> quad, std::array<Vec2, 4> uv);
+    void draw_plane(const PlaneRenderer& p, DrawBatch& batch, const Mat4& world_to_pixels);
     SDL_Texture* sprite_texture(World& w, const std::string& path);
     SDL_Texture* picture_texture(const std::shared_ptr<const Picture>& p, std::uint64_t version);
     SDL_Texture* disc_texture();
@@ -99,6 +124,8 @@ private:
     SdlRendererOptions options_;
     std::map<std::string, SDL_Texture*, std::less<>> sprite_textures_;  // null: failed once, not retried
     std::map<const Picture*, PictureEntry> pictures_;
+    std::map<const Texture*, LiveEntry> live_;
+    std::map<const PlaneRenderer*, ScaledLive> scaled_;
     std::unordered_set<SDL_Texture*> opaque_;  // uploaded pictures without a transparent pixel
     std::map<std::tuple<std::string, int, int, int>, TextEntry> texts_;  // text, size, wrap width, alignment
     std::map<int, TTF_Font*> fonts_;
@@ -114,6 +141,7 @@ private:
     bool ttf_ready_ = false;
     bool font_failed_ = false;
     std::uint64_t frame_ = 0;
+    std::uint64_t live_uploads_ = 0;
 };
 
 // Writes what the world's SDL renderer last drew as a PNG; false (with a logged error) when the world has none or
