@@ -14,23 +14,33 @@ bool logged_error_with(World& w, const std::string& a, const std::string& b) {
     return false;
 }
 
+// Both ways a scene loads: in one go (headless) and in time-budgeted slices (a window), one object a slice here.
 TEST(Content, AWrongTypedEntryIsLoggedAndSkippedAndTheRestOfTheSceneBuilds) {
-    World w(WorldConfig{FIRELINE_FIXTURE_DIR "/core", {}, {}, 1920, 1080});
-    ASSERT_TRUE(w.load_scene("mistyped"));
-    GameObject* good = w.find("good");
-    ASSERT_NE(good, nullptr);
-    EXPECT_EQ(good->child_count(), 1u) << "only kid2 is well formed";
-    EXPECT_NE(good->child("kid2"), nullptr);
-    EXPECT_NE(w.find("kid2"), nullptr);
-    ASSERT_NE(good->get("Recorder"), nullptr);
-    EXPECT_EQ(static_cast<Recorder*>(good->get("Recorder"))->hits, 0) << "an int out of range keeps its default";
-    EXPECT_EQ(w.find("after"), nullptr);
-    EXPECT_EQ(w.find("last"), nullptr);
-    const std::string file = "scenes/mistyped";
-    for (const char* where : {"objects/0", "objects/1/children/0", "objects/1/children/1", "objects/1/components/1",
-                              "objects/1/components/2", "objects/2", "objects/3", "objects/4"})
-        EXPECT_TRUE(logged_error_with(w, file, where)) << where;
-    EXPECT_TRUE(logged_error_with(w, file, "hits")) << "the out-of-range field is named";
+    for (const double budget_ms : {0.0, 1e-6}) {
+        SCOPED_TRACE("build budget " + std::to_string(budget_ms) + " ms");
+        WorldConfig cfg{FIRELINE_FIXTURE_DIR "/core", {}, {}, 1920, 1080};
+        cfg.build_budget_ms = budget_ms;
+        World w(cfg);
+        auto op = w.load_scene_async("mistyped");
+        for (int frames = 0; !op->done() && frames < 1000; ++frames) w.step(1.0 / 60);
+        ASSERT_TRUE(op->done());
+        ASSERT_TRUE(op->error().empty()) << op->error();
+        w.step(1.0 / 60);
+        GameObject* good = w.find("good");
+        ASSERT_NE(good, nullptr);
+        EXPECT_EQ(good->child_count(), 1u) << "only kid2 is well formed";
+        EXPECT_NE(good->child("kid2"), nullptr);
+        EXPECT_NE(w.find("kid2"), nullptr);
+        ASSERT_NE(good->get("Recorder"), nullptr);
+        EXPECT_EQ(static_cast<Recorder*>(good->get("Recorder"))->hits, 0) << "an int out of range keeps its default";
+        EXPECT_EQ(w.find("after"), nullptr);
+        EXPECT_EQ(w.find("last"), nullptr);
+        const std::string file = "scenes/mistyped";
+        for (const char* where : {"objects/0", "objects/1/children/0", "objects/1/children/1", "objects/1/components/1",
+                                  "objects/1/components/2", "objects/2", "objects/3", "objects/4"})
+            EXPECT_TRUE(logged_error_with(w, file, where)) << where;
+        EXPECT_TRUE(logged_error_with(w, file, "hits")) << "the out-of-range field is named";
+    }
 }
 
 TEST(Content, ABuildOfAWrongTypedObjectIsRefusedWithoutAnException) {
