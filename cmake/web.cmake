@@ -14,7 +14,7 @@ function(web_sources out)
 endfunction()
 
 web_sources(runtime_srcs src/platform src/platform/anim src/platform/audio src/platform/input src/platform/render
-  src/platform/ui src/platform/particles src/platform/res src/platform/host src/platform/backend/headless
+  src/platform/camera src/platform/ui src/platform/particles src/platform/res src/platform/host src/platform/backend/headless
   src/platform/log src/platform/store src/platform/image src/platform/wav src/platform/files src/platform/net
   src/platform/backend/sdl src/platform/web)
 web_sources(game_srcs src/app src/scene src/host src/effects src/menu src/weapons/shared src/weapons/mg

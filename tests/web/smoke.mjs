@@ -81,7 +81,8 @@ const textOf = (snap, p) => {
   const t = o && o.components.find(c => c.type === "Text");
   return t ? t.fields.text : undefined;
 };
-const soundCount = (snap, clip) => (snap.sounds || []).filter(s => s.clip === clip).length;
+// Every start of the clip, counted exactly (the snapshot keeps the details of recent starts only when asked).
+const soundCount = (snap, clip) => (snap.soundCounts || {})[clip] || 0;
 
 // Touches through the browser's own input pipeline, several fingers at once.
 async function touch(cdp, type, points) {
