@@ -201,52 +201,80 @@ TEST_F(PadGame, TheDpadMovesAVisibleFocusRingInTheMenu) {
     EXPECT_NE(w().find("Panel_main-menu2"), nullptr);
 }
 
-TEST_F(PadGame, TheRightTriggerFiresAndUnpluggingMidBurstStopsIt) {
+// Both fire controls, held: shots with their sound, a round gone for each; unplugged mid-burst, the fire stops.
+TEST_F(PadGame, EachFireControlFiresAndUnpluggingMidBurstStopsIt) {
+    const struct {
+        const char* name;
+        bool trigger;  // the right trigger, else A
+    } cases[] = {{"right trigger", true}, {"A", false}};
     plug();
     into_menu();
-    ready_gun();
-
-    trigger(true);
-    seconds(0.5);
-    const int burst = shots();
-    EXPECT_GT(burst, 1) << "the trigger held is a finger on the fire button";
-    unplug();
-    frames(2);
-    EXPECT_LE(shots(), burst + 1) << "the controller gone, the fire stops";
-    const int after = shots();
-    seconds(0.5);
-    EXPECT_EQ(shots(), after);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!stick) {
+            plug();
+            tap(SDL_CONTROLLER_BUTTON_B);  // back from the last case's gun view to the line-up
+            frames(5);
+        }
+        ready_gun();
+        const int before = shots();
+        if (c.trigger) trigger(true);
+        else button(SDL_CONTROLLER_BUTTON_A, true);
+        seconds(0.5);
+        const int burst = shots() - before;
+        EXPECT_GT(burst, 1) << "held, it is a finger resting on the fire button";
+        EXPECT_EQ(30 - fireline::mg_bulletsNo::Bullets, burst) << "every shot heard is a round fired";
+        unplug();
+        frames(2);
+        EXPECT_LE(shots() - before, burst + 1) << "the controller gone, the fire stops";
+        const int after = shots();
+        seconds(0.5);
+        EXPECT_EQ(shots(), after);
+    }
 }
 
-TEST_F(PadGame, LosingFocusStopsGameTimeAndTheTriggerAndComingBackFiresNothing) {
+// Focus lost, or the window minimised: the same stop, the same clean return.
+TEST_F(PadGame, LookingAwayStopsGameTimeAndTheTriggerAndComingBackFiresNothing) {
+    const struct {
+        const char* name;
+        Uint8 away, back;
+    } cases[] = {{"focus lost", SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+                 {"minimised", SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}};
     plug();
     into_menu();
     ready_gun();
-    trigger(true);
-    seconds(0.3);
-    ASSERT_GT(shots(), 0);
-    window_event(SDL_WINDOWEVENT_FOCUS_LOST);
-    frames(1);
-    const double time = w().time().time, real = w().time().realtime;
-    const std::uint64_t frame = w().time().frame;
-    const int fired = shots();
-    frames(10);  // SDL_Delay between looks: a good half second of the player away
-    EXPECT_EQ(w().time().frame, frame) << "no frame while away";
-    EXPECT_EQ(w().time().time, time);
-    EXPECT_EQ(w().time().realtime, real) << "real-time waits stand still too";
-    EXPECT_EQ(shots(), fired);
-    // Back with the trigger still pulled: nothing fires until it is pulled again, and time carries on from where
-    // it stopped without catching up.
-    window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
-    frames(1);
-    EXPECT_LT(w().time().realtime - real, 0.1) << "no burst of catch-up time";
-    seconds(0.3);
-    EXPECT_EQ(shots(), fired);
-    trigger(false);
-    frames(2);
-    trigger(true);
-    seconds(0.3);
-    EXPECT_GT(shots(), fired) << "a fresh pull fires";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int start = shots();
+        trigger(true);
+        seconds(0.3);
+        ASSERT_GT(shots(), start);
+        window_event(c.away);
+        frames(1);
+        const double time = w().time().time, real = w().time().realtime;
+        const std::uint64_t frame = w().time().frame;
+        const int fired = shots();
+        frames(10);  // SDL_Delay between looks: a good half second of the player away
+        EXPECT_EQ(w().time().frame, frame) << "no frame while away";
+        EXPECT_EQ(w().time().time, time);
+        EXPECT_EQ(w().time().realtime, real) << "real-time waits stand still too";
+        EXPECT_EQ(shots(), fired);
+        // Back with the trigger still pulled: nothing fires until it is pulled again, and time carries on from
+        // where it stopped without catching up.
+        window_event(c.back);
+        frames(1);
+        EXPECT_LT(w().time().realtime - real, 0.1) << "no burst of catch-up time";
+        seconds(0.3);
+        EXPECT_EQ(shots(), fired);
+        trigger(false);
+        frames(2);
+        trigger(true);
+        seconds(0.3);
+        EXPECT_GT(shots(), fired) << "a fresh pull fires";
+        trigger(false);
+        frames(2);
+        fireline::mg_bulletsNo::Bullets = 30;
+    }
 }
 
 }  // namespace
