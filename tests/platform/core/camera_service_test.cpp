@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "platform/camera/camera_service.h"
@@ -97,6 +99,49 @@ TEST(CameraService, ADeviceThatWillNotOpenSaysWhyAndDoesNotPlay) {
     EXPECT_EQ(feed->error(), "camera gone: no such camera");
     w.step(kFrame);
     EXPECT_EQ(feed->width(), 0);
+}
+
+// The synthetic camera moves, but no point of it flickers: over 240 frames (one second on a fast screen) a point
+// changes brightness back and forth (by a tenth or more, the darker side below 0.8) at most once. The drift is a
+// share of the width, so a small feed stands for any size.
+TEST(CameraService, TheTestPatternDriftsWithoutFlashing) {
+    World w;
+    auto& cams = w.service<CameraService>();
+    synthetic_cameras(cams).add({"pattern", true, 320, 180, 0, 0});
+    auto feed = cams.create("pattern");
+    feed->Play();
+    w.step(kFrame);
+    ASSERT_EQ(feed->width(), 320);
+    const std::size_t n = 320 * 180;
+    double lin[256];  // sRGB to linear light
+    for (int v = 0; v < 256; ++v) {
+        const double c = v / 255.0;
+        lin[v] = c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    }
+    auto luminance = [&](const Picture& p, std::size_t i) {
+        return 0.2126 * lin[p.rgba[i * 4]] + 0.7152 * lin[p.rgba[i * 4 + 1]] + 0.0722 * lin[p.rgba[i * 4 + 2]];
+    };
+    const Picture first = *feed->picture();
+    std::vector<double> ref(n);
+    std::vector<int> direction(n, 0), turns(n, 0);
+    for (std::size_t i = 0; i < n; ++i) ref[i] = luminance(first, i);
+    for (int f = 0; f < 240; ++f) {
+        w.step(kFrame);
+        const Picture& p = *feed->picture();
+        for (std::size_t i = 0; i < n; ++i) {
+            const double l = luminance(p, i), d = l - ref[i];
+            if (std::abs(d) < 0.1 || std::min(l, ref[i]) >= 0.8) continue;
+            const int s = d > 0 ? 1 : -1;
+            if (s != direction[i]) ++turns[i], direction[i] = s;
+            ref[i] = l;
+        }
+    }
+    // The first change only sets a direction; each later turn is half a flash.
+    int most = 0;
+    for (int t : turns) most = std::max(most, t - 1);
+    EXPECT_LE(most, 2) << "at most one flash (two opposing changes) a second anywhere";
+    EXPECT_NE(first.rgba, feed->picture()->rgba) << "the pattern moves";
+    EXPECT_GT(std::count_if(turns.begin(), turns.end(), [](int t) { return t > 0; }), 0) << "bar edges pass by";
 }
 
 }  // namespace
