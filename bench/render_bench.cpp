@@ -13,7 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/backend/sdl/sdl_renderer.h"
+#include "platform/camera/camera_service.h"
 #include "platform/particles/particle_system.h"
+#include "platform/render/plane_renderer.h"
 #include "platform/ui/graphic.h"
 #include "platform/world.h"
 
@@ -169,6 +171,71 @@ void run_frames(benchmark::State& state, bool accelerated) {
 void BM_FrameSoftware1280x720(benchmark::State& state) { run_frames(state, false); }
 // SDL's first accelerated renderer: OpenGL on a GPU; on a machine without one, Mesa's CPU rasteriser.
 void BM_FrameAccelerated1280x720(benchmark::State& state) { run_frames(state, true); }
+
+// The camera background alone, as the gun view shows a 1280 x 720 feed: a 10 x 10 plane scaled to cover the
+// screen (camera size 5), the feed's square crop (texture scale 0.5625). Rows: no plane (the empty frame, the
+// baseline), a new picture every frame that costs nothing to make (what the renderer spends), the synthetic
+// camera (its test pattern copied each frame too), and the same picture again (nothing new arrived).
+struct BumpedPicture final : Texture {
+    std::shared_ptr<Picture> pic = std::make_shared<Picture>();
+    std::uint64_t v = 1;
+    BumpedPicture() {
+        pic->width = kWidth, pic->height = kHeight;
+        pic->rgba.resize(static_cast<std::size_t>(kWidth) * kHeight * 4);
+        for (std::size_t i = 0; i < pic->rgba.size(); ++i) pic->rgba[i] = static_cast<std::uint8_t>(i * 7 / 5);
+    }
+    std::shared_ptr<const Picture> picture() const override { return pic; }
+    std::uint64_t version() const override { return v; }
+};
+
+void BM_CameraPlaneSoftware1280x720(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));  // 0 no plane, 1 new picture, 2 synthetic camera, 3 same picture
+    Screen screen(false);
+    if (!screen.renderer) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    World w(WorldConfig{FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, {}, kWidth, kHeight});
+    w.create_scene("bench");
+    w.build({{"name", "Main Camera"},
+             {"tag", "MainCamera"},
+             {"position", {0, 0, -10}},
+             {"components", {{{"type", "Camera"}, {"orthographicSize", 5}}}}},
+            nullptr, "bench");
+    std::shared_ptr<BumpedPicture> bumped;
+    std::shared_ptr<WebCamTexture> feed;
+    if (mode != 0) {
+        const float k = 2.0f * 5 / kHeight * kWidth / 10;  // the plane fit at 16:9
+        GameObject* o = w.build({{"name", "camera_background"},
+                                 {"position", {0, 0, 5}},
+                                 {"scale", {k, k, 1}},
+                                 {"components", {{{"type", "PlaneRenderer"}, {"size", {10, 10}}, {"sortingOrder", -90}}}}},
+                                nullptr, "bench");
+        auto* plane = o->get<PlaneRenderer>();
+        plane->material.mainTextureScale = {static_cast<float>(kHeight) / kWidth, 1};
+        if (mode == 2) {
+            auto& cams = w.service<CameraService>();
+            synthetic_cameras(cams).add({"test-pattern", true, kWidth, kHeight, 0, 0});
+            feed = cams.create("test-pattern");
+            feed->Play();
+            plane->material.mainTexture = feed;
+        } else {
+            plane->material.mainTexture = bumped = std::make_shared<BumpedPicture>();
+        }
+    }
+    screen.renderer->attach(w);
+    for (int i = 0; i < 10; ++i) w.step(1.0 / 60), screen.renderer->present();
+    const auto uploads = screen.renderer->live_uploads();
+    for (auto _ : state) {
+        if (bumped && mode == 1) ++bumped->v;
+        w.step(1.0 / 60);
+        screen.renderer->present();
+    }
+    state.counters["scaled"] =
+        benchmark::Counter(static_cast<double>(screen.renderer->live_uploads() - uploads), benchmark::Counter::kAvgIterations);
+    screen.renderer->detach(w);
+}
+BENCHMARK(BM_CameraPlaneSoftware1280x720)->ArgName("plane")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_FrameAccelerated1280x720)
     ->ArgNames({"sprites", "turned", "particles", "hud", "backdrop"})

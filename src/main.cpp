@@ -282,7 +282,7 @@ int run_windowed(const Options& o) {
         }
         return host(w);
     };
-        // A window for N frames only (start-up benches); the window otherwise runs until closed.
+    // A window for N frames only (start-up benches); the window otherwise runs until closed.
     if (o.frames_given) wo.max_frames = o.frames;
     return platform::run_window(wo, session, with_cameras);
 #else

@@ -110,28 +110,29 @@ void CameraService::stop_all() {
 
 namespace {
 
-// A test pattern that drifts sideways: colour bars over a grid, precomputed twice as wide and copied row by row
-// from a moving offset, so a new frame costs one copy.
+// A test pattern: colour bars and a ramp that drift sideways under a grid that stays put. The bars and ramp are
+// precomputed twice as wide and copied row by row from a moving offset; the grid's columns are darkened after the
+// copy. The drift is a fixed share of the width per frame (the whole width in 1280 frames), so however the picture
+// is scaled and however fast the screen refreshes nothing flickers: a bar edge passes a point once in 160 frames,
+// and each bar is darker than the one before it up to the single wrap back to white.
 class SyntheticStream final : public CameraStream {
 public:
     SyntheticStream(const SyntheticCameraSpec& spec, std::shared_ptr<bool> plugged)
-        : spec_(spec), plugged_(std::move(plugged)) {
+        : spec_(spec), plugged_(std::move(plugged)), cell_(std::max(8, spec.height / 9)) {
         const int w = spec_.width, h = spec_.height;
         pattern_.resize(static_cast<std::size_t>(w) * 2 * static_cast<std::size_t>(h) * 4);
         static constexpr std::uint8_t bars[8][3] = {{235, 235, 235}, {235, 235, 16}, {16, 235, 235}, {16, 235, 16},
                                                     {235, 16, 235}, {235, 16, 16},   {16, 16, 235},  {40, 40, 40}};
-        const int cell = std::max(8, h / 9);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < 2 * w; ++x) {
                 const int xx = x % w;
                 const auto* bar = bars[std::min(7, xx * 8 / std::max(1, w))];
-                const bool grid = xx % cell < 2 || y % cell < 2;
                 const bool band = y > h * 3 / 4;  // a darker strip with a ramp, to see the drift
                 std::uint8_t* px = &pattern_[(static_cast<std::size_t>(y) * 2 * w + x) * 4];
                 for (int c = 0; c < 3; ++c) {
                     int v = bar[c];
                     if (band) v = xx * 255 / std::max(1, w - 1) * (c == 1 ? 1 : 0) + 20;
-                    if (grid) v = v / 3;
+                    if (grid_row(y)) v = v / 3;
                     px[c] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
                 }
                 px[3] = 255;
@@ -148,20 +149,28 @@ public:
         out.width = w;
         out.height = h;
         out.rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-        const int shift = (polls_ * 4) % w;
-        for (int y = 0; y < h; ++y)
-            std::memcpy(&out.rgba[static_cast<std::size_t>(y) * w * 4],
-                        &pattern_[(static_cast<std::size_t>(y) * 2 * w + shift) * 4], static_cast<std::size_t>(w) * 4);
+        const auto shift = static_cast<std::size_t>((polls_ * static_cast<std::int64_t>(w) / 1280) % w);
+        for (int y = 0; y < h; ++y) {
+            std::uint8_t* row = &out.rgba[static_cast<std::size_t>(y) * w * 4];
+            std::memcpy(row, &pattern_[(static_cast<std::size_t>(y) * 2 * w + shift) * 4], static_cast<std::size_t>(w) * 4);
+            if (grid_row(y)) continue;  // already dark across
+            for (int x = 0; x < w; x += cell_)
+                for (int k = x; k < std::min(w, x + 2); ++k)
+                    for (int c = 0; c < 3; ++c) row[k * 4 + c] = static_cast<std::uint8_t>(row[k * 4 + c] / 3);
+        }
         return Poll::frame;
     }
 
     int rotation() const override { return spec_.rotation; }
 
 private:
+    bool grid_row(int y) const { return y % cell_ < 2; }
+
     SyntheticCameraSpec spec_;
     std::shared_ptr<bool> plugged_;
+    int cell_;
     std::vector<std::uint8_t> pattern_;
-    int polls_ = 0;
+    std::int64_t polls_ = 0;
 };
 
 }  // namespace
