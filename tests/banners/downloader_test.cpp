@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "banner_world.h"
@@ -140,6 +141,7 @@ TEST(BannerPair, WhatTheIdentifierTextAndThePicturesMayBe) {
         {"nothing after =", {{stem + ".txt", {200, "app=\n"}}}, "", {}},
         {"text missing", {{stem + ".txt", {404, "gone"}}}, "", {}},
         {"text over 64 KiB", {{stem + ".txt", {200, "app=com.example.one" + std::string(70000, ' ')}}}, "", {}},
+        {"two pictures arrive", {{stem + "_2.png", {404, "gone"}}}, "com.example.one", {203, 201}},
         {"one picture arrives",
          {{stem + "_1.png", {404, "gone"}}, {stem + "_3.png", {200, "not a picture at all"}}},
          "com.example.one",
@@ -161,12 +163,16 @@ TEST(BannerPair, WhatTheIdentifierTextAndThePicturesMayBe) {
         EXPECT_EQ(server.requests().size(), c.app.empty() ? 1u : 4u);
         EXPECT_EQ(widths(p.d->bannerSprites), c.sprites);
         EXPECT_EQ(p.shown(), !c.sprites.empty());
-        if (c.sprites.size() == 1) {
-            // The one picture stays up, shown again after every interval.
-            for (int i = 0; i < 3; ++i) {
+        if (!c.sprites.empty()) {
+            // The pictures that arrived take turns in arrival order; a lone one stays up, shown again each interval.
+            const auto on = std::find(c.sprites.begin(), c.sprites.end(), p.shown_width());
+            ASSERT_NE(on, c.sprites.end()) << p.shown_width();
+            std::size_t i = static_cast<std::size_t>(on - c.sprites.begin());
+            for (int turn = 0; turn < 4; ++turn) {
                 b.frames(121);
+                i = (i + 1) % c.sprites.size();
                 EXPECT_TRUE(p.shown());
-                EXPECT_EQ(p.shown_width(), c.sprites[0]);
+                EXPECT_EQ(p.shown_width(), c.sprites[i]) << "turn " << turn;
             }
         }
         if (c.app.empty()) {

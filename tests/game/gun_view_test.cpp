@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <unistd.h>
 
 #include "app/save_load_GlobalSettings.h"
 #include "app/weapon_catalogue.h"
 #include "menu/Panel_Main_Menu2.h"
 #include "platform/audio/audio_source.h"
+#include "platform/particles/particle_system.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/session.h"
@@ -428,6 +432,35 @@ TEST_F(GunView, AGuideKeepsOnlyTheStepsItCanShowAndSaysWhatIsWrongWithTheRest) {
     EXPECT_EQ(fireline::first_use_guide::current(steps), 0u);
     fireline::PanelUp::panelOpen = true;
     EXPECT_EQ(fireline::first_use_guide::current(steps), 1u) << "the step follows the gun";
+}
+
+// Every gun of the line-up fires a flame drawn for it: its own picture, not one shared by all.
+TEST_F(GunView, EachGunFiresAMuzzleFlashOfItsOwn) {
+    boot();
+    std::map<std::string, std::string> picture_of;  // flash sprite path -> the built picture's bytes
+    for (int position = 0; position < 13; ++position) {
+        open(position);
+        ASSERT_EQ(master()->child_count(), 1u);
+        GameObject* gun = master()->child_at(0);
+        SCOPED_TRACE(gun->name());
+        std::vector<std::string> flashes;
+        std::vector<GameObject*> todo{gun};
+        while (!todo.empty()) {
+            GameObject* o = todo.back();
+            todo.pop_back();
+            for (std::size_t i = 0; i < o->child_count(); ++i) todo.push_back(o->child_at(i));
+            if (auto* ps = o->get<ParticleSystem>(); ps && ps->sprite && ps->sprite->path.find("flash") != std::string::npos)
+                flashes.push_back(ps->sprite->path);
+        }
+        ASSERT_EQ(flashes, std::vector<std::string>{"weapons/" + gun->name() + "/flash"});
+        std::ifstream png(fs::path(FIRELINE_ASSET_DIR) / (flashes[0] + ".png"), std::ios::binary);
+        ASSERT_TRUE(png) << flashes[0];
+        picture_of[flashes[0]] = std::string(std::istreambuf_iterator<char>(png), {});
+        back();
+    }
+    ASSERT_EQ(picture_of.size(), 13u);
+    for (auto a = picture_of.begin(); a != picture_of.end(); ++a)
+        for (auto b = std::next(a); b != picture_of.end(); ++b) EXPECT_NE(a->second, b->second) << a->first << " and " << b->first;
 }
 
 TEST_F(GunView, ZoomStepsAndRecentres) {
