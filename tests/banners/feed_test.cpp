@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <set>
 
@@ -359,10 +358,9 @@ TEST(BannerFeed, AStalledListDoesNotHoldUpTheFrames) {
     Feed f = add_feed(b);
     ASSERT_TRUE(b.run_until([&] { return !server.requests().empty(); })) << "the list was never asked for";
     const std::uint64_t before = b.w->time().frame;
-    const auto t0 = std::chrono::steady_clock::now();
-    b.frames(600);  // the server holds its answer back far longer than these take
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_LT(seconds, 2.0) << "600 frames took " << seconds << " s";
+    // A frame that waited on the answer would end only when the server lets go, and the list would no longer be
+    // on its way. (How long the frames take is measured as a whole run beside a run without a feed.)
+    b.frames(600);
     EXPECT_EQ(b.w->time().frame, before + 600);
     EXPECT_EQ(b.w->web().active(), 1u) << "the list is still on its way";
     EXPECT_FALSE(f.shown());
