@@ -164,8 +164,11 @@ void first_use_guide::show(const Step* step, std::size_t index) {
     if (!step) return;
 
     std::string line = "Step " + std::to_string(index + 1) + " of " + std::to_string(steps_.size()) + ": " + step->say;
-    line += button ? " \u2014 " + step->verb + " it, or tool button " + std::to_string(step->button)
-                   : " \u2014 " + step->verb + " it";
+    line += " \u2014 " + step->verb + " it";
+    // The ring shows which button; the key is for a keyboard. A tap on the button does what a drag or swipe would.
+    if (button)
+        line += ", or " + std::string(step->verb == "hold" ? "hold" : "tap") + " the ringed tool button (key " +
+                std::to_string(step->button) + ")";
     if (caption && caption->text != line) caption->set_text(line);
 
     if (button && mark)

@@ -168,8 +168,9 @@ def settings_panel():
 
 
 # The tool-button column is drawn this much larger than its layout units, about its top right corner, so its
-# buttons are big enough to see and hit (about 58 px at 1280 x 720) while keeping their places in the column.
-COLUMN_SCALE = 1.9
+# buttons are big enough to see and hit (about 61 px at 1280 x 720, the frame drawn inside it 56 px) while keeping
+# their places in the column.
+COLUMN_SCALE = 2.0
 
 
 def tool_column():
