@@ -34,5 +34,13 @@ file(CREATE_LINK ${CMAKE_SOURCE_DIR}/content ${CMAKE_BINARY_DIR}/share/fireline/
 file(CREATE_LINK ${FIRELINE_ASSET_DIR} ${CMAKE_BINARY_DIR}/share/fireline/assets SYMBOLIC)
 
 # Installed, moved and played from elsewhere (after the whole build: the binary, assets and icons).
+# GCC's sanitizers keep their source locations unmapped by -ffile-prefix-map, so a sanitizer build is not checked
+# for paths into the checkout (what is shipped is never one).
+if(FIRELINE_SANITIZE)
+  set(install_path_check no)
+else()
+  set(install_path_check yes)
+endif()
 add_test(NAME install.moved_prefix_plays
-         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}
+                 ${install_path_check})

@@ -1,10 +1,11 @@
 #!/bin/bash
 # Installs the game into a temporary prefix, moves the prefix somewhere else and plays from there: a headless
 # scenario and a screenshot, run from an unrelated folder, with no path into the checkout in the binary.
-# Usage: install_test.sh BUILD_DIR SOURCE_DIR
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR [CHECK_PATHS: yes (default) or no]
 set -euo pipefail
 build=$1
 source=$(cd "$2" && pwd)
+check_paths=${3:-yes}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "install test: $*" >&2; exit 1; }
@@ -22,7 +23,7 @@ done
 [ ! -e "$prefix/share/fireline/content/sprites" ] || fail "the SVG sources are installed"
 grep -q '^Exec=fireline$' "$prefix/share/applications/fireline.desktop" || fail "the launcher entry does not run fireline"
 grep -q '^Icon=fireline$' "$prefix/share/applications/fireline.desktop" || fail "the launcher entry has no icon"
-if grep -a -F -q "$source" "$prefix/bin/fireline"; then fail "the installed binary names the checkout ($source)"; fi
+if [ "$check_paths" = yes ] && grep -a -F -q "$source" "$prefix/bin/fireline"; then fail "the installed binary names the checkout ($source)"; fi
 
 cat > "$tmp/play.scn" <<'SCN'
 fresh
