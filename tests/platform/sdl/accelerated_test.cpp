@@ -14,8 +14,9 @@
 namespace fireline_test {
 namespace {
 
-// The software renderer's shortcuts (copies made at the drawn size, tints and fades baked into them) must look like
-// the same frame drawn plainly by an accelerated renderer (a GPU, or Mesa's llvmpipe on the CPU).
+// The software renderer's shortcuts (copies made at the drawn size, tints and fades baked into them, spinning smoke
+// turned from such a copy) must look like the same frame drawn plainly by an accelerated renderer (a GPU, or
+// Mesa's llvmpipe on the CPU).
 TEST_F(RenderWorld, TheSoftwareFrameLooksLikeTheAcceleratedOne) {
 #ifdef FIRELINE_LEAK_CHECKED
     GTEST_SKIP() << "the GL driver's own allocations (unloaded at exit) read as leaks under LeakSanitizer";
@@ -32,6 +33,7 @@ TEST_F(RenderWorld, TheSoftwareFrameLooksLikeTheAcceleratedOne) {
                                  {{{"type", "ParticleSystem"}, {"playOnAwake", false}, {"rateOverTime", 0},
                                    {"startLifetime", {10, 10}}, {"startSpeed", {0.2, 0.6}}, {"startSize", {2, 4}},
                                    {"startColor", {0.6, 0.62, 0.65, 0.3}}, {"endColor", {0.6, 0.62, 0.65, 0}},
+                                   {"startRotation", {10, 170}}, {"angularVelocity", {-40, 40}},
                                    {"sortingOrder", 3}, {"seed", 5}}}}});
     smoke->get<ParticleSystem>()->emit(12);
     for (int i = 0; i < 30; ++i) w->step(kFrame);
