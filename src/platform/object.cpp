@@ -8,9 +8,18 @@
 
 namespace platform {
 
-GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
+    world_->name_added(this);
+}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() { world_->name_removed(this); }
+
+void GameObject::set_name(std::string n) {
+    if (n == name_) return;
+    world_->name_removed(this);
+    name_ = std::move(n);
+    world_->name_added(this);
+}
 
 std::string GameObject::path() const {
     if (!parent_) return name_;

@@ -32,7 +32,7 @@ public:
     Scene* scene() const { return scene_; }
 
     const std::string& name() const { return name_; }
-    void set_name(std::string n) { name_ = std::move(n); }
+    void set_name(std::string n);
     const std::string& tag() const { return tag_; }
     void set_tag(std::string t) { tag_ = std::move(t); }
     // "root/child/grandchild"

@@ -233,6 +233,18 @@ private:
     int rumbles_ = 0;
     bool quit_requested_ = false;
 
+    // Every object by its name, so find looks at the few of that name instead of walking every scene. Declared
+    // before anything that owns objects: they leave it as they die.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>> by_name_;
+    void name_added(GameObject* o);
+    void name_removed(GameObject* o);
+    bool findable(const GameObject* o) const;
+    GameObject* find_by_walk(std::string_view name) const;
+
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::vector<std::unique_ptr<Scene>> unloading_;
     Scene* active_scene_ = nullptr;
