@@ -160,9 +160,10 @@ void World::dispatch_pointer() {
         // The nearest collider to the camera wins; on equal depth the one drawn on top.
         float best_z = 0;
         int best_order = 0;
+        const Mat4 to_screen = cam->world_to_screen_matrix();
         for (BoxCollider* col : colliders_) {
             if (!col->enable_called_ || col->destroyed_) continue;
-            if (!col->hit(*cam, input_.pointer_position())) continue;
+            if (!col->hit(to_screen, input_.pointer_position())) continue;
             const float z = col->object().position().z;
             auto* sr = col->object().get<SpriteRenderer>();
             const int order = sr ? sr->sortingOrder : 0;
