@@ -228,6 +228,7 @@ private:
     Time time_;
     int screen_w_, screen_h_;
     std::uint64_t ids_ = 0;
+    std::uint64_t transform_stamps_ = 0;  // GameObject's kept world matrices: a new number for each one made
     std::vector<std::string> opened_;
     std::string clipboard_;
     int rumbles_ = 0;
