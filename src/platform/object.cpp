@@ -1,6 +1,7 @@
 #include "platform/object.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/registry.h"
 #include "platform/scene.h"
@@ -8,9 +9,18 @@
 
 namespace platform {
 
-GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
+    world_->name_added(this);
+}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() { world_->name_removed(this); }
+
+void GameObject::set_name(std::string n) {
+    if (n == name_) return;
+    world_->name_removed(this);
+    name_ = std::move(n);
+    world_->name_added(this);
+}
 
 std::string GameObject::path() const {
     if (!parent_) return name_;
@@ -150,8 +160,27 @@ Mat4 GameObject::local_matrix() const {
     return m;
 }
 
-Mat4 GameObject::world_matrix() const {
-    return parent_ ? parent_->world_matrix() * local_matrix() : local_matrix();
+Mat4 GameObject::world_matrix() const { return kept_world_matrix(); }
+
+const Mat4& GameObject::kept_world_matrix() const {
+    const bool same_local = world_stamp_ != 0 && std::memcmp(&made_from_, &transform_, sizeof(Transform)) == 0;
+    if (!same_local) {
+        std::memcpy(&made_from_, &transform_, sizeof(Transform));
+        local_ = local_matrix();
+    }
+    if (parent_) {
+        const Mat4& above = parent_->kept_world_matrix();
+        if (same_local && world_parent_ == parent_ && world_parent_stamp_ == parent_->world_stamp_) return kept_world_;
+        kept_world_ = above * local_;
+        world_parent_stamp_ = parent_->world_stamp_;
+    } else {
+        if (same_local && !world_parent_) return kept_world_;
+        kept_world_ = local_;
+        world_parent_stamp_ = 0;
+    }
+    world_parent_ = parent_;
+    world_stamp_ = ++world_->transform_stamps_;
+    return kept_world_;
 }
 
 Vec3 GameObject::position() const { return Vec3(world_matrix()[3]); }

@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects: a name, an active flag, a transform, ordered children and ordered components.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@ struct Transform {
     Quat local_rotation{1, 0, 0, 0};
     Vec3 local_scale{1, 1, 1};
 };
+static_assert(sizeof(Transform) == 10 * sizeof(float), "compared bit for bit: no padding");
 
 class GameObject : public Entity {
 public:
@@ -32,7 +34,7 @@ public:
     Scene* scene() const { return scene_; }
 
     const std::string& name() const { return name_; }
-    void set_name(std::string n) { name_ = std::move(n); }
+    void set_name(std::string n);
     const std::string& tag() const { return tag_; }
     void set_tag(std::string t) { tag_ = std::move(t); }
     // "root/child/grandchild"
@@ -120,6 +122,17 @@ private:
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     Transform transform_;
+
+    // The world matrix last worked out and what it was made from. Asked again with the same transform (bit for
+    // bit), the same parent and the parent's matrix unchanged, the kept one is the answer: the very bits working
+    // it out again would give.
+    const Mat4& kept_world_matrix() const;
+    mutable Transform made_from_;
+    mutable Mat4 local_{1};
+    mutable Mat4 kept_world_{1};
+    mutable const GameObject* world_parent_ = nullptr;
+    mutable std::uint64_t world_parent_stamp_ = 0;
+    mutable std::uint64_t world_stamp_ = 0;  // new each time kept_world_ is remade; 0: nothing kept yet
 };
 
 }  // namespace platform

@@ -160,9 +160,10 @@ void World::dispatch_pointer() {
         // The nearest collider to the camera wins; on equal depth the one drawn on top.
         float best_z = 0;
         int best_order = 0;
+        const Mat4 to_screen = cam->world_to_screen_matrix();
         for (BoxCollider* col : colliders_) {
             if (!col->enable_called_ || col->destroyed_) continue;
-            if (!col->hit(*cam, input_.pointer_position())) continue;
+            if (!col->hit(to_screen, input_.pointer_position())) continue;
             const float z = col->object().position().z;
             auto* sr = col->object().get<SpriteRenderer>();
             const int order = sr ? sr->sortingOrder : 0;
@@ -336,10 +337,46 @@ GameObject* find_any(GameObject* o, std::string_view name) {
 }  // namespace
 
 GameObject* World::find(std::string_view name) const {
+    auto it = by_name_.find(name);
+    if (it == by_name_.end()) return nullptr;
+    // Usually one of the name can be found: it is the answer. Of several, the walk decides which comes first.
+    GameObject* only = nullptr;
+    for (GameObject* o : it->second)
+        if (findable(o)) {
+            if (only) return find_by_walk(name);
+            only = o;
+        }
+    return only;
+}
+
+bool World::findable(const GameObject* o) const {
+    // What the walk reaches: active all the way down from a root of a loaded scene, itself not destroyed.
+    if (o->destroyed_) return false;
+    const GameObject* root = o;
+    for (;; root = root->parent_) {
+        if (!root->active_) return false;
+        if (!root->parent_) break;
+    }
+    for (auto& s : scenes_)
+        for (auto& r : s->roots_)
+            if (r.get() == root) return true;
+    return false;
+}
+
+GameObject* World::find_by_walk(std::string_view name) const {
     for (auto& s : scenes_)
         for (auto& r : s->roots_)
             if (GameObject* f = find_active(r.get(), name)) return f;
     return nullptr;
+}
+
+void World::name_added(GameObject* o) { by_name_[o->name()].push_back(o); }
+
+void World::name_removed(GameObject* o) {
+    auto it = by_name_.find(o->name());
+    if (it == by_name_.end()) return;
+    std::erase(it->second, o);
+    if (it->second.empty()) by_name_.erase(it);
 }
 
 GameObject* World::find_path(std::string_view path) const {

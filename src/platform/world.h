@@ -228,10 +228,23 @@ private:
     Time time_;
     int screen_w_, screen_h_;
     std::uint64_t ids_ = 0;
+    std::uint64_t transform_stamps_ = 0;  // GameObject's kept world matrices: a new number for each one made
     std::vector<std::string> opened_;
     std::string clipboard_;
     int rumbles_ = 0;
     bool quit_requested_ = false;
+
+    // Every object by its name, so find looks at the few of that name instead of walking every scene. Declared
+    // before anything that owns objects: they leave it as they die.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>> by_name_;
+    void name_added(GameObject* o);
+    void name_removed(GameObject* o);
+    bool findable(const GameObject* o) const;
+    GameObject* find_by_walk(std::string_view name) const;
 
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::vector<std::unique_ptr<Scene>> unloading_;

@@ -25,11 +25,13 @@ void BoxCollider::local_rect(Vec2& min, Vec2& max) const {
     max = offset + size * 0.5f;
 }
 
-bool BoxCollider::hit(const Camera& cam, Vec2 screen) const {
+bool BoxCollider::hit(const Camera& cam, Vec2 screen) const { return hit(cam.world_to_screen_matrix(), screen); }
+
+bool BoxCollider::hit(const Mat4& world_to_screen, Vec2 screen) const {
     // Project the four corners to screen and test the point against the (possibly rotated) quad.
     Vec2 mn, mx;
     local_rect(mn, mx);
-    const Mat4 m = cam.world_to_screen_matrix() * object().world_matrix();
+    const Mat4 m = world_to_screen * object().world_matrix();
     Vec2 q[4];
     const Vec2 corners[4] = {{mn.x, mn.y}, {mx.x, mn.y}, {mx.x, mx.y}, {mn.x, mx.y}};
     for (int i = 0; i < 4; ++i) q[i] = Vec2(m * glm::vec4(corners[i], 0, 1));

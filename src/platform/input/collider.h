@@ -24,6 +24,8 @@ public:
     void local_rect(Vec2& min, Vec2& max) const;
     // Whether a screen point falls inside, seen through the camera (rotation and mirror included).
     bool hit(const Camera& cam, Vec2 screen) const;
+    // The same through the camera's world-to-screen matrix, worked out once for a whole pass over the colliders.
+    bool hit(const Mat4& world_to_screen, Vec2 screen) const;
     // Centre of the rectangle on screen.
     Vec2 screen_center(const Camera& cam) const;
 };

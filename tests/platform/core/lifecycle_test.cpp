@@ -97,6 +97,38 @@ TEST(Lifecycle, FindSeesActiveObjectsOnlyChildSeesAll) {
     EXPECT_EQ(w.find_path("panel/button/label"), label) << "path steps below the first name find inactive children";
 }
 
+TEST(Lifecycle, FindAnswersAsAWalkInSceneOrderWould) {
+    World w;
+    Scene& first = w.create_scene("first");
+    GameObject* a = w.create_object("a");
+    GameObject* dup1 = w.create_object("dup", a);
+    w.set_active_scene(&w.create_scene("second"));
+    GameObject* b = w.create_object("b");
+    GameObject* dup2 = w.create_object("dup", b);
+    w.set_active_scene(&first);
+    GameObject* late = w.create_object("late");
+    GameObject* dup3 = w.create_object("dup", late);
+
+    EXPECT_EQ(w.find("dup"), dup1) << "of several, the first in scene order, then roots, then children";
+    a->set_active(false);
+    EXPECT_EQ(w.find("dup"), dup3) << "the first scene's later root comes before the second scene";
+    late->set_active(false);
+    EXPECT_EQ(w.find("dup"), dup2);
+    dup2->set_name("other");
+    EXPECT_EQ(w.find("dup"), nullptr);
+    EXPECT_EQ(w.find("other"), dup2) << "found by its new name";
+    dup3->set_parent(b);
+    EXPECT_EQ(w.find("dup"), dup3) << "moved under an active parent";
+    w.destroy(b);
+    EXPECT_EQ(w.find("b"), nullptr);
+    EXPECT_EQ(w.find("other"), dup2) << "a child of a destroyed object is found until the frame ends";
+    w.step(kFrame);
+    EXPECT_EQ(w.find("other"), nullptr);
+    EXPECT_EQ(w.find("dup"), nullptr);
+    a->set_active(true);
+    EXPECT_EQ(w.find("dup"), dup1);
+}
+
 TEST(Lifecycle, DestroyedObjectsStayUntilTheEndOfTheFrameThenRefsTurnNull) {
     World w;
     w.create_scene("test");
