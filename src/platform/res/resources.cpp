@@ -88,6 +88,7 @@ std::shared_ptr<const nlohmann::json> Resources::json_doc(std::string_view path)
         r = read_doc(*file);
     }
     if (!r.doc) {
+        not_prefetched_.emplace(path);
         if (!reported("json:" + std::string(path)))
             log_.error("resource " + std::string(path) + " is not valid JSON: " + r.error);
         return nullptr;
@@ -97,7 +98,7 @@ std::shared_ptr<const nlohmann::json> Resources::json_doc(std::string_view path)
 }
 
 Resources::Fetch Resources::fetch(std::string_view path, bool sounds_too) {
-    if (docs_.count(path) || clips_.count(path)) return Fetch::loaded;
+    if (docs_.count(path) || clips_.count(path) || not_prefetched_.count(path)) return Fetch::loaded;
     auto ready = [](auto& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
     if (auto it = doc_reads_.find(path); it != doc_reads_.end()) return ready(it->second) ? Fetch::loaded : Fetch::reading;
     if (auto it = sound_reads_.find(path); it != sound_reads_.end()) return ready(it->second) ? Fetch::loaded : Fetch::reading;
@@ -110,6 +111,7 @@ Resources::Fetch Resources::fetch(std::string_view path, bool sounds_too) {
         doc_reads_.emplace(std::string(path), std::async(std::launch::async, read_doc, *f));
         return Fetch::reading;
     }
+    not_prefetched_.emplace(path);
     return Fetch::none;
 }
 
@@ -167,6 +169,7 @@ AudioClipRef Resources::audio(std::string_view path) {
         ++sounds_decoded_;
     }
     if (!r.sound) {
+        not_prefetched_.emplace(path);
         if (!reported("audio:" + std::string(path)))
             log_.error("sound " + std::string(path) + " does not decode: " + r.error);
         return nullptr;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -65,6 +66,8 @@ private:
     std::map<std::string, TemplateRef, std::less<>> prefabs_;
     std::map<std::string, bool, std::less<>> reported_;
     std::size_t sounds_decoded_ = 0;
+    // Strings that name nothing to read ahead (sprites, missing or broken files): looked up once.
+    std::set<std::string, std::less<>> not_prefetched_;
     // Last, so they are waited for while everything else still exists.
     std::map<std::string, std::future<DocRead>, std::less<>> doc_reads_;
     std::map<std::string, std::future<SoundResult>, std::less<>> sound_reads_;
