@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fstream>
 
+#include "platform/background.h"
 #include "platform/image/picture.h"
 #include "platform/wav/wav.h"
 
@@ -98,17 +99,17 @@ std::shared_ptr<const nlohmann::json> Resources::json_doc(std::string_view path)
 }
 
 Resources::Fetch Resources::fetch(std::string_view path, bool sounds_too) {
-    if (docs_.count(path) || clips_.count(path) || not_prefetched_.count(path)) return Fetch::loaded;
+    if (!kBackgroundThreads || docs_.count(path) || clips_.count(path) || not_prefetched_.count(path)) return Fetch::loaded;
     auto ready = [](auto& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
     if (auto it = doc_reads_.find(path); it != doc_reads_.end()) return ready(it->second) ? Fetch::loaded : Fetch::reading;
     if (auto it = sound_reads_.find(path); it != sound_reads_.end()) return ready(it->second) ? Fetch::loaded : Fetch::reading;
     if (sounds_too)
         if (auto f = find(path, {".wav"})) {
-            sound_reads_.emplace(std::string(path), std::async(std::launch::async, [f = *f] { return load_wav_file(f); }));
+            sound_reads_.emplace(std::string(path), background_->run([f = *f] { return load_wav_file(f); }));
             return Fetch::reading;
         }
     if (auto f = find(path, {".json"})) {
-        doc_reads_.emplace(std::string(path), std::async(std::launch::async, read_doc, *f));
+        doc_reads_.emplace(std::string(path), background_->run([f = *f] { return read_doc(f); }));
         return Fetch::reading;
     }
     not_prefetched_.emplace(path);

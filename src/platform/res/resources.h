@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/background.h"
 #include "platform/log/log.h"
 #include "platform/res/assets.h"
 #include "platform/wav/wav.h"
@@ -39,7 +40,7 @@ public:
     // Windowed loading: starts reading on a worker thread the sounds and JSON documents (templates, scenes) that
     // the strings in doc name and that are not loaded yet. True once none of them is still being read; audio()
     // and json_doc() then take the results without decoding in the frame. Headless runs never call these, so
-    // they stay synchronous and repeatable.
+    // they stay synchronous and repeatable; in the browser build (no threads) they read nothing ahead.
     bool prefetch(const nlohmann::json& doc);
     bool prefetch_doc(std::string_view path);
     // A text resource (language files); nullopt when missing.
@@ -71,6 +72,7 @@ private:
     // Last, so they are waited for while everything else still exists.
     std::map<std::string, std::future<DocRead>, std::less<>> doc_reads_;
     std::map<std::string, std::future<SoundResult>, std::less<>> sound_reads_;
+    std::unique_ptr<Background> background_ = std::make_unique<Background>();  // goes first: no read outlives us
 };
 
 }  // namespace platform

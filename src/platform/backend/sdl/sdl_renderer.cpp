@@ -11,6 +11,7 @@
 #include <SDL_ttf.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/background.h"
 #include "platform/camera/camera_service.h"
 #include "platform/image/picture.h"
 #include "platform/particles/particle_system.h"
@@ -653,8 +654,12 @@ SDL_Texture* SdlRenderer::sprite_texture(World& w, const std::string& path) {
     if (file && options_.background_decode_bytes > 0) {
         std::error_code ec;
         if (const auto bytes = std::filesystem::file_size(*file, ec); !ec && bytes >= options_.background_decode_bytes) {
-            decoding_.emplace(path, std::async(std::launch::async, decode_for_texture, *file, batch_->software));
-            return nullptr;
+            if constexpr (kBackgroundThreads) {
+                decoding_.emplace(path, background_->run([f = *file, sw = batch_->software] { return decode_for_texture(f, sw); }));
+                return nullptr;
+            } else if (frame_ <= 1) {
+                return nullptr;  // without threads the first frame still shows at once; the next decodes it
+            }
         }
     }
     if (!file) {

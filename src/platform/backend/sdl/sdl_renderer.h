@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/background.h"
 #include "platform/math.h"
 #include "platform/render/renderer.h"
 
@@ -41,7 +42,8 @@ struct SdlRendererOptions {
     int text_cache_frames = 120;
     // Pictures whose files are this big or bigger are decoded on a worker thread, and frames are drawn without
     // them until they are ready (0: every picture is decoded in the frame that first draws it, as screenshots
-    // need). A window shows at once and its frames keep their pace while the full-screen backdrops decode.
+    // need). A window shows at once and its frames keep their pace while the full-screen backdrops decode. The
+    // browser build has no threads: it leaves them out of the first frame only and decodes them in the next.
     std::uintmax_t background_decode_bytes = 0;
 };
 
@@ -154,6 +156,8 @@ private:
     bool font_failed_ = false;
     std::uint64_t frame_ = 0;
     std::uint64_t live_uploads_ = 0;
+    // Last: it goes first, finishing the decode under way before the maps it would report to.
+    std::unique_ptr<Background> background_ = std::make_unique<Background>();
 };
 
 // Writes what the world's SDL renderer last drew as a PNG; false (with a logged error) when the world has none or
