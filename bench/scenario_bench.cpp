@@ -13,6 +13,7 @@
 
 #include "platform/backend/headless/scenario.h"
 #include "platform/backend/sdl/offscreen.h"
+#include "platform/backend/sdl/sdl_front_end.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +37,7 @@ int play(const fs::path& file) {
     double frame_length = 0;
     {
         platform::ScenarioRunner runner(c, err);
-        runner.draw_hook = platform::offscreen_drawing();
+        runner.draw_hook = platform::offscreen_drawing(platform::window_renderer_options());  // as a window draws
         code = runner.run_file(file);
         t = runner.measured();
         frame_length = runner.frame_length();

@@ -326,7 +326,8 @@ void World::advance_scene_loads() {
 
 // One slice of a load: read the file, then build objects in batches, then resolve fields. Activation waits.
 // With a frame budget (windowed runs) a slice ends once the budget is spent, checked after every object and every
-// component's fields, and after each sound decoded; without one (headless runs) slices are fixed and repeatable.
+// component's fields, and after each sound decoded; the scene file and the sounds and templates its components
+// name are read on worker threads meanwhile. Without one (headless runs) slices are fixed and repeatable.
 bool World::build_step(SceneLoad& op) {
     constexpr std::size_t kObjectsPerFrame = 256;
     using clock = std::chrono::steady_clock;
@@ -335,6 +336,8 @@ bool World::build_step(SceneLoad& op) {
     auto spent = [&] { return budget > 0 && std::chrono::duration<double, std::milli>(clock::now() - began).count() >= budget; };
     switch (op.stage_) {
     case 0: {
+        // A window's frames go on while the scene file is parsed on a worker thread.
+        if (budget > 0 && !resources_->prefetch_doc("scenes/" + op.name_)) return true;
         op.doc_ = resources_->json_doc("scenes/" + op.name_);
         if (!op.doc_ || !op.doc_->is_object()) {
             op.error_ = "scene " + op.name_ + " could not be loaded";
@@ -388,6 +391,8 @@ bool World::build_step(SceneLoad& op) {
         if (budget > 0) {
             const std::size_t sounds = resources_->sounds_decoded();
             while (c.fields_read < c.pending.size()) {
+                // The sounds and templates a component names are read off the frame; it waits for them.
+                if (!resources_->prefetch(*c.pending[c.fields_read].doc)) break;
                 c.read_next_fields();
                 if (resources_->sounds_decoded() != sounds || spent()) break;  // one sound a frame at most
             }

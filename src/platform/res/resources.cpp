@@ -1,8 +1,9 @@
 #include "platform/res/resources.h"
 
+#include <chrono>
 #include <fstream>
-#include <sstream>
 
+#include "platform/background.h"
 #include "platform/image/picture.h"
 #include "platform/wav/wav.h"
 
@@ -25,12 +26,18 @@ bool safe_resource_path(std::string_view p) {
     return true;
 }
 
+// In one read of the file's size: a stream copy through a string stream took milliseconds for a backdrop.
 std::optional<std::string> read_all(const fs::path& f) {
     std::ifstream in(f, std::ios::binary);
     if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::error_code ec;
+    const auto size = fs::file_size(f, ec);
+    if (ec) return std::nullopt;
+    std::string s(static_cast<std::size_t>(size), '\0');
+    in.read(s.data(), static_cast<std::streamsize>(s.size()));
+    s.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) return std::nullopt;
+    return s;
 }
 
 }  // namespace
@@ -56,24 +63,74 @@ std::optional<fs::path> Resources::find(std::string_view path, std::initializer_
     return std::nullopt;
 }
 
+Resources::DocRead Resources::read_doc(const fs::path& file) {
+    DocRead r;
+    auto text = read_all(file);
+    try {
+        r.doc = std::make_shared<const nlohmann::json>(nlohmann::json::parse(text.value_or("")));
+    } catch (const std::exception& e) {
+        r.error = e.what();
+    }
+    return r;
+}
+
 std::shared_ptr<const nlohmann::json> Resources::json_doc(std::string_view path) {
     if (auto it = docs_.find(path); it != docs_.end()) return it->second;
-    std::shared_ptr<const nlohmann::json> doc;
-    auto file = find(path, {".json"});
-    if (!file) {
-        if (!reported("json:" + std::string(path))) log_.error("resource not found: " + std::string(path));
-        return nullptr;
+    DocRead r;
+    if (auto pending = doc_reads_.find(path); pending != doc_reads_.end()) {
+        r = pending->second.get();
+        doc_reads_.erase(pending);
+    } else {
+        auto file = find(path, {".json"});
+        if (!file) {
+            if (!reported("json:" + std::string(path))) log_.error("resource not found: " + std::string(path));
+            return nullptr;
+        }
+        r = read_doc(*file);
     }
-    auto text = read_all(*file);
-    try {
-        doc = std::make_shared<const nlohmann::json>(nlohmann::json::parse(text.value_or("")));
-    } catch (const std::exception& e) {
+    if (!r.doc) {
+        not_prefetched_.emplace(path);
         if (!reported("json:" + std::string(path)))
-            log_.error("resource " + std::string(path) + " is not valid JSON: " + e.what());
+            log_.error("resource " + std::string(path) + " is not valid JSON: " + r.error);
         return nullptr;
     }
-    docs_.emplace(std::string(path), doc);
-    return doc;
+    docs_.emplace(std::string(path), r.doc);
+    return r.doc;
+}
+
+Resources::Fetch Resources::fetch(std::string_view path, bool sounds_too) {
+    if (!kBackgroundThreads || docs_.count(path) || clips_.count(path) || not_prefetched_.count(path)) return Fetch::loaded;
+    auto ready = [](auto& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    if (auto it = doc_reads_.find(path); it != doc_reads_.end()) return ready(it->second) ? Fetch::loaded : Fetch::reading;
+    if (auto it = sound_reads_.find(path); it != sound_reads_.end()) return ready(it->second) ? Fetch::loaded : Fetch::reading;
+    if (sounds_too)
+        if (auto f = find(path, {".wav"})) {
+            sound_reads_.emplace(std::string(path), background_->run([f = *f] { return load_wav_file(f); }));
+            return Fetch::reading;
+        }
+    if (auto f = find(path, {".json"})) {
+        doc_reads_.emplace(std::string(path), background_->run([f = *f] { return read_doc(f); }));
+        return Fetch::reading;
+    }
+    not_prefetched_.emplace(path);
+    return Fetch::none;
+}
+
+bool Resources::prefetch_doc(std::string_view path) { return fetch(path, false) != Fetch::reading; }
+
+bool Resources::prefetch(const nlohmann::json& doc) {
+    bool done = true;
+    auto walk = [&](auto& self, const nlohmann::json& j, int depth) -> void {
+        if (j.is_string()) {
+            // Resource paths have a folder; names and captions mostly do not, and cost no look-up.
+            const auto& s = j.get_ref<const std::string&>();
+            if (s.find('/') != std::string::npos && fetch(s, true) == Fetch::reading) done = false;
+        } else if ((j.is_object() || j.is_array()) && depth < 4) {
+            for (const auto& v : j) self(self, v, depth + 1);
+        }
+    };
+    walk(walk, doc, 0);
+    return done;
 }
 
 SpriteRef Resources::sprite(std::string_view path) {
@@ -104,9 +161,16 @@ AudioClipRef Resources::audio(std::string_view path) {
         if (!reported("audio:" + std::string(path))) log_.error("sound not found: " + std::string(path));
         return nullptr;
     }
-    auto r = load_wav_file(*file);
-    ++sounds_decoded_;
+    SoundResult r;
+    if (auto pending = sound_reads_.find(path); pending != sound_reads_.end()) {
+        r = pending->second.get();  // decoded off the frame: not one of this frame's
+        sound_reads_.erase(pending);
+    } else {
+        r = load_wav_file(*file);
+        ++sounds_decoded_;
+    }
     if (!r.sound) {
+        not_prefetched_.emplace(path);
         if (!reported("audio:" + std::string(path)))
             log_.error("sound " + std::string(path) + " does not decode: " + r.error);
         return nullptr;

@@ -3,17 +3,21 @@
 // extension. Each resource is loaded once and shared.
 
 #include <filesystem>
+#include <future>
 #include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/background.h"
 #include "platform/log/log.h"
 #include "platform/res/assets.h"
+#include "platform/wav/wav.h"
 
 namespace platform {
 
@@ -32,6 +36,13 @@ public:
     std::size_t sounds_decoded() const { return sounds_decoded_; }
     AudioClipRef audio(std::string_view path);
     TemplateRef prefab(std::string_view path);
+
+    // Windowed loading: starts reading on a worker thread the sounds and JSON documents (templates, scenes) that
+    // the strings in doc name and that are not loaded yet. True once none of them is still being read; audio()
+    // and json_doc() then take the results without decoding in the frame. Headless runs never call these, so
+    // they stay synchronous and repeatable; in the browser build (no threads) they read nothing ahead.
+    bool prefetch(const nlohmann::json& doc);
+    bool prefetch_doc(std::string_view path);
     // A text resource (language files); nullopt when missing.
     std::optional<std::string> text(std::string_view path);
 
@@ -40,6 +51,13 @@ public:
 
 private:
     bool reported(const std::string& key);
+    struct DocRead {
+        std::shared_ptr<const nlohmann::json> doc;
+        std::string error;  // when doc is null: why the file is not JSON
+    };
+    static DocRead read_doc(const std::filesystem::path& file);
+    enum class Fetch { loaded, reading, none };
+    Fetch fetch(std::string_view path, bool sounds_too);
 
     Log& log_;
     std::filesystem::path content_dir_, asset_dir_;
@@ -49,6 +67,12 @@ private:
     std::map<std::string, TemplateRef, std::less<>> prefabs_;
     std::map<std::string, bool, std::less<>> reported_;
     std::size_t sounds_decoded_ = 0;
+    // Strings that name nothing to read ahead (sprites, missing or broken files): looked up once.
+    std::set<std::string, std::less<>> not_prefetched_;
+    // Last, so they are waited for while everything else still exists.
+    std::map<std::string, std::future<DocRead>, std::less<>> doc_reads_;
+    std::map<std::string, std::future<SoundResult>, std::less<>> sound_reads_;
+    std::unique_ptr<Background> background_ = std::make_unique<Background>();  // goes first: no read outlives us
 };
 
 }  // namespace platform

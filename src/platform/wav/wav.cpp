@@ -152,7 +152,13 @@ SoundResult decode_wav(std::span<const std::uint8_t> bytes) {
 SoundResult load_wav_file(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return SoundResult{std::nullopt, "wav: cannot open " + file.string()};
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Sized once and read whole: a byte-at-a-time stream copy cost milliseconds for the music.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) return SoundResult{std::nullopt, "wav: cannot read " + file.string()};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
     if (in.bad()) return SoundResult{std::nullopt, "wav: read error on " + file.string()};
     SoundResult r = decode_wav(bytes);
     if (!r.sound) r.error += " (" + file.string() + ")";

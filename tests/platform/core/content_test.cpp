@@ -1,7 +1,11 @@
 // Content with a wrong-typed entry: the entry is logged with its file and place and skipped, the rest builds.
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
+#include "platform/res/resources.h"
 #include "recorder.h"
 
 namespace fireline_test {
@@ -22,7 +26,12 @@ TEST(Content, AWrongTypedEntryIsLoggedAndSkippedAndTheRestOfTheSceneBuilds) {
         cfg.build_budget_ms = budget_ms;
         World w(cfg);
         auto op = w.load_scene_async("mistyped");
-        for (int frames = 0; !op->done() && frames < 1000; ++frames) w.step(1.0 / 60);
+        // A budgeted load reads its file on a worker thread: frames go on meanwhile, for at most ten seconds.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int frames = 0; !op->done() && (frames < 1000 || std::chrono::steady_clock::now() < give_up); ++frames) {
+            w.step(1.0 / 60);
+            if (frames > 1000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         ASSERT_TRUE(op->done());
         ASSERT_TRUE(op->error().empty()) << op->error();
         w.step(1.0 / 60);
@@ -86,6 +95,40 @@ TEST(Content, IntFieldsOutOfRangeAreRefusedWithALogLine) {
         EXPECT_EQ(static_cast<Recorder*>(o->get("Recorder"))->hits, c.want) << c.hits;
         EXPECT_EQ(w.log().lines().size() > before, c.refused) << c.hits;
     }
+}
+
+
+// A window's build reads what a component names on worker threads: the results are those of a read in the
+// frame, none of them counts as a sound decoded in the frame, and a missing one is reported as before.
+TEST(Content, PrefetchedSoundsAndTemplatesMatchOnesReadInTheFrame) {
+    const json doc = {{"clip", "sfx/soft_click"},
+                      {"list", {"ambient/wind", "Prefab/ShellAnimHold"}},
+                      {"name", "no folder, no look-up"},
+                      {"gone", "sfx/none_such"}};
+    World ahead(WorldConfig{FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, {}, 1920, 1080});
+    World inline_(WorldConfig{FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, {}, 1920, 1080});
+    Resources& r = ahead.resources();
+    bool done = r.prefetch(doc);
+    EXPECT_FALSE(done) << "the reads have only begun";
+    for (int i = 0; !done && i < 5000; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        done = r.prefetch(doc);
+    }
+    ASSERT_TRUE(done);
+    for (const char* sound : {"sfx/soft_click", "ambient/wind"}) {
+        SCOPED_TRACE(sound);
+        const auto a = r.audio(sound), b = inline_.resources().audio(sound);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->sound->samples, b->sound->samples);
+        EXPECT_EQ(a->seconds, b->seconds);
+    }
+    EXPECT_EQ(r.sounds_decoded(), 0u);
+    EXPECT_EQ(inline_.resources().sounds_decoded(), 2u);
+    const auto t = r.json_doc("Prefab/ShellAnimHold");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(*t, *inline_.resources().json_doc("Prefab/ShellAnimHold"));
+    EXPECT_EQ(r.audio("sfx/none_such"), nullptr);
+    EXPECT_TRUE(r.prefetch(doc)) << "all read: nothing is read again";
 }
 
 }  // namespace

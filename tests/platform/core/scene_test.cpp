@@ -1,3 +1,6 @@
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "recorder.h"
@@ -90,9 +93,12 @@ TEST(Scenes, ABudgetedLoadBuildsTheSameSceneInMoreSlices) {
         take_journal();
         Run r;
         auto op = w.load_scene_async("big");
-        while (!op->done() && r.frames < 5000) {
+        // A budgeted load reads its file on a worker thread: frames go on meanwhile, for at most ten seconds.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!op->done() && (r.frames < 5000 || std::chrono::steady_clock::now() < give_up)) {
             w.step(kFrame);
             ++r.frames;
+            if (r.frames > 5000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         w.step(kFrame);
         w.each_object([&](GameObject& o) { r.objects.push_back(o.path() + "#" + std::to_string(o.id())); });

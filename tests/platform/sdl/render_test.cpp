@@ -1,5 +1,7 @@
 #include <cmath>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/particles/particle_system.h"
 #include "platform/render/sprite_renderer.h"
@@ -154,6 +156,24 @@ TEST_F(RenderWorld, OneTexturePerPictureAndAMissingOneIsReportedOnce) {
     EXPECT_EQ(errors_containing("sample/not_drawn_anywhere"), 1);
     EXPECT_RGB(world_at(3, 3), kBackground);
     EXPECT_RGB(world_at(0, -2), kRed) << "everything else still draws";
+}
+
+// A window's backdrops: decoded on a worker thread while frames go on without them, drawn once uploaded.
+TEST_F(RenderWorld, BigPicturesDecodeOffTheFrameAndShowOnceReady) {
+    SdlRendererOptions o;
+    o.background_decode_bytes = 1;  // every picture counts as big
+    make(640, 360, true, o);
+    sprite("red", "sample/red", {-3, 0, 0});
+    draw();
+    EXPECT_RGB(world_at(-3, 0), kBackground) << "not drawn while it decodes";
+    for (int i = 0; i < 1000 && screen->renderer->sprite_texture_count() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        draw();
+    }
+    ASSERT_EQ(screen->renderer->sprite_texture_count(), 1u);
+    draw();
+    EXPECT_RGB(world_at(-3, 0), kRed);
+    EXPECT_RGB(world_at(-3.6f, 0), kBackground);
 }
 
 TEST_F(RenderWorld, ParticlesSortWithSprites) {

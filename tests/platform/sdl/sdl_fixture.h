@@ -59,10 +59,10 @@ struct Offscreen {
     std::unique_ptr<SdlRenderer> renderer;
     Picture frame;
 
-    Offscreen(int w, int h) {
+    Offscreen(int w, int h, SdlRendererOptions options = {}) {
         window = SDL_CreateWindow("test", 0, 0, w, h, SDL_WINDOW_HIDDEN);
         if (window) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        if (sdl) renderer = std::make_unique<SdlRenderer>(sdl);
+        if (sdl) renderer = std::make_unique<SdlRenderer>(sdl, std::move(options));
     }
     ~Offscreen() {
         renderer.reset();
@@ -97,10 +97,10 @@ struct RenderWorld : ::testing::Test {
         screen.reset();
     }
 
-    void make(int width, int height, bool with_camera) {
+    void make(int width, int height, bool with_camera, SdlRendererOptions options = {}) {
         if (w && screen && screen->renderer) screen->renderer->detach(*w);
         w.reset();
-        screen = std::make_unique<Offscreen>(width, height);
+        screen = std::make_unique<Offscreen>(width, height, std::move(options));
         ASSERT_TRUE(screen->renderer) << SDL_GetError();
         w = std::make_unique<World>(WorldConfig{FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, {}, width, height});
         w->create_scene("test");

@@ -8,10 +8,10 @@
 
 namespace platform {
 
-OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_(height) {
+OffscreenTarget::OffscreenTarget(int width, int height, SdlRendererOptions options) : width_(width), height_(height) {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface_) sdl_ = SDL_CreateSoftwareRenderer(surface_);
-    if (sdl_) renderer_ = std::make_unique<SdlRenderer>(sdl_);
+    if (sdl_) renderer_ = std::make_unique<SdlRenderer>(sdl_, std::move(options));
 }
 
 OffscreenTarget::~OffscreenTarget() {
@@ -26,11 +26,11 @@ void OffscreenTarget::attach(World& w) {
     renderer_->attach(w);
 }
 
-std::function<void(World&)> offscreen_drawing() {
+std::function<void(World&)> offscreen_drawing(SdlRendererOptions options) {
     auto target = std::make_shared<std::unique_ptr<OffscreenTarget>>();
-    return [target](World& w) {
+    return [target, options](World& w) {
         // One target per world: the last world has ended (or is about to) when the next one is made.
-        *target = std::make_unique<OffscreenTarget>(w.screen_width(), w.screen_height());
+        *target = std::make_unique<OffscreenTarget>(w.screen_width(), w.screen_height(), options);
         if ((*target)->ok()) {
             (*target)->attach(w);
         } else {

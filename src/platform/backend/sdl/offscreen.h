@@ -14,7 +14,7 @@ namespace platform {
 
 class OffscreenTarget {
 public:
-    OffscreenTarget(int width, int height);
+    OffscreenTarget(int width, int height, SdlRendererOptions options = {});
     ~OffscreenTarget();
     OffscreenTarget(const OffscreenTarget&) = delete;
     OffscreenTarget& operator=(const OffscreenTarget&) = delete;
@@ -31,7 +31,8 @@ private:
     std::unique_ptr<SdlRenderer> renderer_;
 };
 
-// For the scenario `draw` command: each world it is given draws every frame offscreen at that world's screen size.
-std::function<void(World&)> offscreen_drawing();
+// For the scenario `draw` command: each world it is given draws every frame offscreen at that world's screen size
+// (the benches pass a window's renderer options, so they time what a window does).
+std::function<void(World&)> offscreen_drawing(SdlRendererOptions options = {});
 
 }  // namespace platform

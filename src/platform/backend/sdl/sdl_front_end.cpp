@@ -104,6 +104,12 @@ bool save_window_placement(DataFolder& data, const WindowPlacement& p) {
     return data.write_text(kPlacementFile, j.dump(2) + "\n");
 }
 
+SdlRendererOptions window_renderer_options() {
+    SdlRendererOptions ro;
+    ro.background_decode_bytes = 64 * 1024;  // the full-screen backdrops
+    return ro;
+}
+
 SdlFrontEnd::SdlFrontEnd(WindowOptions options) : options_(std::move(options)) {}
 
 SdlFrontEnd::~SdlFrontEnd() {
@@ -183,9 +189,7 @@ bool SdlFrontEnd::open() {
         std::fprintf(stderr, "fireline: no display available (no renderer: %s); run with --headless\n", SDL_GetError());
         return false;
     }
-    SdlRendererOptions ro;
-    ro.first_frame_picture_limit = 256 * 1024;  // the full-screen backdrops
-    renderer_ = std::make_unique<SdlRenderer>(sdl_renderer_, ro);
+    renderer_ = std::make_unique<SdlRenderer>(sdl_renderer_, window_renderer_options());
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl_renderer_, &info);
     renderer_name_ = info.name ? info.name : "?";

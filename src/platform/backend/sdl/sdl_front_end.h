@@ -118,4 +118,7 @@ private:
 // does not load.
 int run_window(const WindowOptions& options, Session& session, const Session::HostFactory& host);
 
+// How a window's renderer is set up (the loading bench draws with the same).
+SdlRendererOptions window_renderer_options();
+
 }  // namespace platform

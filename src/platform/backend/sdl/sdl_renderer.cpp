@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <SDL_ttf.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/background.h"
 #include "platform/camera/camera_service.h"
 #include "platform/image/picture.h"
 #include "platform/particles/particle_system.h"
@@ -558,33 +560,33 @@ void SdlRenderer::draw_text(World& w, DrawBatch& batch, const UiDrawItem& it, fl
     batch.quad(t->texture, p, kQuadUv, to_sdl(it.color));
 }
 
-SDL_Texture* SdlRenderer::upload(const Picture& p) {
-    if (p.width <= 0 || p.height <= 0 ||
-        p.rgba.size() != static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4)
-        return nullptr;
-    // In software every blit from another pixel format converts each pixel as it goes: pictures are kept in the
-    // format the frame is drawn in.
-    const Uint32 format = batch_->software ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
-    SDL_Texture* t = SDL_CreateTexture(target_, format, SDL_TEXTUREACCESS_STATIC, p.width, p.height);
+namespace {
+
+bool all_opaque(const std::vector<std::uint8_t>& rgba) {
+    for (std::size_t i = 3; i < rgba.size(); i += 4)
+        if (rgba[i] != 255) return false;
+    return true;
+}
+
+// In software every blit from another pixel format converts each pixel as it goes: pictures are kept in the
+// format the frame is drawn in.
+Uint32 texture_format(bool software) { return software ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32; }
+
+bool picture_fits(const Picture& p) {
+    return p.width > 0 && p.height > 0 &&
+           p.rgba.size() == static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4;
+}
+
+}  // namespace
+
+SDL_Texture* SdlRenderer::make_texture(int width, int height, const void* pixels, bool solid) {
+    SDL_Texture* t = SDL_CreateTexture(target_, texture_format(batch_->software), SDL_TEXTUREACCESS_STATIC, width, height);
     if (!t) return nullptr;
-    const void* pixels = p.rgba.data();
-    std::vector<std::uint8_t> converted;
-    if (format != SDL_PIXELFORMAT_RGBA32) {
-        converted.resize(p.rgba.size());
-        if (SDL_ConvertPixels(p.width, p.height, SDL_PIXELFORMAT_RGBA32, p.rgba.data(), p.width * 4, format,
-                              converted.data(), p.width * 4) != 0) {
-            SDL_DestroyTexture(t);
-            return nullptr;
-        }
-        pixels = converted.data();
-    }
-    if (SDL_UpdateTexture(t, nullptr, pixels, p.width * 4) != 0) {
+    if (SDL_UpdateTexture(t, nullptr, pixels, width * 4) != 0) {
         SDL_DestroyTexture(t);
         return nullptr;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    bool solid = true;
-    for (std::size_t i = 3; i < p.rgba.size() && solid; i += 4) solid = p.rgba[i] == 255;
     if (solid) opaque_.insert(t);
     // Without a GPU, filtering costs more than it shows: the software renderer turns and scales two to three
     // times faster sampling the nearest texel.
@@ -592,14 +594,73 @@ SDL_Texture* SdlRenderer::upload(const Picture& p) {
     return t;
 }
 
+SDL_Texture* SdlRenderer::upload(const Picture& p) {
+    if (!picture_fits(p)) return nullptr;
+    const Uint32 format = texture_format(batch_->software);
+    const void* pixels = p.rgba.data();
+    std::vector<std::uint8_t> converted;
+    if (format != SDL_PIXELFORMAT_RGBA32) {
+        converted.resize(p.rgba.size());
+        if (SDL_ConvertPixels(p.width, p.height, SDL_PIXELFORMAT_RGBA32, p.rgba.data(), p.width * 4, format,
+                              converted.data(), p.width * 4) != 0)
+            return nullptr;
+        pixels = converted.data();
+    }
+    return make_texture(p.width, p.height, pixels, all_opaque(p.rgba));
+}
+
+// Runs on a worker thread: only the file and plain pixel work, nothing of the renderer's.
+SdlRenderer::Decoded SdlRenderer::decode_for_texture(const std::filesystem::path& file, bool software) {
+    Decoded d;
+    auto r = load_picture_file(file);
+    if (!r.picture) {
+        d.error = r.error;
+        return d;
+    }
+    Picture& p = *r.picture;
+    if (!picture_fits(p)) {
+        d.error = "picture has no pixels";
+        return d;
+    }
+    d.width = p.width, d.height = p.height;
+    d.solid = all_opaque(p.rgba);
+    const Uint32 format = texture_format(software);
+    if (format == SDL_PIXELFORMAT_RGBA32) {
+        d.pixels = std::move(p.rgba);
+    } else {
+        d.pixels.resize(p.rgba.size());
+        if (SDL_ConvertPixels(p.width, p.height, SDL_PIXELFORMAT_RGBA32, p.rgba.data(), p.width * 4, format,
+                              d.pixels.data(), p.width * 4) != 0)
+            d.error = SDL_GetError();
+    }
+    return d;
+}
+
 SDL_Texture* SdlRenderer::sprite_texture(World& w, const std::string& path) {
     if (auto it = sprite_textures_.find(path); it != sprite_textures_.end()) return it->second;
+    if (auto it = decoding_.find(path); it != decoding_.end()) {
+        if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return nullptr;
+        Decoded d = it->second.get();
+        decoding_.erase(it);
+        SDL_Texture* tex = nullptr;
+        if (!d.error.empty()) w.log().error("renderer: sprite " + path + ": " + d.error);
+        else if (!(tex = make_texture(d.width, d.height, d.pixels.data(), d.solid)))
+            w.log().error("renderer: sprite " + path + " could not become a texture: " + SDL_GetError());
+        sprite_textures_.emplace(path, tex);
+        return nullptr;  // drawn from the next frame on: its scaled copy is not made on top of the upload
+    }
     SDL_Texture* tex = nullptr;
     auto file = w.resources().find(path, {".png"});
-    if (file && frame_ <= 1 && options_.first_frame_picture_limit > 0) {
+    if (file && options_.background_decode_bytes > 0) {
         std::error_code ec;
-        if (const auto bytes = std::filesystem::file_size(*file, ec); !ec && bytes >= options_.first_frame_picture_limit)
-            return nullptr;  // not remembered: the next frame decodes it
+        if (const auto bytes = std::filesystem::file_size(*file, ec); !ec && bytes >= options_.background_decode_bytes) {
+            if constexpr (kBackgroundThreads) {
+                decoding_.emplace(path, background_->run([f = *file, sw = batch_->software] { return decode_for_texture(f, sw); }));
+                return nullptr;
+            } else if (frame_ <= 1) {
+                return nullptr;  // without threads the first frame still shows at once; the next decodes it
+            }
+        }
     }
     if (!file) {
         w.log().error("renderer: no picture for sprite " + path);

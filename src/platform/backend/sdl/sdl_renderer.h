@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/background.h"
 #include "platform/math.h"
 #include "platform/render/renderer.h"
 
@@ -38,9 +40,11 @@ struct SdlRendererOptions {
     std::filesystem::path font_file = kDefaultUiFont;
     // Text textures unused for this many frames are let go (counters would otherwise pile up strings).
     int text_cache_frames = 120;
-    // The first frame leaves out pictures whose files are this big or bigger (0: none is left out): a window
-    // shows at once, and they are decoded for the next frame.
-    std::uintmax_t first_frame_picture_limit = 0;
+    // Pictures whose files are this big or bigger are decoded on a worker thread, and frames are drawn without
+    // them until they are ready (0: every picture is decoded in the frame that first draws it, as screenshots
+    // need). A window shows at once and its frames keep their pace while the full-screen backdrops decode. The
+    // browser build has no threads: it leaves them out of the first frame only and decodes them in the next.
+    std::uintmax_t background_decode_bytes = 0;
 };
 
 class SdlRenderer final : public Renderer {
@@ -111,6 +115,15 @@ private:
     SDL_Texture* tinted(SDL_Texture* sized, SDL_Color c);
     SDL_Texture* made_from(SDL_Texture* from, int w, int h, SDL_Color mod);
     SDL_Texture* upload(const Picture& p);
+    // A texture from pixels already in the format the frame is drawn in.
+    SDL_Texture* make_texture(int width, int height, const void* pixels, bool solid);
+    struct Decoded {
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> pixels;  // in the texture's format
+        bool solid = false;
+        std::string error;
+    };
+    static Decoded decode_for_texture(const std::filesystem::path& file, bool software);
     void drop(SDL_Texture* t);
     void drop_tinted(SDL_Texture* sized);
     TTF_Font* font(World& w, int pixel_size);
@@ -123,6 +136,7 @@ private:
     SDL_Renderer* target_;
     SdlRendererOptions options_;
     std::map<std::string, SDL_Texture*, std::less<>> sprite_textures_;  // null: failed once, not retried
+    std::map<std::string, std::future<Decoded>, std::less<>> decoding_;  // on a worker thread
     std::map<const Picture*, PictureEntry> pictures_;
     std::map<const Texture*, LiveEntry> live_;
     std::map<const PlaneRenderer*, ScaledLive> scaled_;
@@ -142,6 +156,8 @@ private:
     bool font_failed_ = false;
     std::uint64_t frame_ = 0;
     std::uint64_t live_uploads_ = 0;
+    // Last: it goes first, finishing the decode under way before the maps it would report to.
+    std::unique_ptr<Background> background_ = std::make_unique<Background>();
 };
 
 // Writes what the world's SDL renderer last drew as a PNG; false (with a logged error) when the world has none or

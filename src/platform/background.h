@@ -1,0 +1,84 @@
+#pragma once
+// Work off the frame (decoding, parsing) on one thread of its own, started on first use, that runs only while a
+// core is otherwise idle: the frame gets its time first even on two cores, and many jobs never mean many
+// threads. The browser build has no threads and never uses it.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define FIRELINE_BACKGROUND_THREADS 0
+#else
+#define FIRELINE_BACKGROUND_THREADS 1
+#endif
+
+#if FIRELINE_BACKGROUND_THREADS && defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
+namespace platform {
+
+inline constexpr bool kBackgroundThreads = FIRELINE_BACKGROUND_THREADS;
+
+class Background {
+public:
+    Background() = default;
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+    // The job under way finishes; the ones not begun are dropped (their futures say so).
+    ~Background() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    template <class F>
+    auto run(F work) {
+        using R = decltype(work());
+        auto task = std::make_shared<std::packaged_task<R()>>(std::move(work));
+        auto result = task->get_future();
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.emplace_back([task] { (*task)(); });
+            if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
+        }
+        wake_.notify_one();
+        return result;
+    }
+
+private:
+    void loop() {
+#if FIRELINE_BACKGROUND_THREADS && defined(__linux__)
+        sched_param none{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+#endif
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+            if (stop_) return;
+            auto job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+}  // namespace platform
