@@ -1,6 +1,7 @@
 #pragma once
-// Work off the frame (decoding, parsing) on one thread of its own, started on first use, that runs only while a
-// core is otherwise idle: the frame gets its time first even on two cores, and many jobs never mean many
+// Work off the frame (decoding, parsing) on one thread of its own, started on first use, at a lower priority
+// (nice 10): the frame gets its time first even on two cores, yet a machine busy with other work still gives it a
+// share (an idle-only thread could wait there for ever, and the load with it). Many jobs never mean many
 // threads. The browser build has no threads and never uses it.
 
 #include <condition_variable>
@@ -19,8 +20,9 @@
 #endif
 
 #if FIRELINE_BACKGROUND_THREADS && defined(__linux__)
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 namespace platform {
@@ -59,8 +61,8 @@ public:
 private:
     void loop() {
 #if FIRELINE_BACKGROUND_THREADS && defined(__linux__)
-        sched_param none{};
-        pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+        // On Linux a thread's nice value is its own (the thread id names it).
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
 #endif
         std::unique_lock lock(mutex_);
         for (;;) {
