@@ -47,14 +47,14 @@ def pair(a, b):
     env = sum(abs((ea[i]["rms"] - ma) - (eb[i]["rms"] - mb)) for i in range(n)) / n
     sa, sb = [r for r in ea if r["t"] < 200], [r for r in eb if r["t"] < 200]
     m = min(len(sa), len(sb))
-    spec = sum(abs(10 * math.log10(sa[i]["bands"][k] / sb[i]["bands"][k])) for i in range(m) for k in range(3)) / (3 * m)
-    return env, spec
+    spectrum = sum(abs(10 * math.log10(sa[i]["bands"][k] / sb[i]["bands"][k])) for i in range(m) for k in range(3)) / (3 * m)
+    return env, spectrum
 
 
 if __name__ == "__main__":
     if len(sys.argv) >= 5 and sys.argv[2] == "--pair":
-        env, spec = pair(analyze(sys.argv[1], sys.argv[3]), analyze(sys.argv[1], sys.argv[4]))
-        print(f"envelope {env:.1f} dB  spectrum {spec:.1f} dB")
+        env, spectrum = pair(analyze(sys.argv[1], sys.argv[3]), analyze(sys.argv[1], sys.argv[4]))
+        print(f"envelope {env:.1f} dB  spectrum {spectrum:.1f} dB")
     elif len(sys.argv) >= 3:
         for wav in sys.argv[2:]:
             a = analyze(sys.argv[1], wav)

@@ -117,9 +117,9 @@ namespace {
 // and each bar is darker than the one before it up to the single wrap back to white.
 class SyntheticStream final : public CameraStream {
 public:
-    SyntheticStream(const SyntheticCameraSpec& spec, std::shared_ptr<bool> plugged)
-        : spec_(spec), plugged_(std::move(plugged)), cell_(std::max(8, spec.height / 9)) {
-        const int w = spec_.width, h = spec_.height;
+    SyntheticStream(const SyntheticCameraSetup& setup, std::shared_ptr<bool> plugged)
+        : setup_(setup), plugged_(std::move(plugged)), cell_(std::max(8, setup.height / 9)) {
+        const int w = setup_.width, h = setup_.height;
         pattern_.resize(static_cast<std::size_t>(w) * 2 * static_cast<std::size_t>(h) * 4);
         static constexpr std::uint8_t bars[8][3] = {{235, 235, 235}, {235, 235, 16}, {16, 235, 235}, {16, 235, 16},
                                                     {235, 16, 235}, {235, 16, 16},   {16, 16, 235},  {40, 40, 40}};
@@ -144,8 +144,8 @@ public:
             error = "the camera was unplugged";
             return Poll::failed;
         }
-        if (polls_++ < spec_.warmup) return Poll::nothing_new;
-        const int w = spec_.width, h = spec_.height;
+        if (polls_++ < setup_.warmup) return Poll::nothing_new;
+        const int w = setup_.width, h = setup_.height;
         out.width = w;
         out.height = h;
         out.rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
@@ -161,12 +161,12 @@ public:
         return Poll::frame;
     }
 
-    int rotation() const override { return spec_.rotation; }
+    int rotation() const override { return setup_.rotation; }
 
 private:
     bool grid_row(int y) const { return y % cell_ < 2; }
 
-    SyntheticCameraSpec spec_;
+    SyntheticCameraSetup setup_;
     std::shared_ptr<bool> plugged_;
     int cell_;
     std::vector<std::uint8_t> pattern_;
@@ -175,10 +175,10 @@ private:
 
 }  // namespace
 
-void SyntheticCameras::add(const SyntheticCameraSpec& spec) { devices_.push_back({spec}); }
+void SyntheticCameras::add(const SyntheticCameraSetup& setup) { devices_.push_back({setup}); }
 
 bool SyntheticCameras::unplug(const std::string& name) {
-    auto it = std::find_if(devices_.begin(), devices_.end(), [&](const Device& d) { return d.spec.name == name; });
+    auto it = std::find_if(devices_.begin(), devices_.end(), [&](const Device& d) { return d.setup.name == name; });
     if (it == devices_.end()) return false;
     *it->plugged = false;
     devices_.erase(it);
@@ -187,13 +187,13 @@ bool SyntheticCameras::unplug(const std::string& name) {
 
 std::vector<CameraDeviceInfo> SyntheticCameras::devices() {
     std::vector<CameraDeviceInfo> out;
-    for (const Device& d : devices_) out.push_back({d.spec.name, d.spec.front});
+    for (const Device& d : devices_) out.push_back({d.setup.name, d.setup.front});
     return out;
 }
 
 std::unique_ptr<CameraStream> SyntheticCameras::open(const std::string& name, std::string& error) {
     for (const Device& d : devices_)
-        if (d.spec.name == name) return std::make_unique<SyntheticStream>(d.spec, d.plugged);
+        if (d.setup.name == name) return std::make_unique<SyntheticStream>(d.setup, d.plugged);
     error = "no camera of that name";
     return nullptr;
 }

@@ -118,7 +118,7 @@ private:
 };
 
 // Synthetic cameras: a moving test pattern, for scripts, tests and --camera-test.
-struct SyntheticCameraSpec {
+struct SyntheticCameraSetup {
     std::string name;
     bool front = false;
     int width = 1280, height = 720;
@@ -128,7 +128,7 @@ struct SyntheticCameraSpec {
 
 class SyntheticCameras final : public CameraBackend {
 public:
-    void add(const SyntheticCameraSpec& spec);
+    void add(const SyntheticCameraSetup& setup);
     // False when there is no camera of that name. Its streams fail and it leaves the list, as if pulled out.
     bool unplug(const std::string& name);
     std::vector<CameraDeviceInfo> devices() override;
@@ -136,7 +136,7 @@ public:
 
 private:
     struct Device {
-        SyntheticCameraSpec spec;
+        SyntheticCameraSetup setup;
         std::shared_ptr<bool> plugged = std::make_shared<bool>(true);
     };
     std::vector<Device> devices_;

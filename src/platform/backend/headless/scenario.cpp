@@ -654,7 +654,7 @@ struct ScenarioRunner::Commands {
     }
     // camera NAME front|rear WxH [rotation DEG] [warmup N]: one more synthetic camera, now and in later boots.
     static void camera(ScenarioRunner& r, const Args& a) {
-        SyntheticCameraSpec c;
+        SyntheticCameraSetup c;
         c.name = a[1];
         if (a[2] != "front" && a[2] != "rear") fail("a camera is front or rear, got '" + a[2] + "'");
         c.front = a[2] == "front";

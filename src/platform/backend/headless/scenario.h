@@ -90,7 +90,7 @@ private:
     std::string host_kind_ = "device";  // device (recording), editor or desktop
     std::map<std::string, bool> answers_;
     std::set<std::string> failing_;
-    std::vector<SyntheticCameraSpec> cameras_;
+    std::vector<SyntheticCameraSetup> cameras_;
     std::optional<LocalDateTime> pending_date_;
     std::optional<std::uint64_t> pending_seed_;
     Vec2 pointer_pos_{0, 0};
