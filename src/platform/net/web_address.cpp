@@ -78,6 +78,24 @@ bool file_url_path(std::string_view url, std::filesystem::path& out, std::string
     return true;
 }
 
+AddressKind address_kind(const std::string& url, std::filesystem::path& file, std::string& why) {
+    const std::string scheme = scheme_of(url);
+    if (scheme == "file") {
+        if (!has_prefix_nocase(url, "file://")) why = "malformed file address";
+        else file_url_path(url, file, why);
+        return AddressKind::file;
+    }
+    if (scheme != "http" && scheme != "https") {
+        why = scheme.empty() ? "unsupported address (no scheme)" : "unsupported scheme \"" + scheme + "\"";
+        return AddressKind::refused;
+    }
+    if (!has_prefix_nocase(url, scheme + "://")) {
+        why = "malformed address";
+        return AddressKind::refused;
+    }
+    return AddressKind::web;
+}
+
 std::string one_line(const char* text) {
     std::string s(text ? text : "");
     std::replace(s.begin(), s.end(), '\n', ' ');

@@ -19,6 +19,10 @@ bool has_prefix_nocase(std::string_view s, std::string_view prefix);
 std::string for_log(const std::string& url);
 // "file:///a/b%20c" -> "/a/b c". Only local files: a host other than localhost is refused.
 bool file_url_path(std::string_view url, std::filesystem::path& out, std::string& error);
+// How a loader takes an address: a local file (file filled, or why it cannot be read), one to fetch (http or
+// https), or refused at once (why says so).
+enum class AddressKind { file, web, refused };
+AddressKind address_kind(const std::string& url, std::filesystem::path& file, std::string& why);
 std::string one_line(const char* text);
 std::string over_limit(std::size_t max);
 // A local file's whole body, refused past max_bytes.

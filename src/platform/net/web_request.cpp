@@ -1,4 +1,5 @@
 #include "platform/net/web_loader.h"
+#include "platform/net/web_address.h"
 
 namespace platform {
 
@@ -7,6 +8,12 @@ void WebRequest::finish(bool ok, long status, std::string error) {
     ok_ = ok;
     status_ = status;
     error_ = std::move(error);
+}
+
+// Both loaders (libcurl, the browser's fetch) end a failed request this way.
+void WebLoader::fail(WebRequest& r, long status, std::string error) {
+    log_.warning("web: " + for_log(r.url_) + ": " + error);
+    r.finish(false, status, std::move(error));
 }
 
 void WebRequest::cancel() {

@@ -61,32 +61,21 @@ WebLoader::~WebLoader() {
 
 std::size_t WebLoader::on_body(char*, std::size_t, std::size_t, void*) { return 0; }
 
-void WebLoader::fail(WebRequest& r, long status, std::string error) {
-    log_.warning("web: " + for_log(r.url_) + ": " + error);
-    r.finish(false, status, std::move(error));
-}
-
 std::shared_ptr<WebRequest> WebLoader::get(std::string url, WebOptions opt) {
     std::shared_ptr<WebRequest> req(new WebRequest(std::move(url)));
     const std::string& u = req->url_;
-    const std::string scheme = scheme_of(u);
     auto t = std::make_unique<Transfer>();
     t->req = req;
     t->max_bytes = opt.max_bytes;
 
-    if (scheme == "file") {
-        if (!has_prefix_nocase(u, "file://")) t->file_error = "malformed file address";
-        else file_url_path(u, t->file, t->file_error);
+    std::string why;
+    switch (address_kind(u, t->file, why)) {
+    case AddressKind::file:
+        t->file_error = why;
         transfers_.push_back(std::move(t));
         return req;
-    }
-    if (scheme != "http" && scheme != "https") {
-        fail(*req, 0, scheme.empty() ? "unsupported address (no scheme)" : "unsupported scheme \"" + scheme + "\"");
-        return req;
-    }
-    if (!has_prefix_nocase(u, scheme + "://")) {
-        fail(*req, 0, "malformed address");
-        return req;
+    case AddressKind::refused: fail(*req, 0, why); return req;
+    case AddressKind::web: break;
     }
     t->id = next_id++;
     t->started = now_seconds();
