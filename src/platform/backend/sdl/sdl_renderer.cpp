@@ -849,55 +849,46 @@ const SdlRenderer::TextEntry* SdlRenderer::text_texture(World& w, const std::str
     return &e;
 }
 
+namespace {
+
+// Lets go of every entry the rule says is done with (release frees its texture first).
+template <class Cache, class Done, class Release>
+void sweep(Cache& cache, Done done, Release release) {
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (done(it->second)) {
+            release(it->second);
+            it = cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace
+
 void SdlRenderer::sweep_caches() {
-    for (auto it = texts_.begin(); it != texts_.end();) {
-        if (frame_ - it->second.last_used > static_cast<std::uint64_t>(std::max(1, options_.text_cache_frames))) {
-            if (it->second.texture) drop(it->second.texture);
-            it = texts_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    // Sizes drawn no more (the zoom or the screen changed, a puff of smoke grew past them) go after a while.
-    for (auto it = sized_.begin(); it != sized_.end();) {
-        if (frame_ - it->second.last_used > static_cast<std::uint64_t>(std::max(1, options_.text_cache_frames))) {
-            drop_tinted(it->second.texture);
-            opaque_.erase(it->second.texture);
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = sized_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = tinted_.begin(); it != tinted_.end();) {
-        if (frame_ - it->second.last_used > static_cast<std::uint64_t>(std::max(1, options_.text_cache_frames))) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = tinted_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    // Camera textures go with the feed they showed.
-    auto sweep_live = [this](auto& cache) {
-        for (auto it = cache.begin(); it != cache.end();) {
-            if (it->second.source.expired()) {
-                if (it->second.texture) drop(it->second.texture);
-                it = cache.erase(it);
-            } else {
-                ++it;
-            }
-        }
+    const auto unused = [this](const auto& e) {
+        return frame_ - e.last_used > static_cast<std::uint64_t>(std::max(1, options_.text_cache_frames));
     };
-    sweep_live(scaled_);
-    sweep_live(live_);
-    for (auto it = pictures_.begin(); it != pictures_.end();) {
-        if (it->second.picture.expired()) {
-            drop(it->second.texture);
-            it = pictures_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    const auto gone = [](const auto& e) { return e.source.expired(); };
+    const auto dropped = [this](const auto& e) {
+        if (e.texture) drop(e.texture);
+    };
+    const auto destroyed = [](const auto& e) {
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    };
+    sweep(texts_, unused, dropped);
+    // Sizes drawn no more (the zoom or the screen changed, a puff of smoke grew past them) go after a while.
+    sweep(sized_, unused, [&](const auto& e) {
+        drop_tinted(e.texture);
+        opaque_.erase(e.texture);
+        destroyed(e);
+    });
+    sweep(tinted_, unused, destroyed);
+    // Camera textures go with the feed they showed.
+    sweep(scaled_, gone, dropped);
+    sweep(live_, gone, dropped);
+    sweep(pictures_, [](const auto& e) { return e.picture.expired(); }, [this](const auto& e) { drop(e.texture); });
 }
 
 bool SdlRenderer::read_pixels(Picture& out) const {
