@@ -13,12 +13,9 @@ function(web_sources out)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
-web_sources(runtime_srcs src/platform src/platform/anim src/platform/audio src/platform/input src/platform/render
-  src/platform/camera src/platform/ui src/platform/particles src/platform/res src/platform/host src/platform/backend/headless
-  src/platform/log src/platform/store src/platform/image src/platform/wav src/platform/files src/platform/net
-  src/platform/backend/sdl src/platform/web)
-web_sources(game_srcs src/app src/scene src/host src/effects src/menu src/weapons/shared src/weapons/mg
-  src/weapons/other src/i18n src/banners src/desktop)
+web_sources(runtime_srcs ${FIRELINE_PLATFORM_DIRS} src/platform/log src/platform/store src/platform/image
+  src/platform/wav src/platform/files src/platform/net src/platform/backend/sdl src/platform/web)
+web_sources(game_srcs ${FIRELINE_GAME_DIRS})
 # libcurl is the desktop's web loader; the browser fetches instead (src/platform/web). Offscreen pictures are
 # for desktop screenshots.
 list(FILTER runtime_srcs EXCLUDE REGEX "/(offscreen|web_loader)\\.cpp$")
