@@ -143,6 +143,59 @@ TEST_F(RenderWorld, ColourTintsAndAlphaBlends) {
     EXPECT_RGB(world_at(3, 3), kWhite);
 }
 
+// In software, sprites are drawn from copies made once: scaled to their drawn size (before a turn too), tinted
+// (smoke), or filled skewed (a belt's links sit under an unevenly scaled, turned parent). Wherever things move, the
+// frame must look like SDL scaling, tinting and filling every quad itself.
+TEST_F(RenderWorld, SpritesDrawnFromKeptCopiesLookDrawnAfresh) {
+    GameObject* belt = object({{"name", "belt"}, {"position", {0, 0, 0}}, {"rotation", {0, 0, 25}}, {"scale", {1.6, 0.7, 1}}});
+    for (int i = 0; i < 4; ++i) {
+        GameObject* link = sprite("link" + std::to_string(i), "sample/arrow", {-2.0f + 1.3f * static_cast<float>(i), 0.5f, 0},
+                                  i, {{"color", {1, 0.6 + 0.1 * i, 0.3, 0.85}}});
+        link->set_parent(belt, false);
+        link->set_local_euler({0, 0, 40.0f + 5.0f * static_cast<float>(i)});
+    }
+    sprite("square", "sample/square", {0, 3, 0}, 9, {{"color", {0.2, 0.9, 0.5, 0.6}}})->set_local_euler({40, 0, 30});
+    GameObject* turned = sprite("turned", "sample/crate", {3, -2, 0}, 10, {{"color", {1, 0.8, 0.7, 0.9}}});
+    turned->transform().local_scale = {1.37f, 1.37f, 1};
+    turned->set_local_euler({0, 0, 33});
+    sprite("scaled", "sample/arrow", {-3, -2, 0}, 11)->transform().local_scale = {0.61f, 0.83f, 1};
+    GameObject* smoke = object({{"name", "smoke"},
+                                {"position", {1, -1, 0}},
+                                {"components",
+                                 {{{"type", "ParticleSystem"}, {"playOnAwake", false}, {"rateOverTime", 0},
+                                   {"startLifetime", {10, 10}}, {"startSpeed", {0.2, 0.6}}, {"startSize", {2, 4}},
+                                   {"startColor", {0.6, 0.62, 0.65, 0.3}}, {"endColor", {0.6, 0.62, 0.65, 0}},
+                                   {"sortingOrder", 12}, {"seed", 5}}}}});
+    smoke->get<ParticleSystem>()->emit(8);
+    Offscreen afresh(640, 360, SdlRendererOptions{.kept_copies = false});
+    ASSERT_TRUE(afresh.renderer) << SDL_GetError();
+    // Whole-pixel moves reuse the copies; fractions of a pixel and a turn make new ones.
+    struct Move {
+        const char* name;
+        float dx, dy, turn;
+    } moves[] = {{"first frame", 0, 0, 0},      {"the same again", 0, 0, 0},      {"three pixels right", 3, 0, 0},
+                 {"two down, one left", -1, -2, 0}, {"a third of a pixel", 1.0f / 3, 0.25f, 0}, {"turned a little", 0, 0, 0.7f},
+                 {"back where it began", 0, 0, 0}};
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.name);
+        belt->transform().local_position = {m.dx / ppu(), m.dy / ppu(), 0};
+        belt->set_local_euler({0, 0, 25 + m.turn});
+        draw();
+        afresh.renderer->render(*w);
+        ASSERT_TRUE(afresh.grab()) << SDL_GetError();
+        int worst = 0;
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < afresh.frame.rgba.size(); ++i) {
+            const int d = std::abs(static_cast<int>(afresh.frame.rgba[i]) - static_cast<int>(screen->frame.rgba[i]));
+            worst = std::max(worst, d);
+            differing += d != 0;
+        }
+        // SDL's plain blend rounds a little differently from its texel-by-texel one, and the smoke's fade is baked
+        // in steps of 4 of 255.
+        EXPECT_LE(worst, 6) << differing << " channel values differ";
+    }
+}
+
 TEST_F(RenderWorld, OneTexturePerPictureAndAMissingOneIsReportedOnce) {
     for (int i = 0; i < 5; ++i) sprite("r" + std::to_string(i), "sample/red", {-4.0f + i, -2, 0});
     auto missing = std::make_shared<SpriteAsset>();

@@ -46,6 +46,11 @@ constexpr std::array<Vec2, 4> kQuadUv{Vec2{0, 1}, Vec2{1, 1}, Vec2{1, 0}, Vec2{0
 
 }  // namespace
 
+struct SdlRenderer::Warp {
+    std::array<SDL_Vertex, 6> corners;  // the two triangles, shifted to the copy's top left
+    WarpKey key;
+};
+
 // Consecutive quads on one texture go to SDL in one call.
 struct SdlRenderer::DrawBatch {
     SdlRenderer* owner = nullptr;
@@ -79,8 +84,9 @@ struct SdlRenderer::DrawBatch {
         // Switching a texture between copying and blending costs SDL a little each time, so only big pictures
         // (backdrops, panels), where copying saves the most, are copied.
         const bool copy = t && c.a == 255 && (xmax - xmin) * (ymax - ymin) >= kCopyArea && opaque && opaque->count(t);
-        if (!upright && software && t && turned_copy(t, p, uv, c)) return;
-        if (upright && software && t) {
+        const bool kept = software && t && owner->options_.kept_copies;
+        if (!upright && software && t && (turned_copy(t, p, uv, c) || (kept && warped_copy(t, p, uv, c)))) return;
+        if (upright && kept) {
             SDL_Texture* s = unscaled(t, p, uv);
             if (s != t && copy) opaque->insert(s);
             if (s != t && bake && (xmax - xmin) * (ymax - ymin) >= kBakeArea &&
@@ -155,9 +161,15 @@ struct SdlRenderer::DrawBatch {
         int tw = 0, th = 0;
         if (SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0) return false;
         const Vec2 centre = (p[0] + p[1] + p[2] + p[3]) * 0.25f;
-        const SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
-                           static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((v1 - v0) * th))};
+        SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
+                     static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((v1 - v0) * th))};
         const SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+        // SDL scales the picture to the whole-pixel size of the rectangle before it turns it, into a surface of
+        // its own each time: the copy made at that size once gives it the same texels to turn.
+        const int iw = static_cast<int>(w), ih = static_cast<int>(h);
+        if (owner->options_.kept_copies && src.x == 0 && src.y == 0 && src.w == tw && src.h == th && (iw != tw || ih != th) &&
+            iw <= 4096 && ih <= 4096)
+            if (SDL_Texture* s = owner->sized(t, iw, ih)) t = s, src = {0, 0, iw, ih};
         // Down not a quarter turn clockwise from right (y grows downwards): the picture is mirrored.
         const bool mirrored = x.x * y.y - x.y * y.x < 0;
         SDL_SetTextureColorMod(t, c.r, c.g, c.b);
@@ -172,6 +184,44 @@ struct SdlRenderer::DrawBatch {
         flush();
         if (SDL_RenderCopyExF(target, t, &src, &dst, angle_used, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE) != 0)
             failed = true;
+        return true;
+    }
+
+    // A skewed quad (a belt link under an unevenly scaled, turned parent) is filled by SDL's software renderer
+    // texel by texel through its slowest blend. It fills from whole-pixel corners, so the same corners shifted by
+    // whole pixels give the same pixels shifted: the quad is filled once, unblended, into a copy of its own,
+    // which then draws as one plain blend wherever those corners come again.
+    bool warped_copy(SDL_Texture* t, const std::array<Vec2, 4>& p, const std::array<Vec2, 4>& uv, SDL_Color c) {
+        int tw = 0, th = 0;
+        if (SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0) return false;
+        // SDL's own rounding: toward zero, which is a whole-pixel shift only away from the left and top edges.
+        std::array<SDL_Point, 4> d;
+        for (int i = 0; i < 4; ++i) {
+            if (!(p[i].x >= 0 && p[i].y >= 0 && p[i].x < 65536 && p[i].y < 65536)) return false;
+            d[i] = {static_cast<int>(p[i].x), static_cast<int>(p[i].y)};
+        }
+        const int x0 = std::min({d[0].x, d[1].x, d[2].x, d[3].x}), y0 = std::min({d[0].y, d[1].y, d[2].y, d[3].y});
+        const int w = std::max({d[0].x, d[1].x, d[2].x, d[3].x}) - x0 + 1, h = std::max({d[0].y, d[1].y, d[2].y, d[3].y}) - y0 + 1;
+        if (w > kWarpSide || h > kWarpSide) return false;
+        const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+        const std::array<int, 6> order = area >= 0 ? std::array<int, 6>{0, 1, 2, 0, 2, 3} : std::array<int, 6>{0, 2, 1, 0, 3, 2};
+        Warp shape;
+        for (int k = 0; k < 6; ++k) {
+            const int i = order[static_cast<std::size_t>(k)];
+            shape.corners[static_cast<std::size_t>(k)] = {{static_cast<float>(d[i].x - x0), static_cast<float>(d[i].y - y0)},
+                                                          {255, 255, 255, 255}, {uv[i].x, uv[i].y}};
+            shape.key[static_cast<std::size_t>(k * 4)] = d[i].x - x0;
+            shape.key[static_cast<std::size_t>(k * 4 + 1)] = d[i].y - y0;
+            shape.key[static_cast<std::size_t>(k * 4 + 2)] = static_cast<int>(uv[i].x * static_cast<float>(tw));
+            shape.key[static_cast<std::size_t>(k * 4 + 3)] = static_cast<int>(uv[i].y * static_cast<float>(th));
+        }
+        flush();
+        SDL_Texture* copy = owner->warped(t, shape, w, h);
+        if (!copy) return false;
+        SDL_SetTextureColorMod(copy, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(copy, c.a);
+        const SDL_Rect dst{x0, y0, w, h};
+        if (SDL_RenderCopy(target, copy, nullptr, &dst) != 0) failed = true;
         return true;
     }
 
@@ -227,6 +277,8 @@ SdlRenderer::~SdlRenderer() {
     for (auto& [key, e] : sized_)
         if (e.texture) SDL_DestroyTexture(e.texture);
     for (auto& [key, e] : tinted_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    for (auto& [key, e] : warped_)
         if (e.texture) SDL_DestroyTexture(e.texture);
     for (auto& [size, f] : fonts_) TTF_CloseFont(f);
     if (ttf_ready_) TTF_Quit();
@@ -709,6 +761,14 @@ void SdlRenderer::drop(SDL_Texture* t) {
             ++it;
         }
     }
+    for (auto it = warped_.begin(); it != warped_.end();) {
+        if (std::get<0>(it->first) == t) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = warped_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     SDL_DestroyTexture(t);
 }
 
@@ -723,6 +783,40 @@ SDL_Texture* SdlRenderer::sized(SDL_Texture* t, int w, int h) {
     e.last_used = frame_;
     e.texture = made_from(t, w, h, SDL_Color{255, 255, 255, 255});
     return e.texture;
+}
+
+SDL_Texture* SdlRenderer::warped(SDL_Texture* t, const Warp& shape, int w, int h) {
+    const auto key = std::make_tuple(t, shape.key);
+    if (auto it = warped_.find(key); it != warped_.end()) {
+        it->second.last_used = frame_;
+        return it->second.texture;
+    }
+    if (warped_.size() >= kWarpCopies) return nullptr;
+    SizedEntry& e = warped_[key];
+    e.last_used = frame_;
+    Uint32 format = 0;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    if (SDL_QueryTexture(t, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
+    SDL_Texture* out = SDL_CreateTexture(target_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!out) return nullptr;
+    // Unblended and untinted into a clear copy: the fill's fast path, the same texels the blended fill picks.
+    SDL_GetTextureBlendMode(t, &blend);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_Texture* before = SDL_GetRenderTarget(target_);
+    bool ok = SDL_SetRenderTarget(target_, out) == 0 && SDL_SetRenderDrawColor(target_, 0, 0, 0, 0) == 0 &&
+              SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE) == 0 && SDL_RenderClear(target_) == 0 &&
+              SDL_RenderGeometry(target_, t, shape.corners.data(), 6, nullptr, 0) == 0;
+    SDL_RenderFlush(target_);
+    ok = SDL_SetRenderTarget(target_, before) == 0 && ok;
+    SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(t, blend);
+    if (!ok) {
+        SDL_DestroyTexture(out);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
+    e.texture = out;
+    return out;
 }
 
 SDL_Texture* SdlRenderer::tinted(SDL_Texture* sized, SDL_Color c) {
@@ -885,6 +979,7 @@ void SdlRenderer::sweep_caches() {
         destroyed(e);
     });
     sweep(tinted_, unused, destroyed);
+    sweep(warped_, unused, destroyed);
     // Camera textures go with the feed they showed.
     sweep(scaled_, gone, dropped);
     sweep(live_, gone, dropped);

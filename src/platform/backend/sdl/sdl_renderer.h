@@ -45,6 +45,9 @@ struct SdlRendererOptions {
     // need). A window shows at once and its frames keep their pace while the full-screen backdrops decode. The
     // browser build has no threads: it leaves them out of the first frame only and decodes them in the next.
     std::uintmax_t background_decode_bytes = 0;
+    // In software, pictures are drawn from copies made once: at their drawn size, with a smoke puff's tint baked
+    // in, or a skewed quad filled. False: SDL scales, tints and fills every one every time (tests compare).
+    bool kept_copies = true;
 };
 
 class SdlRenderer final : public Renderer {
@@ -114,6 +117,12 @@ private:
     // A sized copy with a tint and fade baked in, drawn then as a plain blend.
     SDL_Texture* tinted(SDL_Texture* sized, SDL_Color c);
     SDL_Texture* made_from(SDL_Texture* from, int w, int h, SDL_Color mod);
+    // In software: a skewed quad filled once from its whole-pixel corners (see DrawBatch::warped_copy).
+    static constexpr int kWarpSide = 512;            // pixels; bigger quads are filled each time
+    static constexpr std::size_t kWarpCopies = 4096;  // past this, new shapes are filled each time
+    using WarpKey = std::array<int, 24>;  // the two triangles' corners and texels in SDL's whole pixels
+    struct Warp;
+    SDL_Texture* warped(SDL_Texture* t, const Warp& shape, int w, int h);
     SDL_Texture* upload(const Picture& p);
     // A texture from pixels already in the format the frame is drawn in.
     SDL_Texture* make_texture(int width, int height, const void* pixels, bool solid);
@@ -149,6 +158,7 @@ private:
     };
     std::map<std::tuple<SDL_Texture*, int, int>, SizedEntry> sized_;
     std::map<std::tuple<SDL_Texture*, std::uint32_t>, SizedEntry> tinted_;  // sized copy, colour
+    std::map<std::tuple<SDL_Texture*, WarpKey>, SizedEntry> warped_;
     std::unique_ptr<DrawBatch> batch_;
     SDL_Texture* disc_ = nullptr;
     bool geometry_reported_ = false;
