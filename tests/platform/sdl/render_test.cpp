@@ -354,6 +354,12 @@ TEST_F(RenderWorld, BigOpaquePicturesAreCopiedAndEverythingElseStillBlends) {
         draw();
         EXPECT_RGB(screen->at(320, 180), c.want, 3);
         EXPECT_RGB(screen->at(5, 5), c.want, 3);
+        // A backdrop over the whole screen leaves the clear out; once it no longer covers it, the clear is back.
+        rt->set_size_delta({-80, 0});
+        draw();
+        EXPECT_RGB(screen->at(320, 180), c.want, 3);
+        EXPECT_RGB(screen->at(5, 5), kBackground, 0) << "nothing left from the frame before";
+        EXPECT_RGB(screen->at(634, 354), kBackground, 0);
     }
 }
 

@@ -67,6 +67,18 @@ struct SdlRenderer::DrawBatch {
     std::vector<int> indices;
     bool failed = false;
 
+    // The frame's clear waits for the first quad drawn: a backdrop copied over the whole output leaves it nothing
+    // to do.
+    bool clear_pending = false;
+    SDL_Color clear_colour{};
+    void clear_unless_covered(bool covered) {
+        if (!clear_pending) return;
+        clear_pending = false;
+        if (covered) return;
+        SDL_SetRenderDrawColor(target, clear_colour.r, clear_colour.g, clear_colour.b, 255);
+        SDL_RenderClear(target);
+    }
+
     // Smoke and the like: big, soft, tinted and fading quads. In software their tint and fade are baked into a
     // copy (the fade in steps too faint to see), which then blends untinted, at about a third of the cost.
     static constexpr float kBakeArea = 48.0f * 48.0f;  // screen pixels
@@ -84,6 +96,10 @@ struct SdlRenderer::DrawBatch {
         // Switching a texture between copying and blending costs SDL a little each time, so only big pictures
         // (backdrops, panels), where copying saves the most, are copied.
         const bool copy = t && c.a == 255 && (xmax - xmin) * (ymax - ymin) >= kCopyArea && opaque && opaque->count(t);
+        // SDL cuts an upright quad to whole pixels by truncating its corner and its size.
+        const int ix = static_cast<int>(xmin), iy = static_cast<int>(ymin);
+        clear_unless_covered(copy && upright && ix <= 0 && iy <= 0 && ix + static_cast<int>(xmax - xmin) >= static_cast<int>(out_w) &&
+                             iy + static_cast<int>(ymax - ymin) >= static_cast<int>(out_h));
         const bool kept = software && t && owner->options_.kept_copies;
         if (!upright && software && t && (turned_copy(t, p, uv, c) || (kept && warped_copy(t, p, uv, c)))) return;
         if (upright && kept) {
@@ -308,16 +324,15 @@ void SdlRenderer::render(World& w) {
     SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
 
     Camera* cam = w.main_camera();
-    const SDL_Color bg = to_sdl(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
-    SDL_SetRenderDrawColor(target_, bg.r, bg.g, bg.b, 255);
-    SDL_RenderClear(target_);
-
     DrawBatch& batch = *batch_;
+    batch.clear_pending = true;
+    batch.clear_colour = to_sdl(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
     batch.failed = false;
     batch.out_w = static_cast<float>(ow);
     batch.out_h = static_cast<float>(oh);
     if (cam) draw_world(w, batch, static_cast<float>(ow), static_cast<float>(oh));
     draw_ui(w, batch, static_cast<float>(ow), static_cast<float>(oh));
+    batch.clear_unless_covered(false);
     batch.flush();
     // Draw now, inside the frame's render step, instead of when the frame is presented or read back.
     SDL_RenderFlush(target_);
@@ -325,7 +340,8 @@ void SdlRenderer::render(World& w) {
         geometry_reported_ = true;
         w.log().error(std::string("renderer: SDL_RenderGeometry failed: ") + SDL_GetError());
     }
-    sweep_caches();
+    // The caches hold a thousand entries in a busy scene: walking them every eighth frame is often enough.
+    if (frame_ % 8 == 0) sweep_caches();
 }
 
 void SdlRenderer::draw_world(World& w, DrawBatch& batch, float out_w, float out_h) {
