@@ -1,5 +1,7 @@
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <vector>
 
 #include "platform/audio/headless_device.h"
 #include "platform/backend/sdl/sdl_front_end.h"
@@ -16,6 +18,28 @@ fs::path fresh_dir(const std::string& name) {
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
+}
+
+TEST(RenderNode, AGpuIsThereOnlyWithARenderNode) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> devices;  // nullptr: no folder at all
+        bool gpu;
+    } cases[] = {
+        {"a GPU: a card and its render node", {"card0", "renderD128"}, true},
+        {"a display-only device", {"card0"}, false},
+        {"an empty folder", {}, false},
+        {"no folder (a container, a VM)", {nullptr}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dri = fresh_dir("dri");
+        if (!c.devices.empty() && !c.devices[0]) fs::remove_all(dri);
+        for (const char* d : c.devices)
+            if (d) std::ofstream(dri / d) << "";
+        EXPECT_EQ(has_render_node(dri), c.gpu);
+        fs::remove_all(dri);
+    }
 }
 
 TEST(WindowPlacement, RemembersTheSizeAndShrugsOffABadFile) {

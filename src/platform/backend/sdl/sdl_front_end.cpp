@@ -99,6 +99,18 @@ std::optional<WindowPlacement> load_window_placement(const DataFolder& data, std
     return p;
 }
 
+bool has_render_node(const std::filesystem::path& dri) {
+#if defined(__linux__)
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dri, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+#else
+    (void)dri;
+    return true;
+#endif
+}
+
 bool save_window_placement(DataFolder& data, const WindowPlacement& p) {
     const nlohmann::json j = {{"width", p.width}, {"height", p.height}, {"fullscreen", p.fullscreen}};
     return data.write_text(kPlacementFile, j.dump(2) + "\n");
@@ -183,8 +195,13 @@ bool SdlFrontEnd::open() {
     placement_.width = w, placement_.height = h;
 
     const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    if (!options_.software_renderer) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
-    if (!sdl_renderer_) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    const bool gpu = has_render_node();
+    if (!options_.software_renderer && gpu) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (!sdl_renderer_) {
+        // Straight into the window's own pixels: by default SDL would put them in an OpenGL texture first.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!sdl_renderer_) {
         std::fprintf(stderr, "fireline: no display available (no renderer: %s); run with --headless\n", SDL_GetError());
         return false;
@@ -193,6 +210,7 @@ bool SdlFrontEnd::open() {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl_renderer_, &info);
     renderer_name_ = info.name ? info.name : "?";
+    if (!gpu && !options_.software_renderer) renderer_name_ += " (no GPU render node)";
     // Without vsync (the software renderer has none) we pace frames ourselves instead of spinning a core.
     pace_frames_ = options_.vsync && !(info.flags & SDL_RENDERER_PRESENTVSYNC);
     last_counter_ = SDL_GetPerformanceCounter();

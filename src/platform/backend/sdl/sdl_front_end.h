@@ -58,6 +58,11 @@ struct WindowPlacement {
 std::optional<WindowPlacement> load_window_placement(const DataFolder& data, std::string* error = nullptr);
 bool save_window_placement(DataFolder& data, const WindowPlacement& p);
 
+// Whether the folder of DRM devices (/dev/dri) holds a GPU's render node. Without one, OpenGL is Mesa's software
+// rasteriser (a virtual display, a VM, a remote X server): slower to start and many times the CPU a frame of SDL's
+// own software renderer, which the window then uses.
+bool has_render_node(const std::filesystem::path& dri = "/dev/dri");
+
 class SdlFrontEnd {
 public:
     explicit SdlFrontEnd(WindowOptions options = {});
