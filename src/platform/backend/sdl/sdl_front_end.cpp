@@ -209,7 +209,7 @@ bool SdlFrontEnd::open() {
     renderer_ = std::make_unique<SdlRenderer>(sdl_renderer_, window_renderer_options());
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl_renderer_, &info);
-    renderer_name_ = info.name ? info.name : "?";
+    renderer_name_ = std::string(info.name ? info.name : "?") + " renderer";
     if (!gpu && !options_.software_renderer) renderer_name_ += " (no GPU render node)";
     // Without vsync (the software renderer has none) we pace frames ourselves instead of spinning a core.
     pace_frames_ = options_.vsync && !(info.flags & SDL_RENDERER_PRESENTVSYNC);
@@ -220,7 +220,7 @@ bool SdlFrontEnd::open() {
 void SdlFrontEnd::attach(World& w) {
     if (!renderer_) return;
     renderer_->attach(w);
-    w.log().info("window: " + renderer_name_ + " renderer");
+    w.log().info("window: " + renderer_name_);
     if (sound_) w.set_audio(std::make_unique<SharedAudio>(sound_));
     w.url_opener = [&w](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0) w.log().warning("could not open " + url + ": " + SDL_GetError());
