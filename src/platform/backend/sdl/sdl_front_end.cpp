@@ -212,7 +212,8 @@ bool SdlFrontEnd::open() {
     renderer_name_ = std::string(info.name ? info.name : "?") + " renderer";
     if (!gpu && !options_.software_renderer) renderer_name_ += " (no GPU render node)";
     // Without vsync (the software renderer has none) we pace frames ourselves instead of spinning a core.
-    pace_frames_ = options_.vsync && !(info.flags & SDL_RENDERER_PRESENTVSYNC);
+    // (SDL lists vsync among the software renderer's flags whether or not it was asked for.)
+    pace_frames_ = options_.vsync && (!(info.flags & SDL_RENDERER_PRESENTVSYNC) || (info.flags & SDL_RENDERER_SOFTWARE));
     last_counter_ = SDL_GetPerformanceCounter();
     return true;
 }
