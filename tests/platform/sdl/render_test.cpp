@@ -165,8 +165,18 @@ TEST_F(RenderWorld, SpritesDrawnFromKeptCopiesLookDrawnAfresh) {
                                  {{{"type", "ParticleSystem"}, {"playOnAwake", false}, {"rateOverTime", 0},
                                    {"startLifetime", {10, 10}}, {"startSpeed", {0.2, 0.6}}, {"startSize", {2, 4}},
                                    {"startColor", {0.6, 0.62, 0.65, 0.3}}, {"endColor", {0.6, 0.62, 0.65, 0}},
+                                   {"startRotation", {10, 170}}, {"angularVelocity", {-40, 40}},
                                    {"sortingOrder", 12}, {"seed", 5}}}}});
     smoke->get<ParticleSystem>()->emit(8);
+    // Upright puffs too, which bake their tint the same way.
+    object({{"name", "steam"},
+            {"position", {-1, 1, 0}},
+            {"components",
+             {{{"type", "ParticleSystem"}, {"playOnAwake", false}, {"rateOverTime", 0}, {"startLifetime", {10, 10}},
+               {"startSpeed", {0.2, 0.6}}, {"startSize", {2, 4}}, {"startColor", {0.9, 0.9, 0.95, 0.4}},
+               {"endColor", {0.9, 0.9, 0.95, 0}}, {"sortingOrder", 13}, {"seed", 6}}}}})
+        ->get<ParticleSystem>()
+        ->emit(6);
     Offscreen afresh(640, 360, SdlRendererOptions{.kept_copies = false});
     ASSERT_TRUE(afresh.renderer) << SDL_GetError();
     // Whole-pixel moves reuse the copies; fractions of a pixel and a turn make new ones.
@@ -191,8 +201,8 @@ TEST_F(RenderWorld, SpritesDrawnFromKeptCopiesLookDrawnAfresh) {
             differing += d != 0;
         }
         // SDL's plain blend rounds a little differently from its texel-by-texel one, and the smoke's fade is baked
-        // in steps of 4 of 255.
-        EXPECT_LE(worst, 6) << differing << " channel values differ";
+        // in steps of 4 of 255 (turned, the rounding comes twice).
+        EXPECT_LE(worst, 8) << differing << " channel values differ";
     }
 }
 

@@ -101,7 +101,7 @@ struct SdlRenderer::DrawBatch {
         clear_unless_covered(copy && upright && ix <= 0 && iy <= 0 && ix + static_cast<int>(xmax - xmin) >= static_cast<int>(out_w) &&
                              iy + static_cast<int>(ymax - ymin) >= static_cast<int>(out_h));
         const bool kept = software && t && owner->options_.kept_copies;
-        if (!upright && software && t && (turned_copy(t, p, uv, c) || (kept && warped_copy(t, p, uv, c)))) return;
+        if (!upright && software && t && (turned_copy(t, p, uv, c, bake) || (kept && warped_copy(t, p, uv, c)))) return;
         if (upright && kept) {
             SDL_Texture* s = unscaled(t, p, uv);
             if (s != t && copy) opaque->insert(s);
@@ -160,7 +160,7 @@ struct SdlRenderer::DrawBatch {
     // The software renderer fills triangles at about a quarter of its blit speed, so a turned but unskewed
     // sprite goes through its rotating copy instead. False when the quad is skewed (turned about two axes) or
     // its texture coordinates are not a plain rectangle.
-    bool turned_copy(SDL_Texture* t, const std::array<Vec2, 4>& p, const std::array<Vec2, 4>& uv, SDL_Color c) {
+    bool turned_copy(SDL_Texture* t, const std::array<Vec2, 4>& p, const std::array<Vec2, 4>& uv, SDL_Color c, bool bake) {
         const float u0 = std::min({uv[0].x, uv[1].x, uv[2].x, uv[3].x}), u1 = std::max({uv[0].x, uv[1].x, uv[2].x, uv[3].x});
         const float v0 = std::min({uv[0].y, uv[1].y, uv[2].y, uv[3].y}), v1 = std::max({uv[0].y, uv[1].y, uv[2].y, uv[3].y});
         if (!(u1 > u0) || !(v1 > v0)) return false;
@@ -185,7 +185,15 @@ struct SdlRenderer::DrawBatch {
         const int iw = static_cast<int>(w), ih = static_cast<int>(h);
         if (owner->options_.kept_copies && src.x == 0 && src.y == 0 && src.w == tw && src.h == th && (iw != tw || ih != th) &&
             iw <= 4096 && ih <= 4096)
-            if (SDL_Texture* s = owner->sized(t, iw, ih)) t = s, src = {0, 0, iw, ih};
+            if (SDL_Texture* s = owner->sized(t, iw, ih)) {
+                t = s, src = {0, 0, iw, ih};
+                if (bake && iw * ih >= kBakeArea && (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255)) {
+                    SDL_Color q = c;
+                    q.a = static_cast<Uint8>(std::min(255, (c.a + kFadeStep / 2) / kFadeStep * kFadeStep));
+                    if (q.a == 0) return true;
+                    if (SDL_Texture* b = owner->tinted(s, q)) t = b, c = {255, 255, 255, 255};
+                }
+            }
         // Down not a quarter turn clockwise from right (y grows downwards): the picture is mirrored.
         const bool mirrored = x.x * y.y - x.y * y.x < 0;
         SDL_SetTextureColorMod(t, c.r, c.g, c.b);
@@ -988,14 +996,17 @@ void SdlRenderer::sweep_caches() {
         if (e.texture) SDL_DestroyTexture(e.texture);
     };
     sweep(texts_, unused, dropped);
-    // Sizes drawn no more (the zoom or the screen changed, a puff of smoke grew past them) go after a while.
-    sweep(sized_, unused, [&](const auto& e) {
+    // Copies are quick to make again: half a second unused and they go (a growing puff of smoke leaves a size
+    // behind every few frames).
+    const auto stale = [this](const auto& e) { return frame_ - e.last_used > 30; };
+    sweep(sized_, stale, [&](const auto& e) {
         drop_tinted(e.texture);
         opaque_.erase(e.texture);
         destroyed(e);
     });
-    sweep(tinted_, unused, destroyed);
-    sweep(warped_, unused, destroyed);
+    // A fading puff of smoke wants a new tinted copy every few frames and never an old one again.
+    sweep(tinted_, [this](const auto& e) { return frame_ - e.last_used > 16; }, destroyed);
+    sweep(warped_, stale, destroyed);
     // Camera textures go with the feed they showed.
     sweep(scaled_, gone, dropped);
     sweep(live_, gone, dropped);
