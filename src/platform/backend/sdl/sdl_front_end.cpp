@@ -100,7 +100,7 @@ std::optional<WindowPlacement> load_window_placement(const DataFolder& data, std
 }
 
 bool has_render_node(const std::filesystem::path& dri) {
-#if defined(__linux__)
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
     std::error_code ec;
     for (std::filesystem::directory_iterator it(dri, ec), end; !ec && it != end; it.increment(ec))
         if (it->path().filename().string().rfind("renderD", 0) == 0) return true;
