@@ -67,6 +67,17 @@ struct SdlRenderer::DrawBatch {
     std::vector<int> indices;
     bool failed = false;
 
+    // Swaps a sized copy and its tint for the copy with the tint baked in (the fade rounded to a step). False when
+    // the fade rounds to nothing and there is nothing to draw.
+    bool baked(SDL_Texture*& sized, SDL_Color& c) {
+        if (c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) return true;
+        SDL_Color q = c;
+        q.a = static_cast<Uint8>(std::min(255, (c.a + kFadeStep / 2) / kFadeStep * kFadeStep));
+        if (q.a == 0) return false;
+        if (SDL_Texture* b = owner->tinted(sized, q)) sized = b, c = {255, 255, 255, 255};
+        return true;
+    }
+
     // The frame's clear waits for the first quad drawn: a backdrop copied over the whole output leaves it nothing
     // to do.
     bool clear_pending = false;
@@ -105,13 +116,7 @@ struct SdlRenderer::DrawBatch {
         if (upright && kept) {
             SDL_Texture* s = unscaled(t, p, uv);
             if (s != t && copy) opaque->insert(s);
-            if (s != t && bake && (xmax - xmin) * (ymax - ymin) >= kBakeArea &&
-                (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255)) {
-                SDL_Color q = c;
-                q.a = static_cast<Uint8>(std::min(255, (c.a + kFadeStep / 2) / kFadeStep * kFadeStep));
-                if (q.a == 0) return;
-                if (SDL_Texture* b = owner->tinted(s, q)) s = b, c = {255, 255, 255, 255};
-            }
+            if (s != t && bake && (xmax - xmin) * (ymax - ymin) >= kBakeArea && !baked(s, c)) return;
             t = s;
         }
         if (t != texture || copy != solid) flush(), texture = t, solid = copy;
@@ -187,12 +192,7 @@ struct SdlRenderer::DrawBatch {
             iw <= 4096 && ih <= 4096)
             if (SDL_Texture* s = owner->sized(t, iw, ih)) {
                 t = s, src = {0, 0, iw, ih};
-                if (bake && iw * ih >= kBakeArea && (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255)) {
-                    SDL_Color q = c;
-                    q.a = static_cast<Uint8>(std::min(255, (c.a + kFadeStep / 2) / kFadeStep * kFadeStep));
-                    if (q.a == 0) return true;
-                    if (SDL_Texture* b = owner->tinted(s, q)) t = b, c = {255, 255, 255, 255};
-                }
+                if (bake && static_cast<float>(iw * ih) >= kBakeArea && !baked(t, c)) return true;
             }
         // Down not a quarter turn clockwise from right (y grows downwards): the picture is mirrored.
         const bool mirrored = x.x * y.y - x.y * y.x < 0;
