@@ -63,13 +63,18 @@ struct SceneMix {
     bool particles, hud, backdrop;
 };
 
-void build_scene(World& w, const SceneMix& mix) {
+// The bench scene with its camera showing 10 units of height.
+void scene_with_camera(World& w) {
     w.create_scene("bench");
     w.build({{"name", "Main Camera"},
              {"tag", "MainCamera"},
              {"position", {0, 0, -10}},
              {"components", {{{"type", "Camera"}, {"orthographicSize", 5}}}}},
             nullptr, "bench");
+}
+
+void build_scene(World& w, const SceneMix& mix) {
+    scene_with_camera(w);
     const char* paths[] = {"sample/red", "sample/green", "sample/blue", "sample/square", "sample/arrow", "sample/crate"};
     std::uint32_t seed = 12345;
     auto rnd = [&] {
@@ -196,12 +201,7 @@ void BM_CameraPlaneSoftware1280x720(benchmark::State& state) {
         return;
     }
     World w(WorldConfig{FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, {}, kWidth, kHeight});
-    w.create_scene("bench");
-    w.build({{"name", "Main Camera"},
-             {"tag", "MainCamera"},
-             {"position", {0, 0, -10}},
-             {"components", {{{"type", "Camera"}, {"orthographicSize", 5}}}}},
-            nullptr, "bench");
+    scene_with_camera(w);
     std::shared_ptr<BumpedPicture> bumped;
     std::shared_ptr<WebCamTexture> feed;
     if (mode != 0) {

@@ -27,15 +27,7 @@ TEST_F(RenderWorld, TheSoftwareFrameLooksLikeTheAcceleratedOne) {
     w->find("small")->transform().local_scale = {0.55f, 0.55f, 1};
     sprite("square", "sample/square", {2, -2, 0}, 2, {{"color", {0.3, 0.9, 0.5, 1}}});
     w->find("square")->transform().local_scale = {1.7f, 1.3f, 1};
-    GameObject* smoke = object({{"name", "smoke"},
-                                {"position", {1, 0, 0}},
-                                {"components",
-                                 {{{"type", "ParticleSystem"}, {"playOnAwake", false}, {"rateOverTime", 0},
-                                   {"startLifetime", {10, 10}}, {"startSpeed", {0.2, 0.6}}, {"startSize", {2, 4}},
-                                   {"startColor", {0.6, 0.62, 0.65, 0.3}}, {"endColor", {0.6, 0.62, 0.65, 0}},
-                                   {"startRotation", {10, 170}}, {"angularVelocity", {-40, 40}},
-                                   {"sortingOrder", 3}, {"seed", 5}}}}});
-    smoke->get<ParticleSystem>()->emit(12);
+    puffs("smoke", {1, 0, 0}, {0.6f, 0.62f, 0.65f, 0.3f}, 3, 5, 12, true);
     for (int i = 0; i < 30; ++i) w->step(kFrame);
     draw();
     const Picture soft = screen->frame;

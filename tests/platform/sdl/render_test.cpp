@@ -159,24 +159,9 @@ TEST_F(RenderWorld, SpritesDrawnFromKeptCopiesLookDrawnAfresh) {
     turned->transform().local_scale = {1.37f, 1.37f, 1};
     turned->set_local_euler({0, 0, 33});
     sprite("scaled", "sample/arrow", {-3, -2, 0}, 11)->transform().local_scale = {0.61f, 0.83f, 1};
-    GameObject* smoke = object({{"name", "smoke"},
-                                {"position", {1, -1, 0}},
-                                {"components",
-                                 {{{"type", "ParticleSystem"}, {"playOnAwake", false}, {"rateOverTime", 0},
-                                   {"startLifetime", {10, 10}}, {"startSpeed", {0.2, 0.6}}, {"startSize", {2, 4}},
-                                   {"startColor", {0.6, 0.62, 0.65, 0.3}}, {"endColor", {0.6, 0.62, 0.65, 0}},
-                                   {"startRotation", {10, 170}}, {"angularVelocity", {-40, 40}},
-                                   {"sortingOrder", 12}, {"seed", 5}}}}});
-    smoke->get<ParticleSystem>()->emit(8);
+    puffs("smoke", {1, -1, 0}, {0.6f, 0.62f, 0.65f, 0.3f}, 12, 5, 8, true);
     // Upright puffs too, which bake their tint the same way.
-    object({{"name", "steam"},
-            {"position", {-1, 1, 0}},
-            {"components",
-             {{{"type", "ParticleSystem"}, {"playOnAwake", false}, {"rateOverTime", 0}, {"startLifetime", {10, 10}},
-               {"startSpeed", {0.2, 0.6}}, {"startSize", {2, 4}}, {"startColor", {0.9, 0.9, 0.95, 0.4}},
-               {"endColor", {0.9, 0.9, 0.95, 0}}, {"sortingOrder", 13}, {"seed", 6}}}}})
-        ->get<ParticleSystem>()
-        ->emit(6);
+    puffs("steam", {-1, 1, 0}, {0.9f, 0.9f, 0.95f, 0.4f}, 13, 6, 6, false);
     Offscreen afresh(640, 360, SdlRendererOptions{.kept_copies = false});
     ASSERT_TRUE(afresh.renderer) << SDL_GetError();
     // Whole-pixel moves reuse the copies; fractions of a pixel and a turn make new ones.

@@ -11,6 +11,7 @@
 
 #include "platform/backend/sdl/sdl_renderer.h"
 #include "platform/image/picture.h"
+#include "platform/particles/particle_system.h"
 #include "platform/render/camera.h"
 #include "platform/res/resources.h"
 #include "platform/world.h"
@@ -122,6 +123,19 @@ struct RenderWorld : ::testing::Test {
     float ppu() const { return static_cast<float>(screen->frame.height ? screen->frame.height : 360) / 10.0f; }
 
     GameObject* object(const nlohmann::json& doc) { return w->build(doc, nullptr, "test"); }
+
+    // Big, soft, slow puffs that fade over ten seconds (smoke, steam), all emitted at once; spinning ones turn.
+    GameObject* puffs(const std::string& name, std::vector<float> pos, std::vector<float> colour, int order, int seed,
+                      int count, bool spinning) {
+        nlohmann::json ps = {{"type", "ParticleSystem"}, {"playOnAwake", false}, {"rateOverTime", 0},
+                             {"startLifetime", {10, 10}}, {"startSpeed", {0.2, 0.6}}, {"startSize", {2, 4}},
+                             {"startColor", colour},     {"endColor", {colour[0], colour[1], colour[2], 0}},
+                             {"sortingOrder", order},    {"seed", seed}};
+        if (spinning) ps.update({{"startRotation", {10, 170}}, {"angularVelocity", {-40, 40}}});
+        GameObject* o = object({{"name", name}, {"position", pos}, {"components", {ps}}});
+        o->get<ParticleSystem>()->emit(count);
+        return o;
+    }
 
     GameObject* sprite(const std::string& name, const std::string& path, std::vector<float> pos, int order = 0,
                        nlohmann::json extra = nlohmann::json::object()) {

@@ -761,38 +761,36 @@ SDL_Texture* SdlRenderer::picture_texture(const std::shared_ptr<const Picture>& 
     return tex;
 }
 
-void SdlRenderer::drop_tinted(SDL_Texture* sized) {
-    for (auto it = tinted_.begin(); it != tinted_.end();) {
-        if (std::get<0>(it->first) == sized) {
+namespace {
+
+// Lets go of every copy a cache made from `from` (the first part of its key), freeing its texture first.
+template <class Cache, class Release>
+void drop_made_from(Cache& cache, SDL_Texture* from, Release release) {
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (std::get<0>(it->first) == from) {
+            release(it->second);
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = tinted_.erase(it);
+            it = cache.erase(it);
         } else {
             ++it;
         }
     }
 }
 
+}  // namespace
+
+void SdlRenderer::drop_tinted(SDL_Texture* sized) {
+    drop_made_from(tinted_, sized, [](const SizedEntry&) {});
+}
+
 void SdlRenderer::drop(SDL_Texture* t) {
     opaque_.erase(t);
-    // Its sized copies go with it: a new texture may come at the same address.
-    for (auto it = sized_.begin(); it != sized_.end();) {
-        if (std::get<0>(it->first) == t) {
-            drop_tinted(it->second.texture);
-            opaque_.erase(it->second.texture);
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = sized_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = warped_.begin(); it != warped_.end();) {
-        if (std::get<0>(it->first) == t) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = warped_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    // Its copies go with it: a new texture may come at the same address.
+    drop_made_from(sized_, t, [this](const SizedEntry& e) {
+        drop_tinted(e.texture);
+        opaque_.erase(e.texture);
+    });
+    drop_made_from(warped_, t, [](const SizedEntry&) {});
     SDL_DestroyTexture(t);
 }
 
