@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "common.h"
-#include "desktop/avatar.h"
-#include "desktop/desktop_host.h"
+#include "desktop_host/avatar.h"
+#include "desktop_host/desktop_host.h"
 #include "platform/session.h"
 #include "platform/world.h"
 

@@ -1,5 +1,5 @@
 // The desktop's profile and score files: any bytes load (set aside when damaged) and the next save reads back.
-#include "desktop/local_profile.h"
+#include "desktop_host/local_profile.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "desktop/desktop_host.h"
+#include "desktop_host/desktop_host.h"
 #include "platform/backend/headless/scenario.h"
 #include "platform/camera/camera_service.h"
 #include "platform/files/data_folder.h"

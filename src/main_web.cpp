@@ -18,7 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "desktop/desktop_host.h"
+#include "desktop_host/desktop_host.h"
 #include "platform/backend/sdl/sdl_front_end.h"
 #include "platform/backend/headless/scenario.h"
 #include "platform/backend/headless/snapshot.h"

@@ -1,6 +1,6 @@
 #include "app/LevelAsyncLoading.h"
 
-#include "host/HostActivity.h"
+#include "host_facade/HostActivity.h"
 #include "platform/world.h"
 
 namespace fireline {

@@ -1,23 +1,23 @@
 #include "app/_initScript_globalVar.h"
 
-#include "host/LeaderBoard.h"
+#include "host_facade/LeaderBoard.h"
 
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
-#include "app/save_load_GlobalSettings.h"
+#include "settings/save_load_GlobalSettings.h"
 #include "app/start_init.h"
-#include "host/HostActivity.h"
+#include "host_facade/HostActivity.h"
 #include "platform/store/settings_store.h"
 #include "platform/world.h"
+#include "weapons/shared/trigger_core.h"
 
 namespace fireline {
 
 using namespace platform;
 
 Ref<_initScript_globalVar> _initScript_globalVar::instance;
-int _initScript_globalVar::ukupno_metaka = 0;
 
 void _initScript_globalVar::describe(Describe<_initScript_globalVar>& d) {
     d.field("SpriteDefLeader", &_initScript_globalVar::SpriteDefLeader);
@@ -34,6 +34,9 @@ void _initScript_globalVar::describe(Describe<_initScript_globalVar>& d) {
 }
 FIRELINE_COMPONENT(_initScript_globalVar)
 
+// The triggers sit floors below this object: they reach the shot's effects through their hook.
+static const bool kShotEffectsHooked = (trigger_core::set_shot_effects(&_initScript_globalVar::a_PucajnEfekti), true);
+
 void _initScript_globalVar::awake() {
     // One start-up object per run; a second one bows out and touches nothing.
     if (instance && instance.get() != this) {
@@ -42,6 +45,7 @@ void _initScript_globalVar::awake() {
         return;
     }
     instance = this;
+    world().service<SignInDisplaySlot>().display = this;
 }
 
 void _initScript_globalVar::on_enable() {
@@ -88,6 +92,23 @@ void _initScript_globalVar::GivePremissionToCameraFromAS(const std::string& itsB
     }
     world().store().set_int("FlashUkljucen", 1);
     world().store().save();
+}
+
+bool _initScript_globalVar::show_name(const std::string& name) {
+    if (!PlayerName) return false;
+    PlayerName->set_text(name);
+    return true;
+}
+
+bool _initScript_globalVar::show_avatar(const SpriteRef& picture) {
+    if (!ImageForLeaderboard) return false;
+    ImageForLeaderboard->set_sprite(picture);
+    return true;
+}
+
+void _initScript_globalVar::show_signed_out(const std::string& label) {
+    if (ImageForLeaderboard) ImageForLeaderboard->set_sprite(SpriteDefLeader);
+    if (PlayerName) PlayerName->set_text(label);
 }
 
 void _initScript_globalVar::GoToLeaderBoard(int i) { LeaderBoard::LeaderboardOpen(world(), i); }

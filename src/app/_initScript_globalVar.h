@@ -4,15 +4,16 @@
 
 #include <string>
 
+#include "host_facade/LeaderBoard.h"
 #include "platform/registry.h"
 #include "platform/ui/graphic.h"
+#include "state/game_state.h"
 
 namespace fireline {
 
-class _initScript_globalVar : public platform::Component {
+class _initScript_globalVar : public SignInDisplay, public state::_initScript_globalVar {
 public:
     static platform::Ref<_initScript_globalVar> instance;
-    static int ukupno_metaka;
 
     platform::SpriteRef SpriteDefLeader;
     platform::Ref<platform::Image> ImageForLeaderboard;
@@ -23,8 +24,8 @@ public:
     void awake() override;
     void on_enable() override;
 
-    // Once per shot, from every trigger. Throws what fails inside (a missing switch list or menu controller, a
-    // failing host call); the triggers catch and ignore it, so the count is always made first.
+    // Once per shot, from every trigger (their shot-effects hook, set at start-up). Throws what fails inside (a missing switch list or menu controller, a
+    // failing host call); the triggers catch it and log it once a world, so the count is always made first.
     static void a_PucajnEfekti(platform::World& w);
 
     // Host callback: "True" or "False", letter case ignored.
@@ -36,6 +37,11 @@ public:
     void LogOut();
 
     platform::Sequence Pocetna_podesavanja();
+
+    // The leaderboard facade shows the signed-in name and avatar here.
+    bool show_name(const std::string& name) override;
+    bool show_avatar(const platform::SpriteRef& picture) override;
+    void show_signed_out(const std::string& label) override;
 
 private:
     bool duplicate_ = false;

@@ -1,10 +1,10 @@
 #include "app/start_init.h"
 
 #include "app/_initScript_globalVar.h"
-#include "app/save_load_GlobalSettings.h"
-#include "host/HostActivity.h"
-#include "host/Ads.h"
-#include "host/LeaderBoard.h"
+#include "settings/save_load_GlobalSettings.h"
+#include "host_facade/HostActivity.h"
+#include "host_facade/Ads.h"
+#include "host_facade/LeaderBoard.h"
 #include "i18n/TextManager.h"
 #include "platform/render/camera.h"
 #include "platform/store/settings_store.h"
@@ -49,6 +49,9 @@ void start_init::describe(Describe<start_init>& d) {
     d.method("exitApp", &start_init::exitApp);
     d.method("Otvori_URL", &start_init::Otvori_URL);
     d.method("provereZaFlash", &start_init::provereZaFlash);
+    d.method("NoExitPanelAd", &start_init::NoExitPanelAd);
+    d.method("ShowCarousel", &start_init::ShowCarousel);
+    d.method("ShowFlashSwitch", &start_init::ShowFlashSwitch);
     d.method("AskForCameraPremission", &start_init::AskForCameraPremission);
 }
 FIRELINE_COMPONENT(start_init)
@@ -170,6 +173,34 @@ void start_init::playShort() {
 }
 void start_init::playLong() {
     if (AudioSource* src = source(); src && btn_Long) src->play_one_shot(btn_Long);
+}
+
+void start_init::NoExitPanelAd(const std::string&) {
+    if (!PanelEXIT) {
+        world().log().warning(Ads::kNoExitPanel);
+        return;
+    }
+    PanelEXIT->set_active(true);
+}
+
+void start_init::ShowCarousel() {
+    if (PanelMenu2) PanelMenu2->set_active(true);
+}
+
+void start_init::ShowFlashSwitch() {
+    FlashTurnedOn = world().store().get_int("FlashUkljucen", 0);
+    if (hasCameraPremission) {
+        if (FlashTurnedOn == 1) show_checks(true);
+        else if (FlashTurnedOn == 0) {
+            show_checks(false);
+            world().log().info("PREMISSION - TURNING FLASH OFF MI");
+        }
+        return;
+    }
+    show_checks(false);
+    FlashTurnedOn = 0;
+    world().store().set_int("FlashUkljucen", 0);
+    world().store().save();
 }
 
 void start_init::exitApp() {

@@ -39,6 +39,11 @@ public:
     void playShort();
     void playLong();
     void exitApp();
+    // The host has no exit ad: the game's own exit panel comes up (forwarded by the host facade).
+    void NoExitPanelAd(const std::string& what);
+    // From the gun view: the carousel panel up again, and the flashlight switch as stored (and allowed).
+    void ShowCarousel();
+    void ShowFlashSwitch();
     void Otvori_URL(const std::string& url);
 
     void show_checks(bool on);

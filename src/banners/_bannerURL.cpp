@@ -2,7 +2,7 @@
 
 #include "banners/_banner.h"
 #include "banners/banner_feed.h"
-#include "host/HostActivity.h"
+#include "host_facade/HostActivity.h"
 #include "platform/world.h"
 
 namespace fireline {

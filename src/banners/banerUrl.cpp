@@ -1,7 +1,7 @@
 #include "banners/banerUrl.h"
 
 #include "banners/BannerDownloader.h"
-#include "host/HostActivity.h"
+#include "host_facade/HostActivity.h"
 #include "platform/world.h"
 
 namespace fireline {

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/render/camera.h"
-#include "scene/main_init.h"
+#include "weapons/shared/weapon_state.h"
 #include "platform/world.h"
 
 namespace fireline {
@@ -122,7 +122,7 @@ void DeviceCamera::turnOFF() {
 void DeviceCamera::update() {
     // The gun view's studio wall steps aside while a camera picture plays: told when that changes.
     const bool playing = any_feed_playing(world());
-    if (playing != feeds_playing_) main_init::cameraFeedPlaying = feeds_playing_ = playing;
+    if (playing != feeds_playing_) state::main_init::cameraFeedPlaying = feeds_playing_ = playing;
     if (!frontCam || frontCam->error().empty() || failure_shown_) return;
     failure_shown_ = true;
     if (PlaneRenderer* r = plane()) r->set_enabled(false);

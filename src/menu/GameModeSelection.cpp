@@ -1,7 +1,7 @@
 #include "menu/GameModeSelection.h"
 
-#include "host/HostActivity.h"
-#include "menu/Panel_Main_Menu2.h"
+#include "host_facade/HostActivity.h"
+#include "host_facade/Ads.h"
 #include "i18n/TextManager.h"
 #include "platform/store/settings_store.h"
 #include "platform/world.h"
@@ -11,7 +11,6 @@ namespace fireline {
 using namespace platform;
 
 Ref<GameModeSelection> GameModeSelection::Instance;
-bool GameModeSelection::unlockWeapon = false;
 bool GameModeSelection::imaRewardVideo = false;
 AudioClipRef GameModeSelection::nextButtonAudio;
 
@@ -48,30 +47,7 @@ void GameModeSelection::PlayBackAudio() {
     src->play();
 }
 
-namespace {
-// The carousel only counts while it is up; a video finished behind the gun view unlocks nothing.
-Panel_Main_Menu2* active_carousel(World& w) {
-    Panel_Main_Menu2* found = nullptr;
-    w.each_object(
-        [&](GameObject& o) {
-            if (!found && o.active_in_hierarchy())
-                if (auto* c = o.get<Panel_Main_Menu2>(); c && c->enabled()) found = c;
-        },
-        false);
-    return found;
-}
-}  // namespace
-
-void GameModeSelection::IzAS_OdgledaoVideo(const std::string&) {
-    if (unlockWeapon) {
-        if (Panel_Main_Menu2* c = active_carousel(world())) c->Unlock();
-        world().log().info("IZ_AS_OdgledanVideo   pozvanUnlock");
-    } else {
-        world().log().info("IZ_AS_NijeeeeOdgledanVideo  Nije otkljucano oruzje");
-    }
-    unlockWeapon = false;
-    world().log().info("IZ_AS_OdgledanVideo");
-}
+void GameModeSelection::IzAS_OdgledaoVideo(const std::string&) { Ads::spend_unlock(world()); }
 
 void GameModeSelection::onIncomplete(const std::string&) { unlockWeapon = false; }
 

@@ -6,13 +6,13 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/registry.h"
+#include "state/game_state.h"
 
 namespace fireline {
 
-class GameModeSelection : public platform::Component {
+class GameModeSelection : public platform::Component, public state::GameModeSelection {
 public:
     static platform::Ref<GameModeSelection> Instance;
-    static bool unlockWeapon;
     static bool imaRewardVideo;
     static platform::AudioClipRef nextButtonAudio;
 

@@ -8,7 +8,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_draw.h"
 #include "platform/world.h"
-#include "scene/tool_button_rule.h"
+#include "controls/tool_button_rule.h"
 
 namespace fireline {
 

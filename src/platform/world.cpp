@@ -401,6 +401,18 @@ void World::each_object(const std::function<void(GameObject&)>& fn, bool include
         for (std::size_t i = 0; i < s->roots_.size(); ++i) walk(*s->roots_[i]);
 }
 
+GameObject* World::find_with(std::string_view class_name, bool include_inactive) const {
+    GameObject* found = nullptr;
+    each_object(
+        [&](GameObject& o) {
+            if (found) return;
+            Component* c = o.get(class_name);
+            if (c && (include_inactive || c->is_active_and_enabled())) found = &o;
+        },
+        include_inactive);
+    return found;
+}
+
 GameObject* World::create_object(const std::string& name, GameObject* parent) {
     auto o = std::make_unique<GameObject>(*this, name);
     o->id_ = next_id();

@@ -131,6 +131,9 @@ public:
     GameObject* find_path(std::string_view path) const;
     // Every object of every loaded scene, parents before children.
     void each_object(const std::function<void(GameObject&)>& fn, bool include_inactive = true) const;
+    // The first object, parents before children, with a live component of that registered class, enabled and on
+    // an active object unless `include_inactive`: how a lower floor of the game reaches a class above it by name.
+    GameObject* find_with(std::string_view class_name, bool include_inactive = false) const;
 
     GameObject* create_object(const std::string& name, GameObject* parent = nullptr);
     // Made from a template: named "<template>(Clone)"; awake/on_enable run for the whole tree before any start.

@@ -3,7 +3,7 @@
 #include "platform/render/camera.h"
 #include "platform/ui/graphic.h"
 #include "platform/world.h"
-#include "weapons/other/_drag.h"
+#include "weapons/touch/_drag.h"
 
 namespace fireline {
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "app/_initScript_globalVar.h"
+#include "state/game_state.h"
 #include "platform/input/collider.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/res/resources.h"
@@ -120,7 +120,7 @@ void first_use_guide::update() {
         guiding_ = false;
         return;
     }
-    if (_initScript_globalVar::ukupno_metaka > shots_at_start_) {
+    if (state::_initScript_globalVar::ukupno_metaka > shots_at_start_) {
         finish();
         return;
     }
@@ -148,7 +148,7 @@ void first_use_guide::begin(GameObject* gun) {
     steps_ = steps_for(*gun, *doc);
     if (steps_.empty()) return;
     guiding_ = true;
-    shots_at_start_ = _initScript_globalVar::ukupno_metaka;
+    shots_at_start_ = state::_initScript_globalVar::ukupno_metaka;
     pulse_ = 0;
 }
 

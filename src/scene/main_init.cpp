@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
-#include "app/save_load_GlobalSettings.h"
-#include "host/Ads.h"
-#include "host/HostActivity.h"
-#include "app/start_init.h"
+#include "settings/save_load_GlobalSettings.h"
+#include "host_facade/Ads.h"
+#include "host_facade/HostActivity.h"
 #include "effects/mirror.h"
-#include "menu/Panel_Main_Menu2.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/res/resources.h"
@@ -17,7 +15,7 @@
 #include "platform/world.h"
 #include "scene/btn_Zoom.h"
 #include "scene/studio_wall.h"
-#include "scene/main_init_bonus.h"
+#include "guns/main_init_bonus.h"
 
 namespace fireline {
 
@@ -26,7 +24,6 @@ using namespace platform;
 StringTable main_init::oruzja_podaci;
 StringTable main_init::oruzja_opis;
 std::vector<bool> main_init::checkKontrole_b;
-bool main_init::cameraFeedPlaying = false;
 int main_init::bonus = -1;
 
 void main_init::describe(Describe<main_init>& d) {
@@ -270,12 +267,13 @@ void main_init::btn_menu_back() {
     if (InitMenu) InitMenu->set_active(true);
     if (InitMain) InitMain->set_active(false);
     if (InitMenuMain) InitMenuMain->set_active(false);
-    if (was_bonus) back_to_carousel();
+    if (was_bonus) back_to_carousel(w);
 }
 
-void main_init::back_to_carousel() {
-    if (start_init::Instance && start_init::Instance->PanelMenu2) start_init::Instance->PanelMenu2->set_active(true);
-    if (Panel_Main_Menu2::Instance) Panel_Main_Menu2::Instance->sakri_Menu1();
+// The menu sits a floor above the gun view: its controller and carousel are reached by name.
+void main_init::back_to_carousel(World& w) {
+    if (GameObject* menu = w.find_with("start_init", true)) menu->send("ShowCarousel");
+    if (GameObject* carousel = w.find_with("Panel_Main_Menu2", true)) carousel->send("sakri_Menu1");
 }
 
 void main_init::update() {
@@ -290,28 +288,13 @@ void main_init::update() {
         return;
     }
     btn_menu_back();
-    back_to_carousel();
+    back_to_carousel(world());
 }
 
 void main_init::SarzerReklama() { Ads::ShowInterstitial_NoAdmob(world()); }
 
 void main_init::provereZaFlash() {
-    start_init* menu = start_init::Instance.get();
-    if (menu) {
-        menu->FlashTurnedOn = world().store().get_int("FlashUkljucen", 0);
-        if (start_init::hasCameraPremission) {
-            if (menu->FlashTurnedOn == 1) menu->show_checks(true);
-            else if (menu->FlashTurnedOn == 0) {
-                menu->show_checks(false);
-                world().log().info("PREMISSION - TURNING FLASH OFF MI");
-            }
-        } else {
-            menu->show_checks(false);
-            menu->FlashTurnedOn = 0;
-            world().store().set_int("FlashUkljucen", 0);
-            world().store().save();
-        }
-    }
+    if (GameObject* menu = world().find_with("start_init", true)) menu->send("ShowFlashSwitch");
     if (PanelSettings) {
         PanelSettings->set_active(true);
         PanelSettings->set_active(false);

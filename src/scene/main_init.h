@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/weapon_catalogue.h"
+#include "guns/weapon_catalogue.h"
 #include "platform/audio/audio_source.h"
 #include "platform/registry.h"
 #include "weapons/shared/weapon_state.h"
@@ -29,7 +29,6 @@ public:
     static StringTable oruzja_opis;
     static std::vector<bool> checkKontrole_b;
     // Set while the device camera's live picture fills the background plane; the studio wall then steps aside.
-    static bool cameraFeedPlaying;
     // The bonus gun chosen on the more-weapons page, -1 for none (the catalogue gun of "menu_pozicija").
     // Never stored; cleared when the gun view closes.
     static int bonus;
@@ -50,7 +49,7 @@ public:
     static void slowdown(platform::World& w, float& last_scale);
 
     // After leaving the gun view: the carousel again (on the page it was left on).
-    static void back_to_carousel();
+    static void back_to_carousel(platform::World& w);
 
 private:
     platform::SpriteRef studio_;  // the studio wall at the size last shown

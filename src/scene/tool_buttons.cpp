@@ -9,7 +9,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/world.h"
 #include "scene/main_init.h"
-#include "scene/tool_button_rule.h"
+#include "controls/tool_button_rule.h"
 
 namespace fireline {
 

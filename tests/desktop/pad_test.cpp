@@ -8,7 +8,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "desktop/desktop_host.h"
+#include "desktop_host/desktop_host.h"
 #include "menu/pad_focus.h"
 #include "platform/audio/sound_log.h"
 #include "platform/backend/sdl/sdl_front_end.h"
@@ -19,7 +19,7 @@
 #include "weapons/mg/mg_clip_script.h"
 #include "weapons/mg/mg_gizmo.h"
 #include "weapons/mg/mg_swipeHoriz.h"
-#include "weapons/other/kalasLock.h"
+#include "weapons/mg/kalasLock.h"
 #include "weapons/shared/mg_bulletsNo.h"
 
 namespace {

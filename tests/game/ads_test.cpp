@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "../fixtures/host/host_world.h"
-#include "host/Ads.h"
+#include "host_facade/Ads.h"
 #include "menu/GameModeSelection.h"
 #include "menu/Panel_Main_Menu2.h"
 #include "platform/session.h"

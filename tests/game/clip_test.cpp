@@ -9,7 +9,7 @@
 #include "weapons/mg/mg_gizmo.h"
 #include "weapons/mg/mg_mguntrigger.h"
 #include "weapons/mg/mg_shakeRotate.h"
-#include "weapons/other/reload_script.h"
+#include "weapons/shared/reload_script.h"
 #include "weapons/shared/mg_bulletsNo.h"
 
 namespace {

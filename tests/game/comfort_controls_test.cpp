@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "desktop/local_profile.h"
+#include "desktop_host/local_profile.h"
 #include "platform/files/data_folder.h"
 #include "platform/log/log.h"
 

@@ -5,7 +5,7 @@
 
 #include "../fixtures/weapons/mech2/stage.h"
 #include "scene/btn_Zoom.h"
-#include "weapons/other/_drag.h"
+#include "weapons/touch/_drag.h"
 
 namespace {
 

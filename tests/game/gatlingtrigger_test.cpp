@@ -10,8 +10,8 @@
 #include "weapons/mg/mg_gatlingtrigger.h"
 #include "weapons/mg/mg_gizmo.h"
 #include "weapons/mg/mg_swipeHoriz.h"
-#include "weapons/other/kalasLock.h"
-#include "weapons/other/reload_script.h"
+#include "weapons/mg/kalasLock.h"
+#include "weapons/shared/reload_script.h"
 #include "weapons/shared/mg_bulletsNo.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <map>
 #include <unistd.h>
 
-#include "app/save_load_GlobalSettings.h"
-#include "app/weapon_catalogue.h"
+#include "settings/save_load_GlobalSettings.h"
+#include "guns/weapon_catalogue.h"
 #include "menu/Panel_Main_Menu2.h"
 #include "platform/audio/audio_source.h"
 #include "platform/particles/particle_system.h"

@@ -4,7 +4,7 @@
 
 #include "../fixtures/weapons/mech2/stage.h"
 #include "platform/anim/animation.h"
-#include "weapons/other/gunstock.h"
+#include "weapons/shared/gunstock.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "../fixtures/weapons/mech2/stage.h"
 #include "platform/anim/animator.h"
 #include "weapons/mg/mg_swipeHoriz.h"
-#include "weapons/other/kalasLock.h"
+#include "weapons/mg/kalasLock.h"
 
 namespace {
 

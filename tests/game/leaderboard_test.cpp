@@ -7,7 +7,7 @@
 #include <map>
 
 #include "../fixtures/host/host_world.h"
-#include "host/LeaderBoard.h"
+#include "host_facade/LeaderBoard.h"
 #include "i18n/TextManager.h"
 #include "platform/files/data_folder.h"
 #include "platform/image/picture.h"

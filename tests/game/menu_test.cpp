@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "app/_initScript_globalVar.h"
-#include "app/save_load_GlobalSettings.h"
+#include "settings/save_load_GlobalSettings.h"
 #include "app/start_init.h"
 #include "menu/GameModeSelection.h"
 #include "menu/Panel_Main_Menu2.h"
@@ -19,9 +19,9 @@
 #include "platform/session.h"
 #include "platform/store/settings_store.h"
 #include "platform/world.h"
-#include "weapons/other/_ResizeSprite.h"
-#include "weapons/other/_rotate.h"
-#include "weapons/other/_swipe.h"
+#include "weapons/touch/_ResizeSprite.h"
+#include "weapons/touch/_rotate.h"
+#include "weapons/touch/_swipe.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "weapons/mg/mg_gizmo.h"
 #include "weapons/mg/mg_mguntrigger.h"
 #include "weapons/mg/mg_swipeHoriz.h"
-#include "weapons/other/_drag.h"
-#include "weapons/other/kalasLock.h"
-#include "weapons/other/reload_script.h"
+#include "weapons/touch/_drag.h"
+#include "weapons/mg/kalasLock.h"
+#include "weapons/shared/reload_script.h"
 #include "weapons/shared/mg_bulletsNo.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "../fixtures/weapons/mech2/stage.h"
 #include "platform/anim/animation.h"
 #include "weapons/mg/mg_clip_script.h"
-#include "weapons/other/lock_script.h"
-#include "weapons/other/reload_script.h"
+#include "weapons/rifle/lock_script.h"
+#include "weapons/shared/reload_script.h"
 #include "weapons/shared/mg_bulletsNo.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "platform/audio/audio_source.h"
 #include "platform/res/resources.h"
 #include "platform/ui/graphic.h"
-#include "weapons/other/CaureRif.h"
-#include "weapons/other/trigger_script.h"
+#include "weapons/shared/CaureRif.h"
+#include "weapons/rifle/trigger_script.h"
 #include "weapons/shared/weapon_state.h"
 
 namespace {

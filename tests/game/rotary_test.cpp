@@ -11,12 +11,12 @@
 #include "platform/registry.h"
 #include "platform/ui/graphic.h"
 #include "scene/main_init.h"
-#include "weapons/other/_drag.h"
-#include "weapons/other/cev.h"
-#include "weapons/other/clip_script_vul.h"
-#include "weapons/other/lock_script_vul.h"
-#include "weapons/other/trigger_script_vul.h"
-#include "weapons/other/vulcan_cyl.h"
+#include "weapons/touch/_drag.h"
+#include "weapons/rotary/cev.h"
+#include "weapons/rotary/clip_script_vul.h"
+#include "weapons/rotary/lock_script_vul.h"
+#include "weapons/rotary/trigger_script_vul.h"
+#include "weapons/rotary/vulcan_cyl.h"
 #include "weapons/shared/bullets_vul.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "app/save_load_GlobalSettings.h"
-#include "app/weapon_catalogue.h"
+#include "settings/save_load_GlobalSettings.h"
+#include "guns/weapon_catalogue.h"
 #include "platform/store/settings_store.h"
 #include "platform/world.h"
 #include "scene/main_init.h"

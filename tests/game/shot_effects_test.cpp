@@ -9,7 +9,7 @@
 
 #include "../fixtures/weapons/mech1/stage.h"
 #include "app/_initScript_globalVar.h"
-#include "app/save_load_GlobalSettings.h"
+#include "settings/save_load_GlobalSettings.h"
 #include "app/start_init.h"
 #include "platform/store/settings_store.h"
 #include "weapons/mg/mg_clip_script.h"
@@ -17,7 +17,7 @@
 #include "weapons/mg/mg_gizmo.h"
 #include "weapons/mg/mg_mguntrigger.h"
 #include "weapons/mg/mg_swipeHoriz.h"
-#include "weapons/other/kalasLock.h"
+#include "weapons/mg/kalasLock.h"
 #include "weapons/shared/mg_bulletsNo.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "effects/mirror.h"
 #include "weapons/mg/mg_shakeRotate.h"
 #include "weapons/mg/mg_swipeHoriz.h"
-#include "weapons/other/kalasLock.h"
+#include "weapons/mg/kalasLock.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "weapons/mg/mg_clip_script.h"
 
-#include "host/Ads.h"
-#include "host/HostActivity.h"
+#include "host_facade/Ads.h"
+#include "host_facade/HostActivity.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/world.h"
 #include "weapons/shared/mg_bulletsNo.h"

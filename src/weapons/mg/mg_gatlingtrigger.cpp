@@ -4,8 +4,8 @@
 #include "weapons/shared/trigger_core.h"
 #include <string>
 
-#include "host/Ads.h"
-#include "host/HostActivity.h"
+#include "host_facade/Ads.h"
+#include "host_facade/HostActivity.h"
 #include "platform/anim/animator.h"
 #include "platform/particles/particle_system.h"
 #include "platform/render/sprite_renderer.h"

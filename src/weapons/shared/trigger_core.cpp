@@ -1,7 +1,9 @@
 #include "weapons/shared/trigger_core.h"
 
-#include "app/_initScript_globalVar.h"
-#include "scene/tool_button_rule.h"
+#include <exception>
+#include <set>
+
+#include "controls/tool_button_rule.h"
 #include "weapons/shared/part_helpers.h"
 
 namespace fireline::trigger_core {
@@ -21,10 +23,26 @@ void flash_at(GameObject& trigger, const char* child) {
     parts::play_particles(holder ? holder->child(child) : nullptr);
 }
 
+namespace {
+ShotEffects g_shot_effects = nullptr;
+struct ShotEffectFailures {
+    std::set<std::string> seen;
+};
+void failed(World& w, const std::string& what) {
+    if (w.service<ShotEffectFailures>().seen.insert(what).second) w.log().warning("shot effects: " + what);
+}
+}  // namespace
+
+void set_shot_effects(ShotEffects effects) { g_shot_effects = effects; }
+
 void shot_effects(World& w) {
+    if (!g_shot_effects) return;
     try {
-        _initScript_globalVar::a_PucajnEfekti(w);
+        g_shot_effects(w);
+    } catch (const std::exception& e) {
+        failed(w, e.what());
     } catch (...) {
+        failed(w, "unknown exception");
     }
 }
 

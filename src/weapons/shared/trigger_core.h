@@ -70,8 +70,11 @@ void guarded(bool& opalio_cekaj, Shot&& shot) {
 // The muzzle flash (or the barrel smoke): a particle child of the trigger's parent.
 void flash_at(platform::GameObject& trigger, const char* child = "eff_pucaj");
 
-// Lifetime count, vibration, flashlight. The phone's effects never stop a shot.
+// Lifetime count, vibration, flashlight: whatever the start-up object set as the hook, which sits floors above
+// the triggers. The phone's effects never stop a shot; each kind of failure is logged once a world.
 void shot_effects(platform::World& w);
+using ShotEffects = void (*)(platform::World&);
+void set_shot_effects(ShotEffects effects);
 
 // The recoil on "MasterParent": from the clip's start at `speed`, played or cross-faded.
 void kick(platform::Animation* bta, const char* clip, float speed, bool cross_fade);

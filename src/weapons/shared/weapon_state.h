@@ -119,9 +119,10 @@ struct _swipe {
     static inline float length = 0;
 };
 
-// Fields of the gun view that weapon parts read.
+// Fields of the gun view that weapon parts and the camera background read.
 struct main_init {
     static inline bool _unlimitAmmo = false;  // the counters ignore decrements while set
+    static inline bool cameraFeedPlaying = false;  // set by the camera background: no studio wall behind a feed
 };
 struct btn_Zoom {
     static inline int zoom_ratio = 0;

@@ -13,6 +13,27 @@ Recorder* add_recorder(GameObject* o, const std::string& label) {
     return static_cast<Recorder*>(o->add(std::move(r)));
 }
 
+// A lower floor of the game reaches a class above it by its registered name: the first live one in tree order,
+// enabled and active unless inactive ones are asked for too.
+TEST(Lifecycle, FindWithNamesTheFirstObjectHoldingALiveComponentOfAClass) {
+    World w;
+    w.create_scene("test");
+    GameObject* off = w.create_object("off");
+    add_recorder(off, "off");
+    off->set_active(false);
+    GameObject* disabled = w.create_object("disabled");
+    add_recorder(disabled, "disabled")->set_enabled(false);
+    GameObject* on = w.create_object("on");
+    add_recorder(on, "on");
+    w.step(kFrame);
+    EXPECT_EQ(w.find_with("Recorder"), on);
+    EXPECT_EQ(w.find_with("Recorder", true), off);
+    EXPECT_EQ(w.find_with("NoSuchClass", true), nullptr);
+    w.destroy(on);
+    w.step(kFrame);
+    EXPECT_EQ(w.find_with("Recorder"), nullptr) << "a destroyed component is not found";
+}
+
 TEST(Lifecycle, CallsEachHookInOrderOverFrames) {
     World w;
     w.create_scene("test");

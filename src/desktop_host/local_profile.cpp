@@ -1,0 +1,262 @@
+#include "desktop_host/local_profile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <pwd.h>
+#include <unistd.h>
+
+#include "platform/files/data_folder.h"
+#include "platform/log/log.h"
+
+namespace fireline {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFolder = "desktop";
+constexpr const char* kProfile = "desktop/profile.json";
+constexpr const char* kScores = "desktop/scores.json";
+constexpr const char* kAnalytics = "desktop/analytics.log";
+constexpr const char* kControls = "desktop/controls.json";
+constexpr std::uintmax_t kAnalyticsCap = 256 * 1024;  // then the log starts afresh beside one old copy
+
+// The file's object, or nullopt when there is none. A file that is not one is kept aside under another name so
+// the next save cannot overwrite what the player might still want back.
+std::optional<json> read_object(platform::DataFolder& data, platform::Log& log, const std::string& rel) {
+    auto text = data.read_text(rel);
+    if (!text) return std::nullopt;
+    json doc = json::parse(*text, nullptr, false);
+    if (doc.is_object()) return doc;
+    const std::string aside = rel + ".damaged";
+    if (auto bytes = data.read(rel); bytes && data.write(aside, *bytes)) data.remove(rel);
+    log.warning("desktop: " + rel + " is damaged; set aside as " + aside + ", starting afresh");
+    return std::nullopt;
+}
+
+bool write_object(platform::DataFolder* data, platform::Log& log, const std::string& rel, const json& doc) {
+    if (!data) return true;
+    if (!data->make_dir(kFolder) || !data->write_text(rel, doc.dump(1) + "\n")) {
+        log.error("desktop: could not write " + rel + ": " + data->last_error());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The next code point of s from i (moving i past it), or -1 for bytes that are not well-formed UTF-8: overlong
+// forms, surrogates and values past U+10FFFF are not.
+long next_code_point(const std::string& s, std::size_t& i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char b0 = byte(i);
+    int len = 0;
+    long cp = 0;
+    if (b0 < 0x80) return (++i, b0);
+    if (b0 >= 0xc2 && b0 <= 0xdf) len = 2, cp = b0 & 0x1f;
+    else if (b0 >= 0xe0 && b0 <= 0xef) len = 3, cp = b0 & 0x0f;
+    else if (b0 >= 0xf0 && b0 <= 0xf4) len = 4, cp = b0 & 0x07;
+    else return -1;
+    if (i + static_cast<std::size_t>(len) > s.size()) return -1;
+    for (int k = 1; k < len; ++k) {
+        const unsigned char b = byte(i + static_cast<std::size_t>(k));
+        if ((b & 0xc0) != 0x80) return -1;
+        cp = (cp << 6) | (b & 0x3f);
+    }
+    static constexpr long smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < smallest[len] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return -1;
+    i += static_cast<std::size_t>(len);
+    return cp;
+}
+
+std::nullopt_t refuse(std::string* why, std::string reason) {
+    if (why) *why = std::move(reason);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string quoted_name(const std::string& raw) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out = "'";
+    for (std::size_t i = 0; i < raw.size();) {
+        const std::size_t at = i;
+        const long cp = next_code_point(raw, i);
+        if (cp < 0) i = at + 1;
+        if (cp >= 0x20 && !(cp >= 0x7f && cp < 0xa0)) {
+            out.append(raw, at, i - at);
+            continue;
+        }
+        for (std::size_t k = at; k < i; ++k) {
+            const auto b = static_cast<unsigned char>(raw[k]);
+            out += {'\\', 'x', hex[b >> 4], hex[b & 15]};
+        }
+    }
+    return out + "'";
+}
+
+std::optional<std::string> clean_profile_name(const std::string& raw, std::string* why) {
+    const auto first = raw.find_first_not_of(" \t");
+    if (first == std::string::npos) return refuse(why, "the name is empty");
+    const std::string name = raw.substr(first, raw.find_last_not_of(" \t") - first + 1);
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < name.size(); ++chars) {
+        const long cp = next_code_point(name, i);
+        if (cp < 0) return refuse(why, "the name is not valid UTF-8 text");
+        if (cp < 0x20 || (cp >= 0x7f && cp < 0xa0)) return refuse(why, "the name holds a control character");
+    }
+    if (chars > 24) return refuse(why, "the name is longer than 24 characters");
+    return name;
+}
+
+std::string account_name() {
+    if (const char* u = std::getenv("USER"))
+        if (auto n = clean_profile_name(u)) return *n;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name)
+        if (auto n = clean_profile_name(pw->pw_name)) return *n;
+    return "Player";
+}
+
+// ---------------------------------------------------------------- profile
+
+LocalProfile::LocalProfile(platform::DataFolder* data, platform::Log& log) : data_(data), log_(log) {
+    name = account_name();
+    if (!data_) return;
+    auto doc = read_object(*data_, log_, kProfile);
+    if (!doc) return;
+    if (auto it = doc->find("name"); it != doc->end() && it->is_string()) {
+        if (auto n = clean_profile_name(it->get<std::string>())) name = *n;
+        else log_.warning("desktop: the profile name in " + std::string(kProfile) + " is not usable; using " + name);
+    }
+    if (auto it = doc->find("signedIn"); it != doc->end() && it->is_boolean()) signed_in = it->get<bool>();
+    if (auto it = doc->find("camera"); it != doc->end() && it->is_boolean()) camera = it->get<bool>();
+    if (auto it = doc->find("guidedGuns"); it != doc->end()) {
+        bool odd = !it->is_object();
+        if (!odd)
+            for (auto& [who, guns] : it->items()) {
+                if (!guns.is_array()) {
+                    odd = true;
+                    continue;
+                }
+                for (const json& g : guns)
+                    if (g.is_string()) guided[who].insert(g.get<std::string>());
+                    else odd = true;
+            }
+        if (odd) log_.warning("desktop: part of \"guidedGuns\" in " + std::string(kProfile) + " is not a list of gun names; kept what was readable");
+    }
+}
+
+bool LocalProfile::save() {
+    json doc = {{"name", name}, {"signedIn", signed_in}};
+    if (camera) doc["camera"] = *camera;
+    if (!guided.empty()) {
+        json g = json::object();
+        for (auto& [who, guns] : guided) g[who] = std::vector<std::string>(guns.begin(), guns.end());
+        doc["guidedGuns"] = g;
+    }
+    return write_object(data_, log_, kProfile, doc);
+}
+
+// ---------------------------------------------------------------- board
+
+LocalBoard::LocalBoard(platform::DataFolder* data, platform::Log& log) : data_(data), log_(log), boards_(json::object()) {
+    if (!data_) return;
+    if (auto doc = read_object(*data_, log_, kScores)) {
+        if (auto it = doc->find("boards"); it != doc->end() && it->is_object()) boards_ = *it;
+        else log_.warning("desktop: " + std::string(kScores) + " has no boards; starting afresh");
+    }
+}
+
+bool LocalBoard::submit(int board, const std::string& name, long long score) {
+    json& b = boards_[std::to_string(board)];
+    if (!b.is_object()) b = json::object();
+    auto it = b.find(name);
+    if (it != b.end() && it->is_number_integer() && it->get<long long>() >= score) return false;
+    b[name] = score;
+    save();
+    return true;
+}
+
+std::vector<BoardRow> LocalBoard::rows(int board) const {
+    std::vector<BoardRow> out;
+    auto b = boards_.find(std::to_string(board));
+    if (b == boards_.end() || !b->is_object()) return out;
+    for (auto it = b->begin(); it != b->end(); ++it)
+        if (it->is_number_integer()) out.push_back({it.key(), it->get<long long>()});
+    std::sort(out.begin(), out.end(), [](const BoardRow& a, const BoardRow& b) {
+        return a.score != b.score ? a.score > b.score : a.name < b.name;
+    });
+    return out;
+}
+
+bool LocalBoard::save() { return write_object(data_, log_, kScores, {{"boards", boards_}}); }
+
+// ---------------------------------------------------------------- analytics
+
+void append_analytics(platform::DataFolder* data, platform::Log& log, const std::string& when,
+                      const std::string& event) {
+    if (!data) return;
+    std::string line = event;
+    for (char& ch : line)
+        if (static_cast<unsigned char>(ch) < 0x20) ch = ' ';
+    if (!data->make_dir(kFolder)) {
+        log.error("desktop: no folder for the analytics log: " + data->last_error());
+        return;
+    }
+    const auto file = data->resolve(kAnalytics);
+    if (!file) return;
+    std::error_code ec;
+    if (fs::exists(*file, ec) && fs::file_size(*file, ec) > kAnalyticsCap) {
+        if (auto old = data->resolve("desktop/analytics.old.log")) fs::rename(*file, *old, ec);
+    }
+    std::ofstream out(*file, std::ios::app);
+    out << when << '\t' << line << '\n';
+    if (!out) log.error("desktop: could not write the analytics log " + file->string());
+}
+
+namespace {
+
+// The whole of [b, e) as a number from 0 up.
+template <class T>
+std::optional<T> whole(const char* b, const char* e) {
+    T n{};
+    auto r = std::from_chars(b, e, n);
+    if (b == e || r.ec != std::errc() || r.ptr != e || n < 0) return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
+std::optional<ScoreSubmission> parse_score(const std::string& text) {
+    const auto cut = text.rfind('_');
+    if (cut == std::string::npos) return std::nullopt;
+    const char* b = text.data();
+    auto score = whole<long long>(b, b + cut);
+    auto board = whole<int>(b + cut + 1, b + text.size());
+    if (!score || !board) return std::nullopt;
+    return ScoreSubmission{*score, *board};
+}
+
+std::optional<int> parse_board(const std::string& text) { return whole<int>(text.data(), text.data() + text.size()); }
+
+// ---------------------------------------------------------------- comfort options
+
+LocalControls::LocalControls(platform::DataFolder* data, platform::Log& log) : data_(data), log_(log) {
+    if (!data_) return;
+    auto doc = read_object(*data_, log_, kControls);
+    if (!doc) return;
+    if (auto it = doc->find("fireToggle"); it != doc->end() && it->is_boolean()) fire_toggle = it->get<bool>();
+    if (auto it = doc->find("columnLeft"); it != doc->end() && it->is_boolean()) column_left = it->get<bool>();
+}
+
+bool LocalControls::save() {
+    return write_object(data_, log_, kControls, {{"fireToggle", fire_toggle}, {"columnLeft", column_left}});
+}
+
+}  // namespace fireline
