@@ -143,10 +143,6 @@ void DeviceCamera::on_disable() {
 
 void DeviceCamera::on_destroy() { stop_every_feed(); }
 
-bool DeviceCamera::feed_playing() const {
-    return std::any_of(feeds_.begin(), feeds_.end(), [](const auto& f) { return f->isPlaying(); });
-}
-
 bool DeviceCamera::any_feed_playing(World& w) { return w.service<CameraService>().any_playing(); }
 
 }  // namespace fireline

@@ -33,8 +33,6 @@ public:
     void _determineFrontRearDeviceNames();
     void _correctlySetPlaneSoThatItShowsACorrectSquareImage(float incomingWidth, float incomingHeight);
 
-    // True while a feed this plane started plays.
-    bool feed_playing() const;
     // The quiet backdrop and the like ask this: a camera feed plays anywhere in the world.
     static bool any_feed_playing(platform::World& w);
 

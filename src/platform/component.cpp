@@ -49,7 +49,6 @@ void Component::invoke_repeating(std::function<void()> fn, double delay, double 
 void Component::invoke_repeating(std::string_view method, double delay, double rate) {
     invoke_repeating([this, m = std::string(method)] { call(m); }, delay, rate);
 }
-void Component::cancel_invoke() { world().cancel_invokes_of(this); }
 bool Component::is_invoking() const { return object_->world().has_invokes(this); }
 
 bool Component::call(std::string_view method, const Arg& arg) {

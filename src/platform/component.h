@@ -61,7 +61,6 @@ public:
     void invoke(std::string_view method, double delay);
     void invoke_repeating(std::function<void()> fn, double delay, double rate);
     void invoke_repeating(std::string_view method, double delay, double rate);
-    void cancel_invoke();
     bool is_invoking() const;
 
     // Calls a registered method of this component by name; false when it has none of that name.

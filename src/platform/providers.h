@@ -24,7 +24,6 @@ public:
     // The machine's local time, unless a fixed start was set: then that start plus the real time since.
     LocalDateTime now(double realtime) const;
     void set(const LocalDateTime& start, double realtime_at_start);
-    void use_system() { fixed_.reset(); }
 
 private:
     std::optional<LocalDateTime> fixed_;

@@ -171,7 +171,6 @@ public:
     // Sequences and delayed calls of components (Component starts them).
     void stop_sequence(SequenceHandle h) { scheduler_.stop(h); }
     void stop_sequences_of(Component* owner) { scheduler_.stop_all_of(owner); }
-    bool sequence_running(std::uint64_t id) const { return scheduler_.running(id); }
     std::size_t sequence_count() const { return scheduler_.count(); }
     void add_invoke(Component* owner, std::function<void()> fn, double delay, double rate);
     void cancel_invokes_of(Component* owner) { scheduler_.cancel_invokes_of(owner); }

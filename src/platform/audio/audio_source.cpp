@@ -99,11 +99,6 @@ void AudioSource::set_pitch(float p) {
     apply();
 }
 
-void AudioSource::set_mute(bool m) {
-    mute = m;
-    apply();
-}
-
 void AudioSource::apply() {
     AudioDevice& dev = world().audio();
     if (main_) dev.set(main_, voice_volume(1), voice_pitch());

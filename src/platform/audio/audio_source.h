@@ -43,7 +43,6 @@ public:
 
     void set_volume(float v);
     void set_pitch(float p);
-    void set_mute(bool m);
 
     VoiceId main_voice() const { return main_; }
     const std::vector<OneShot>& one_shots() const { return one_shots_; }

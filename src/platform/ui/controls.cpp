@@ -260,11 +260,6 @@ float Slider::normalized_value() const {
     return std::clamp((value - minValue) / range, 0.0f, 1.0f);
 }
 
-void Slider::set_normalized_value(float n) {
-    if (!std::isfinite(n)) n = 0;
-    set_value(minValue + std::clamp(n, 0.0f, 1.0f) * (maxValue - minValue));
-}
-
 void Slider::set_range(float min, float max) {
     if (!std::isfinite(min) || !std::isfinite(max)) {
         world().log().error(object().path() + ": Slider range must be two numbers; keeping the old one");

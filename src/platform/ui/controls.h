@@ -128,7 +128,6 @@ public:
     void set_value(float v) { set(v, true); }
     void set_value_without_notify(float v) { set(v, false); }
     float normalized_value() const;
-    void set_normalized_value(float n);
     // New limits; the value is clamped into them and fires if that moved it.
     void set_range(float min, float max);
     // The value under a screen point, along the slider's own rect; false when the rect is degenerate.

@@ -54,8 +54,6 @@ public:
     void snapshot(nlohmann::json& out) const override;
 
     void set_anchors(Vec2 min, Vec2 max) { anchorMin = min, anchorMax = max; }
-    void set_anchor_min(Vec2 v) { anchorMin = v; }
-    void set_anchor_max(Vec2 v) { anchorMax = v; }
     void set_pivot(Vec2 v) { pivot = v; }
     void set_anchored_position(Vec2 v) { anchoredPosition = v; }
     void set_size_delta(Vec2 v) { sizeDelta = v; }

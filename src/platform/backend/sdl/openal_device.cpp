@@ -60,14 +60,13 @@ std::filesystem::path write_openal_config(const std::filesystem::path& where) {
 }
 
 std::unique_ptr<OpenAlDevice> OpenAlDevice::open_default(const OpenAlOptions& options, std::string* error) {
-    const std::filesystem::path conf = write_openal_config(options.config_dir);
+    write_openal_config(options.config_dir);
     ALCdevice* d = alcOpenDevice(nullptr);
     if (!d) {
         set_error(error, "no sound output could be opened");
         return nullptr;
     }
     std::unique_ptr<OpenAlDevice> a(new OpenAlDevice());
-    a->config_file_ = conf;
     if (!a->init(d, false, 0, LoopbackFormat::float32, options.sources, error)) return nullptr;
     return a;
 }

@@ -60,8 +60,6 @@ public:
     std::size_t pool_size() const { return slots_.size(); }
     std::size_t voice_count() const;
     std::size_t buffer_count() const { return buffers_.size(); }
-    // The settings file handed to OpenAL Soft through ALSOFT_CONF (empty when the player set their own).
-    const std::filesystem::path& config_file() const { return config_file_; }
 
 private:
     struct Slot {
@@ -97,7 +95,6 @@ private:
     VoiceId next_voice_ = 0;
     std::uint64_t started_ = 0;
     bool paused_ = false;
-    std::filesystem::path config_file_;
     void* render_fn_ = nullptr;
 };
 
