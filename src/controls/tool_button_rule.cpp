@@ -86,16 +86,13 @@ ToolButtonInput extra_fingers_on(const Input& in, const RectTransform& button) {
     return r;
 }
 
-bool finger_held(World& w) {
-    const Input& in = w.input();
-    const bool other_finger = std::any_of(in.touches().begin(), in.touches().end(), [](const Touch& t) {
-        return t.id != 0 && t.phase != TouchPhase::ended && t.phase != TouchPhase::cancelled;
-    });
-    if (in.pointer_held() || other_finger) return true;
-    for (int b = 1; b <= 9; ++b)
-        if (tool_button_input(w, b).held) return true;
-    return false;
+bool trigger_held(World& w, const GameObject& trigger) {
+    if (tool_button_input(w, 1).held) return true;
+    if (tool_button_state(w).fire_button_touched == w.time().frame) return true;
+    return w.input().pointer_held() && w.pointer_pressed_object() == &trigger;
 }
+
+void fire_button_touched(World& w) { tool_button_state(w).fire_button_touched = w.time().frame; }
 
 bool gun_view_has_pad(World& w) {
     ToolButtonState& st = tool_button_state(w);

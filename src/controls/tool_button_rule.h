@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace platform {
+class GameObject;
 class Input;
 class RectTransform;
 class World;
@@ -36,6 +37,7 @@ struct ToolButtonState {
     bool was_latched = false;
     std::uint64_t frame = ~std::uint64_t{0};
     bool has_pad = false;  // gun_view_has_pad, worked out once a frame
+    std::uint64_t fire_button_touched = ~std::uint64_t{0};  // the frame a pointer or finger held the fire button
     std::uint64_t pad_frame = ~std::uint64_t{0};
 };
 ToolButtonState& tool_button_state(platform::World& w);
@@ -48,8 +50,10 @@ ToolButtonInput tool_button_input(platform::World& w, int button);
 // This frame's presses, holds and releases of a tool button by fingers other than the first: on a touch screen
 // one thumb rests on the fire button while the other works the gun, as a held key does on a keyboard.
 ToolButtonInput extra_fingers_on(const platform::Input& in, const platform::RectTransform& button);
-// A finger is down for the triggers: the pointer, or a control holding a tool button.
-bool finger_held(platform::World& w);
+// Who holds a trigger: the pointer that went down on the trigger itself, a pointer or finger on the fire button
+// (which it notes with fire_button_touched), or a control of the fire button. Never another button's key.
+bool trigger_held(platform::World& w, const platform::GameObject& trigger);
+void fire_button_touched(platform::World& w);
 // The gun view is up with nothing over it: a controller works the tool buttons, not a menu.
 bool gun_view_has_pad(platform::World& w);
 

@@ -81,6 +81,8 @@ public:
     AudioDevice& audio() { return *audio_; }
     void set_audio(std::unique_ptr<AudioDevice> a);
     Input& input() { return input_; }
+    // The world object the pointer went down on, while it stays down (touch 0: the primary pointer).
+    GameObject* pointer_pressed_object() const { return pressed_object_.get(); }
     void set_renderer(Renderer* r) { renderer_ = r; }
     const WorldConfig& config() const { return config_; }
     // Addresses the game asked the system browser to open (the front end opens them for real). Every open goes

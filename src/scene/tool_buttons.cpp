@@ -31,7 +31,7 @@ void _toolScript_ButtonsReflection::OnPointerDown() {
     main_init::slowdown(world(), lastScale);
     if (!button) return;
     // The fire button never sends a press: the trigger just feels a finger resting on it.
-    if (is_fire_button()) button->send("OnMouseOver");
+    if (is_fire_button()) hold_trigger();
     else button->send("OnMouseDown", {}, false);
 }
 
@@ -39,7 +39,13 @@ void _toolScript_ButtonsReflection::update() {
     keys();
     if (!isInside || !world().input().pointer_held()) return;
     main_init::slowdown(world(), lastScale);
-    if (button && is_fire_button()) button->send("OnMouseOver");
+    if (button && is_fire_button()) hold_trigger();
+}
+
+// The trigger counts this button's finger as its own for this frame: the one hold it takes from elsewhere.
+void _toolScript_ButtonsReflection::hold_trigger() {
+    fire_button_touched(world());
+    button->send("OnMouseOver");
 }
 
 void _toolScript_ButtonsReflection::keys() {
@@ -54,7 +60,7 @@ void _toolScript_ButtonsReflection::keys() {
     if (in.pressed) OnPointerDown();
     else if (in.held && is_fire_button() && button) {
         main_init::slowdown(world(), lastScale);
-        button->send("OnMouseOver");
+        hold_trigger();
     }
     if (in.released) OnPointerUp();
 }
