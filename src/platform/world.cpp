@@ -1,5 +1,7 @@
 #include "platform/world.h"
 
+#include "platform/input/key_names.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -67,6 +69,12 @@ bool World::open_url(const std::string& url) {
 void World::set_clipboard(const std::string& text) {
     clipboard_ = text;
     if (clipboard_writer) clipboard_writer(text);
+}
+
+std::string World::key_label(const std::string& name) const {
+    if (key_labeler)
+        if (std::string l = key_labeler(name); !l.empty()) return l;
+    return default_key_label(name);
 }
 
 bool World::rumble(double seconds) {

@@ -99,6 +99,10 @@ public:
     bool rumble(double seconds);
     int rumbles() const { return rumbles_; }
     std::function<bool(double)> rumbler;
+    // What the player's keyboard layout prints on a key named by its place (platform/input/key_names.h); the
+    // front end knows the layout, headless worlds show the US names.
+    std::string key_label(const std::string& name) const;
+    std::function<std::string(const std::string&)> key_labeler;
     // The game asks to end (its exit button); front ends quit the session once the frame is over.
     void request_quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }

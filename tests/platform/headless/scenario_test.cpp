@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/backend/headless/scenario.h"
+#include "platform/input/key_names.h"
 #include "platform/wav/wav.h"
 
 namespace {
@@ -79,7 +80,20 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"boot\necho \"unclosed\n", 2, "unterminated quote"},
                       BadLine{"banner-feed file:///etc\n", 1, "http or https"},
                       BadLine{"banner-feed http://127.0.0.1:8765/\n", 1, "without \"/\""},
-                      BadLine{"boot\nbanner-feed http://127.0.0.1:8765\n", 2, "before boot"}));
+                      BadLine{"boot\nbanner-feed http://127.0.0.1:8765\n", 2, "before boot"},
+                      BadLine{"boot\nkey Q\n", 2, "no key or controller button is called Q"},
+                      BadLine{"boot\nkeydown pad_b\n", 2, "no key or controller button is called pad_b"}));
+
+// A script plays as a keyboard or controller player does: every bindable key and every button goes down and up.
+TEST(Scenario, KeyCommandsTakeEveryBindableKeyAndControllerButton) {
+    Runner r("keys");
+    std::string script = "boot\n";
+    std::vector<std::string> names = platform::keyboard_key_names();
+    names.insert(names.end(), platform::pad_button_names().begin(), platform::pad_button_names().end());
+    names.push_back("back");
+    for (const std::string& n : names) script += "keydown " + n + "\nkeyup " + n + "\nkey " + n + "\n";
+    EXPECT_EQ(r.runner.run_text(script), 0) << r.err.str();
+}
 
 TEST(Scenario, ExpectationsPassAndFailWithExitCode1) {
     Runner r("exp");

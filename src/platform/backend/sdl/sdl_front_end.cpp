@@ -235,6 +235,7 @@ void SdlFrontEnd::attach(World& w) {
         for (SDL_GameController* c : controllers_) any |= SDL_GameControllerRumble(c, 0xC000, 0xFFFF, ms) == 0;
         return any;
     };
+    w.key_labeler = [this](const std::string& name) { return SdlInput::key_label(name, layout); };
     update_sizes(w);
 }
 
@@ -260,6 +261,7 @@ void SdlFrontEnd::detach(World& w) {
     w.url_opener = nullptr;
     w.clipboard_writer = nullptr;
     w.rumbler = nullptr;
+    w.key_labeler = nullptr;
 }
 
 void SdlFrontEnd::update_sizes(World& w) {

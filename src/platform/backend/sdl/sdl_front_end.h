@@ -87,6 +87,8 @@ public:
     SDL_Window* window() const { return window_; }
     SdlRenderer* renderer() const { return renderer_.get(); }
     SdlInput& input() { return input_; }
+    // The keyboard layout the key names are shown in: SDL's (the system's) unless a test sets its own.
+    SdlInput::Layout layout = nullptr;
     OpenAlDevice* sound() const { return sound_.get(); }
     // Opens the sound device and gives it to the world (after the first frame; a no-op once tried).
     void open_sound(World& w);
