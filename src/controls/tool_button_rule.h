@@ -1,7 +1,7 @@
 #pragma once
-// Which controls hold which tool button. Key k holds button k and Space holds button 1 (fire); a game controller's
-// buttons hold the ones in the same table while the gun view has the controller (in menus it moves the focus
-// ring instead). A held control is a finger resting on its button, so the mouse stays free for the magazine
+// Which controls hold which tool button. Key k holds button k; the fire action's key and button (Space and the
+// right trigger unless rebound, controls/part_actions.h) and a controller's A hold button 1 (fire), the pad's
+// only while the gun view has the controller (in menus it moves the focus ring instead). A held control is a finger resting on its button, so the mouse stays free for the magazine
 // while a key fires. Keys and pads go through this one rule, so a trigger and its button always agree on
 // whether a finger is down.
 //
@@ -27,7 +27,8 @@ struct ToolButtonControl {
     bool pad;             // a game controller's: only while the gun view has the controller
     const char* shown;    // what the player reads ("Space", "right trigger", ...)
 };
-// Every control that holds a tool button, keys first, in the order they are shown to the player.
+// The fixed controls that hold a tool button (keys 1-9, a controller's A), keys first; the fire action's binding
+// comes on top.
 const std::vector<ToolButtonControl>& tool_button_controls();
 
 // Per world: the comfort option and the latch it keeps.

@@ -9,6 +9,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/world.h"
 #include "scene/main_init.h"
+#include "scene/part_action_keys.h"
 #include "controls/tool_button_rule.h"
 
 namespace fireline {
@@ -83,7 +84,10 @@ void main_panel_gun_menu::on_enable() {
     start_sequence(fade());
 }
 
-void main_panel_gun_menu::update() { hover_tip(); }
+void main_panel_gun_menu::update() {
+    work_part_actions(world());
+    hover_tip();
+}
 
 // A mouse resting on a button names it and its key. A finger cannot hover, so a touch screen never shows it.
 void main_panel_gun_menu::hover_tip() {
