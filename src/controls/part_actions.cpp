@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/input/key_names.h"
 #include "platform/world.h"
 
 namespace fireline {
@@ -36,6 +37,16 @@ const PartAction* action_for_part(const std::string& part_class) {
     for (const PartAction& a : part_actions())
         if (std::find(a.parts.begin(), a.parts.end(), part_class) != a.parts.end()) return &a;
     return nullptr;
+}
+
+bool tool_button_works(const std::string& part_class) {
+    return part_class != "mg_gizmo" && part_class != "mg_swipeHoriz" && part_class != "kalasLock";
+}
+
+std::string shown_input(World& w, const std::string& input) {
+    if (input.empty()) return {};
+    if (is_pad_button(input)) return "button " + default_key_label(input);
+    return "key " + w.key_label(input);
 }
 
 ControlBindings default_bindings() {

@@ -28,6 +28,10 @@ const PartAction* part_action(const std::string& id);
 // The action that works a part class; nullptr for none.
 const PartAction* action_for_part(const std::string& part_class);
 
+// A tool button passes on a press and a release, which is all a tapped or pressed part needs; a part a finger
+// drags or swipes (the dragged handle, the swipe selectors) it cannot work. Its action's key can.
+bool tool_button_works(const std::string& part_class);
+
 struct Binding {
     std::string key, pad;
 };
@@ -38,6 +42,9 @@ struct ControlBindings {
 ControlBindings& control_bindings(platform::World& w);
 ControlBindings default_bindings();
 const Binding& binding(platform::World& w, const std::string& action);
+
+// How the player reads an input: "key R" (the layout's own name), "button Y".
+std::string shown_input(platform::World& w, const std::string& input);
 
 // Controls no action can take: the tool-button keys, the back key, the window's F11, and the controller's A (it
 // presses in menus and fires in the gun view), Start and Back (settings, zoom).

@@ -48,6 +48,26 @@ GameObject* part_for_action(World& w, const PartAction& action, std::string* par
     return nullptr;
 }
 
+const PartAction* action_of(GameObject& part, std::string* part_class) {
+    for (const PartAction& a : part_actions())
+        for (const std::string& cls : a.parts)
+            if (part.get(cls)) {
+                if (part_class) *part_class = cls;
+                return &a;
+            }
+    return nullptr;
+}
+
+std::string keys_for_tool_button(World& w, GameObject* part, int button) {
+    std::string cls;
+    const PartAction* a = part ? action_of(*part, &cls) : nullptr;
+    const std::string own = a ? binding(w, a->id).key : std::string();
+    const bool button_key_works = !a || tool_button_works(cls);
+    std::string keys = button_key_works ? std::to_string(button) : std::string();
+    if (!own.empty() && own != keys) keys += (keys.empty() ? "" : " or ") + w.key_label(own);
+    return keys.empty() ? std::string() : "key " + keys;
+}
+
 void work_part_actions(World& w) {
     PartActionState& st = w.service<PartActionState>();
     const Input& in = w.input();

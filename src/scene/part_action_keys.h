@@ -20,4 +20,10 @@ void work_part_actions(platform::World& w);
 // The part of the gun in view that `action` works (the first one showing), with its class; nullptr for none.
 platform::GameObject* part_for_action(platform::World& w, const PartAction& action, std::string* part_class = nullptr);
 
+// The action that works `part` (an object of a gun), with the part's class; nullptr for none.
+const PartAction* action_of(platform::GameObject& part, std::string* part_class = nullptr);
+// What works a tool button's part from the keyboard: its key, and the action's key where that is another one
+// or where the tool button cannot work the part ("key 4 or R", "key C").
+std::string keys_for_tool_button(platform::World& w, platform::GameObject* part, int button);
+
 }  // namespace fireline

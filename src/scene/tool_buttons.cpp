@@ -109,7 +109,10 @@ void main_panel_gun_menu::hover_tip() {
     }
     auto* fwd = over->get<_toolScript_ButtonsReflection>();
     if (GameObject* t = tip->child("text"))
-        if (auto* txt = t->get<Text>()) txt->set_text(fwd->label + "  \u00b7  key " + std::to_string(key));
+        if (auto* txt = t->get<Text>()) {
+            const std::string keys = keys_for_tool_button(world(), fwd->button.get(), key);
+            txt->set_text(keys.empty() ? fwd->label : fwd->label + "  \u00b7  " + keys);
+        }
     auto* rt = tip->get<RectTransform>();
     auto* brt = over->get<RectTransform>();
     // Beside the button, on the side away from the screen edge the column sits on.

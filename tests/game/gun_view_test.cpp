@@ -380,7 +380,7 @@ TEST_F(GunView, ToolButtonsAreBigEnoughToSeeAndGrowWithTheScreen) {
     }
 }
 
-TEST_F(GunView, AMouseRestingOnAToolButtonNamesItsPartAndKey) {
+TEST_F(GunView, AMouseRestingOnAToolButtonNamesItsPartAndTheKeysThatWorkIt) {
     boot(1280, 720);
     open(7);  // MG4: its feed cover is on button 8
     GameObject* tip = at("InitMenuMain/panel_gun_menu/tool_tip");
@@ -393,9 +393,12 @@ TEST_F(GunView, AMouseRestingOnAToolButtonNamesItsPartAndKey) {
     };
     point_at(8, false);
     ASSERT_TRUE(tip->active_self());
-    EXPECT_EQ(tip->child("text")->get<Text>()->text, "Feed cover  \u00b7  key 8");
+    EXPECT_EQ(tip->child("text")->get<Text>()->text, "Feed cover  \u00b7  key 8 or T");
     point_at(4, false);
-    EXPECT_EQ(tip->child("text")->get<Text>()->text, "Belt  \u00b7  key 4");
+    EXPECT_EQ(tip->child("text")->get<Text>()->text, "Belt  \u00b7  key 4 or R");
+    // The dragged handle's button passes on a press and a release, which cannot drag it: only its own key.
+    point_at(3, false);
+    EXPECT_EQ(tip->child("text")->get<Text>()->text, "Charging handle  \u00b7  key C");
     world().input().set_pointer({640, 360}, false);
     frames(2);
     EXPECT_FALSE(tip->active_self()) << "off the column";
