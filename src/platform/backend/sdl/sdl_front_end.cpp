@@ -296,6 +296,7 @@ double SdlFrontEnd::frame_seconds() {
     const std::uint64_t now = SDL_GetPerformanceCounter();
     const double dt = static_cast<double>(now - last_counter_) / static_cast<double>(SDL_GetPerformanceFrequency());
     last_counter_ = now;
+    if (options_.frame_length > 0) return options_.frame_length;
     if (frames_ == 0) return 1.0 / 60.0;
     return std::clamp(dt, 0.0, kMaxFrame);
 }

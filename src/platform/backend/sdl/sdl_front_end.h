@@ -47,6 +47,7 @@ struct WindowOptions {
     bool software_renderer = false;  // SDL's software renderer even where a GPU is present
     bool sound = true;               // false: the world keeps its silent voices
     int max_frames = 0;              // stop after this many frames (smoke runs); 0: until the window closes
+    double frame_length = 0;         // above 0: every frame is this long in game time, whatever the clock says (tests)
 };
 
 // The remembered window: points, not pixels.
