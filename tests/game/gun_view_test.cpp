@@ -483,6 +483,77 @@ TEST_F(GunView, ZoomStepsAndRecentres) {
     EXPECT_EQ(zoom->get<Image>()->sprite->path, "scene_gun/zoom/Z0");
 }
 
+// The share of a gun's picture on the screen, worked out from its sprites' corners.
+float share_on_screen(World& w, GameObject& gun) {
+    Camera* cam = w.main_camera();
+    Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+    std::vector<GameObject*> todo{&gun};
+    while (!todo.empty()) {
+        GameObject* g = todo.back();
+        todo.pop_back();
+        for (std::size_t i = 0; i < g->child_count(); ++i) todo.push_back(g->child_at(i));
+        auto* sr = g->get<SpriteRenderer>();
+        if (!sr || !sr->enabled() || !g->active_in_hierarchy() || !sr->sprite) continue;
+        for (float x : {sr->local_min().x, sr->local_max().x})
+            for (float y : {sr->local_min().y, sr->local_max().y}) {
+                const glm::vec4 p = g->world_matrix() * glm::vec4(x, y, 0, 1);
+                const Vec2 s = cam->world_to_screen({p.x, p.y, p.z});
+                lo = glm::min(lo, s), hi = glm::max(hi, s);
+            }
+    }
+    const float sw = static_cast<float>(w.screen_width()), sh = static_cast<float>(w.screen_height());
+    const float seen_x = std::max(0.0f, std::min(hi.x, sw) - std::max(lo.x, 0.0f));
+    const float seen_y = std::max(0.0f, std::min(hi.y, sh) - std::max(lo.y, 0.0f));
+    return seen_x * seen_y / std::min((hi.x - lo.x) * (hi.y - lo.y), sw * sh);
+}
+
+// Zoomed in, a drag far off the screen stops where half the gun is still in view, at either magnification and
+// whichever way; a short drag still goes all the way.
+TEST_F(GunView, AZoomedDragKeepsHalfTheGunOnScreen) {
+    boot(1280, 720);
+    const struct {
+        int zooms;
+        Vec2 drag;
+    } cases[] = {{1, {1500, -900}}, {2, {1500, -900}}, {1, {-3000, 0}}, {2, {0, 2000}}, {2, {-2500, -2500}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.zooms) + " zooms, drag " + std::to_string(c.drag.x) + "," +
+                     std::to_string(c.drag.y));
+        open(2);
+        GameObject* gun = at("InitMain/MasterParent/mg8");
+        ASSERT_NE(gun, nullptr);
+        for (int i = 0; i < c.zooms; ++i) at("InitMenuMain/btn_zoom")->send("klik_zoom");
+        frames(1);
+        const Vec2 start = world().main_camera()->world_to_screen(gun->position());
+        const Vec3 before = gun->position();
+        world().input().set_pointer(start, true);
+        frames(1);
+        for (int i = 1; i <= 10; ++i) {
+            world().input().set_pointer(start + c.drag * (static_cast<float>(i) / 10), true);
+            frames(1);
+        }
+        world().input().set_pointer(start + c.drag, false);
+        frames(2);
+        EXPECT_GE(share_on_screen(world(), *gun), 0.49f);
+        EXPECT_GT(glm::length(gun->position() - before), 0.5f) << "it moved as far as it may";
+        back();
+    }
+    // A short drag goes the whole way.
+    open(2);
+    GameObject* gun = at("InitMain/MasterParent/mg8");
+    at("InitMenuMain/btn_zoom")->send("klik_zoom");
+    frames(1);
+    const Vec2 start = world().main_camera()->world_to_screen(gun->position());
+    world().input().set_pointer(start, true);
+    frames(1);
+    world().input().set_pointer(start + Vec2(60, 30), true);
+    frames(1);
+    world().input().set_pointer(start + Vec2(60, 30), false);
+    frames(2);
+    const Vec2 now = world().main_camera()->world_to_screen(gun->position());
+    EXPECT_NEAR(now.x - start.x, 60, 1);
+    EXPECT_NEAR(now.y - start.y, 30, 1);
+}
+
 }  // namespace
 
 // The bonus selection picks the gun; a number with no row is refused and the catalogue gun comes up instead.
