@@ -34,6 +34,7 @@ const std::vector<ToolButtonControl>& tool_button_controls();
 // Per world: the comfort option and the latch it keeps.
 struct ToolButtonState {
     bool fire_toggle = false;
+    bool column_left = false;  // the comfort option of the desktop's: the column on the left (what texts say)
     bool latched = false;  // fire by toggle: started and not stopped yet
     bool was_latched = false;
     std::uint64_t frame = ~std::uint64_t{0};

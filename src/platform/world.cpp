@@ -155,6 +155,7 @@ void World::dispatch_pointer() {
     input_.begin_frame();
     // The host sees this frame's input first: a screen of its own above the game takes the back key.
     guarded("host poll", [&] { host_->poll(); });
+    if (auto grab = key_grab) guarded("key grab", [&] { grab(input_); });  // a copy: it may let go of itself
     // A pointer not down, not just lifted and at rest since a frame that found nothing under it: nobody is told
     // anything, so nothing is looked for (what moves under a resting pointer is found once it moves again).
     const Vec2 moved = input_.pointer_delta();

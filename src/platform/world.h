@@ -103,6 +103,9 @@ public:
     // front end knows the layout, headless worlds show the US names.
     std::string key_label(const std::string& name) const;
     std::function<std::string(const std::string&)> key_labeler;
+    // A screen waiting for the player to press a key or button (a binding being changed) sees the frame's input
+    // right after the host, and may take the presses it uses before anything else reads them.
+    std::function<void(Input&)> key_grab;
     // The game asks to end (its exit button); front ends quit the session once the frame is over.
     void request_quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }
