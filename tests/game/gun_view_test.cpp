@@ -22,6 +22,8 @@
 #include "platform/store/settings_store.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "controls/part_actions.h"
+#include "controls/tool_button_rule.h"
 #include "scene/btn_Zoom.h"
 #include "scene/first_use_guide.h"
 #include "weapons/mg/PanelUp.h"
@@ -481,6 +483,32 @@ TEST_F(GunView, ZoomStepsAndRecentres) {
     EXPECT_EQ(master()->transform().local_position, Vec3(0, 0, -3));
     ASSERT_TRUE(zoom->get<Image>()->sprite);
     EXPECT_EQ(zoom->get<Image>()->sprite->path, "scene_gun/zoom/Z0");
+}
+
+// The Info panel follows the comfort options and the bindings in force, each time it is shown.
+TEST_F(GunView, TheInfoPanelSaysWhatTheOptionsAndBindingsAreNow) {
+    boot(1280, 720);
+    GameObject* info = at("InitMenu/PanelINFO");
+    auto body = [&] { return at("InitMenu/PanelINFO/body")->get<Text>()->text; };
+    auto column = [&](const char* c) { return at(std::string("InitMenu/PanelINFO/controls/") + c)->get<Text>()->text; };
+    info->set_active(true);
+    frames(1);
+    EXPECT_EQ(body(), "Pick a gun, load it, cock it and hold the trigger.\nTool buttons on the right work the parts for "
+                      "you.\nFive guns are free; the rest unlock with a short video.");
+    EXPECT_EQ(column("names").rfind("Fire\nLoad or unload\n", 0), 0u) << column("names");
+    EXPECT_EQ(column("keys").rfind("hold Space or 1, or the mouse\n", 0), 0u) << column("keys");
+    EXPECT_EQ(column("pad").rfind("hold RT or A\nX\nY\nRB", 0), 0u) << column("pad");
+    info->set_active(false);
+    fireline::tool_button_state(world()).fire_toggle = true;
+    fireline::tool_button_state(world()).column_left = true;
+    fireline::control_bindings(world()).by_action["magazine"] = {"q", "pad_left"};
+    info->set_active(true);
+    frames(1);
+    EXPECT_EQ(body(), "Pick a gun, load it, cock it, and tap fire to start and stop it.\nTool buttons on the left work the "
+                      "parts for you.\nFive guns are free; the rest unlock with a short video.");
+    EXPECT_EQ(column("keys").rfind("tap Space or 1; hold the mouse\nQ\nC\nF\nT", 0), 0u) << column("keys");
+    EXPECT_EQ(column("pad").rfind("tap RT or A\nd-pad left\nY\nRB", 0), 0u) << column("pad");
+    EXPECT_NE(column("keys").find("1 to 9, or the mouse (on the left)"), std::string::npos);
 }
 
 // The share of a gun's picture on the screen, worked out from its sprites' corners.

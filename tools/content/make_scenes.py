@@ -502,7 +502,8 @@ def controls_info_panel():
     body["components"][0] = rect((0.5, 0.5), (0, 300), (1380, 130))
     table = obj("controls", [rect((0.5, 0.5), (0, -120), (1400, 640)),
                              {"type": "ControlsInfo", "names": "InitMenu/PanelINFO/controls/names",
-                              "keys": "InitMenu/PanelINFO/controls/keys", "pad": "InitMenu/PanelINFO/controls/pad"}], [
+                              "keys": "InitMenu/PanelINFO/controls/keys", "pad": "InitMenu/PanelINFO/controls/pad",
+                              "body": "InitMenu/PanelINFO/body"}], [
         label("title", "CONTROLS", 34, (0, 290), (600, 50), color=AMBER),
         label("head_keys", "Keyboard and mouse", 28, (-220, 240), (460, 44), color=AMBER, align="middleLeft"),
         label("head_pad", "Game controller", 28, (330, 240), (520, 44), color=AMBER, align="middleLeft"),
