@@ -161,7 +161,10 @@ void first_use_guide::show(const Step* step, std::size_t index) {
     show_object(box.get(), step != nullptr);
     show_object(glow.get(), step && step->part);
     GameObject* button = nullptr;
-    if (step && step->button > 0)
+    // The ring is for a pointer: a keyboard or a controller player has the caption's own input instead.
+    const Device device = world().input().last_device();
+    const bool pointing = device == Device::mouse || device == Device::touch;
+    if (step && step->button > 0 && pointing)
         if (GameObject* panel = world().find("panel_gun_menu"))
             if (GameObject* b = panel->child("btn_gun_meny_" + std::to_string(step->button)); b && b->active_self())
                 button = b;
