@@ -53,7 +53,8 @@ void DesktopControls::awake() {
     control_bindings(world()) = store_->bindings;
 }
 
-void DesktopControls::on_disable() { stop_waiting(); }
+// The settings panel closing closes the list with it: the next opening starts at the group.
+void DesktopControls::on_disable() { CloseKeys(); }
 
 void DesktopControls::start() {
     if (fireToggle) fireToggle->set_is_on_without_notify(store_->fire_toggle);

@@ -207,15 +207,14 @@ void ControlsInfo::on_enable() {
         const Binding& bound = binding(w, a.id);
         const std::string key = w.key_label(bound.key), button = default_key_label(bound.pad);
         if (std::string(a.id) == "fire") {
-            if (st.fire_toggle)
-                row("Fire (tap: start, stop)", "tap " + key + " or 1; hold the mouse", "tap " + button + " or A");
+            if (st.fire_toggle) row("Fire (tap)", "tap " + key + " or 1; hold the mouse", "tap " + button + " or A");
             else row("Fire", "hold " + key + " or 1, or the mouse", "hold " + button + " or A");
             continue;
         }
         row(TextManager::GetText(a.label), key, button);
     }
-    row("Tool buttons", std::string("1 to 9, or the mouse ") + (st.column_left ? "(on the left)" : "(on the right)"),
-        "");
+    // The column's side is in the words above: a longer line would wrap on a small screen.
+    row("Tool buttons", "1 to 9, or the mouse", "");
     row("Back", "Esc or Backspace", "B");
     row("Settings", "settings button", "Start");
     row("Zoom", "zoom button", "Back");

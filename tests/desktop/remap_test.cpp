@@ -129,6 +129,11 @@ TEST_F(Remap, AClashIsRefusedAndTheDefaultsComeBackInOnePress) {
     click("PanelSettings/keys/btn_defaults");
     EXPECT_EQ(shown("handle", "key"), "C");
     EXPECT_EQ(fireline::binding(w(), "handle").key, "c");
+    // Closing the settings closes the list: the panel opens at its groups next time.
+    key_tap(SDL_SCANCODE_ESCAPE);
+    EXPECT_FALSE(w().find_path("PanelSettings")->active_in_hierarchy());
+    click("InitMenu/Panel_main-menu1/btn_settings");
+    EXPECT_FALSE(w().find_path("PanelSettings/keys")->active_self());
     restart();
     EXPECT_EQ(fireline::binding(w(), "handle").key, "c") << "the defaults were kept";
 }

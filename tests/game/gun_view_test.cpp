@@ -508,7 +508,7 @@ TEST_F(GunView, TheInfoPanelSaysWhatTheOptionsAndBindingsAreNow) {
                       "parts for you.\nFive guns are free; the rest unlock with a short video.");
     EXPECT_EQ(column("keys").rfind("tap Space or 1; hold the mouse\nQ\nC\nF\nT", 0), 0u) << column("keys");
     EXPECT_EQ(column("pad").rfind("tap RT or A\nd-pad left\nY\nRB", 0), 0u) << column("pad");
-    EXPECT_NE(column("keys").find("1 to 9, or the mouse (on the left)"), std::string::npos);
+    EXPECT_NE(column("names").find("Fire (tap)\n"), std::string::npos);
 }
 
 // The share of a gun's picture on the screen, worked out from its sprites' corners.
