@@ -33,8 +33,14 @@ TEST(Walks, TheLogInMemoryStaysBoundedOverManyWalks) {
             return std::make_unique<fireline::DesktopHost>(w, fireline::DesktopHostOptions{});
         };
         ASSERT_EQ(runner.run_text(bench_script("menu.scn")), 0) << err.str();
-        const std::string walk = bench_script("walk.scn");
+        // The walk's expectations (a snapshot each) hold on the first and last walks; the rest only walk.
+        const std::string checked = bench_script("walk.scn");
+        std::string walk;
+        std::istringstream lines(checked);
+        for (std::string l; std::getline(lines, l);)
+            if (!l.starts_with("expect")) walk += l + "\n";
         auto& log = runner.session().world().log();
+        ASSERT_EQ(runner.run_text(checked), 0) << err.str();
         const auto walks = [&](int n) {
             for (int i = 0; i < n; ++i) ASSERT_EQ(runner.run_text(walk), 0) << "walk " << i << ": " << err.str();
         };
@@ -43,6 +49,7 @@ TEST(Walks, TheLogInMemoryStaysBoundedOverManyWalks) {
         walks(500);
         EXPECT_EQ(log.lines().size(), after_500) << "1000 walks keep more log lines than 500";
         EXPECT_LE(log.lines().size(), 1024u);
+        ASSERT_EQ(runner.run_text(checked), 0) << err.str();
         // The newest line is the one kept.
         EXPECT_NE(log.lines().back().text.find("host: "), std::string::npos) << log.lines().back().text;
     }
