@@ -631,8 +631,8 @@ struct ScenarioRunner::Commands {
     static void expect_no_log(ScenarioRunner& r, const Args& a) { log_has(r, a, false); }
 
     static void expect_no_errors(ScenarioRunner& r, const Args&) {
-        for (auto& l : r.session_.world().log().lines())
-            if (l.level == LogLevel::error) throw LineError{1, "expected no errors in the log, got: " + l.text};
+        if (const auto& e = r.session_.world().log().first_error())
+            throw LineError{1, "expected no errors in the log, got: " + e->text};
     }
 
     // Counts host calls (by method) or sound starts (by clip); with ARG only the calls that passed exactly that text.
