@@ -21,7 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "desktop/desktop_host.h"
+#include "desktop_host/desktop_host.h"
 #include "platform/backend/headless/scenario.h"
 #include "platform/world.h"
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "desktop/desktop_host.h"
+#include "desktop_host/desktop_host.h"
 #include "platform/backend/headless/scenario.h"
 #include "platform/world.h"
 
