@@ -222,3 +222,19 @@ TEST(HostTable, TheCheckNamesEveryWayAHostBreaksTheTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// A porter reads the rows in docs/new-host.md; a row or callback added to the table is added there too.
+TEST(HostTable, ThePortersGuideListsEveryRowAndCallback) {
+    const std::string doc = read(kSrc / ".." / "docs" / "new-host.md");
+    ASSERT_FALSE(doc.empty());
+    auto says = [&](const HostCallback& c) { return "\"" + c.object + "\" `" + c.method + "`"; };
+    for (const HostMethod& m : host_methods()) {
+        EXPECT_NE(doc.find("| \"" + m.name + "\""), std::string::npos) << m.name;
+        for (const HostCallback& c : m.callbacks) EXPECT_NE(doc.find(says(c)), std::string::npos) << says(c);
+    }
+    for (const HostCallback& c : host_unasked_callbacks()) EXPECT_NE(doc.find(says(c)), std::string::npos) << says(c);
+}
+
+}  // namespace
