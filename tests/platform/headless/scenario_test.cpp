@@ -81,6 +81,23 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"banner-feed http://127.0.0.1:8765/\n", 1, "without \"/\""},
                       BadLine{"boot\nbanner-feed http://127.0.0.1:8765\n", 2, "before boot"}));
 
+// A line of nothing but white space is blank, whichever white space it is (a file saved with \r\r\n endings,
+// a stray form feed); the words of every line, blank or not, are all a command reads.
+TEST(Scenario, ALineOfAnyWhiteSpaceAloneIsBlank) {
+    struct Case {
+        const char* name;
+        const char* blank;
+    } cases[] = {{"cr", "\r"},       {"cr-cr", "\r\r"},        {"vt", "\v"},     {"ff", "\f"},
+                 {"mixed", " \t\v\f\r"}, {"crlf-doubled", "\r\r\r"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runner r(std::string("blank-") + c.name);
+        const std::string b = c.blank;
+        EXPECT_EQ(r.runner.run_text(b + "\nboot\n" + b + "\nframes 2\r\n" + b + "\r\nexpect /frame 2\n" + b), 0)
+            << r.err.str();
+    }
+}
+
 TEST(Scenario, ExpectationsPassAndFailWithExitCode1) {
     Runner r("exp");
     EXPECT_EQ(r.runner.run_text("boot\nframes 2\nexpect /frame 2\nexpect /scene \"empty\"\n"
