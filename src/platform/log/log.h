@@ -32,6 +32,13 @@ public:
     void error(std::string_view text) { write(LogLevel::error, text); }
     void write(LogLevel level, std::string_view text);
 
+    // A failure that can come back every frame or slide: written each time for now.
+    void repeating(LogLevel level, std::string_view key, std::string_view text) {
+        (void)key;
+        write(level, text);
+    }
+    void repeat_ended(std::string_view key) { (void)key; }
+
     // Memory sink: what the snapshot reports.
     const std::vector<LogLine>& lines() const { return lines_; }
     void clear_memory() { lines_.clear(); }
