@@ -589,6 +589,24 @@ TEST_F(SettingsStoreTest, NewFoldersAndEmptyFilesOpenWithoutWarning) {
     }
 }
 
+// A zero-length file opens as a new one, as it must (SQLite's own first step leaves one), but the log names it:
+// a store that was there and is now empty should not be a silent reset.
+TEST_F(SettingsStoreTest, AZeroLengthFileIsNamedInTheLog) {
+    write_bytes(file_, "");
+    Log log;
+    SettingsStore store(log);
+    ASSERT_TRUE(store.open(file_));
+    bool named = false;
+    for (const auto& l : log.lines())
+        named |= l.text.find(file_.string()) != std::string::npos && l.text.find("empty") != std::string::npos;
+    EXPECT_TRUE(named) << (log.lines().empty() ? "nothing logged" : log.lines().front().text);
+
+    Log fresh_log;
+    SettingsStore fresh(fresh_log);
+    ASSERT_TRUE(fresh.open(dir_ / "new" / "settings.db"));
+    EXPECT_TRUE(fresh_log.lines().empty()) << "a file that was never there is simply new";
+}
+
 // The settings file, like every file of the data folder, is never read or written through a link that leads out
 // of its folder: the link is moved aside (the link, not what it points to) as a damaged file is, and the store
 // starts with the defaults. Such a link beside it (SQLite's log) is moved aside alone and the settings stay. A
