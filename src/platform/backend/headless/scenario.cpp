@@ -3,6 +3,7 @@
 #include "platform/input/input.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -145,8 +146,9 @@ int ScenarioRunner::run_text(const std::string& text) {
     while (std::getline(in, raw)) {
         ++line_;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        const auto first = raw.find_first_not_of(" \t");
-        if (first == std::string::npos || raw[first] == '#') continue;
+        // Blank is any white space, as split() sees it (a file with \r\r\n endings, a stray form feed).
+        const auto first = std::find_if_not(raw.begin(), raw.end(), [](unsigned char c) { return std::isspace(c); });
+        if (first == raw.end() || *first == '#') continue;
         std::string error;
         auto args = split(raw, &error);
         try {
@@ -766,6 +768,7 @@ std::vector<ScenarioRunner::CommandInfo> ScenarioRunner::commands() {
 }
 
 void ScenarioRunner::run_line(const std::vector<std::string>& a) {
+    if (a.empty()) return;
     const std::string& cmd = a[0];
     for (const CommandRow& row : command_table) {
         if (cmd != row.info.name) continue;
