@@ -259,7 +259,7 @@ json ScenarioRunner::snap() const {
 
 void ScenarioRunner::expect_value(const json& got, const std::string& want, const std::string& what) const {
     const json w = parse_value(want);
-    if (!same(got, w)) throw LineError{1, "expected " + what + " to be " + w.dump() + ", got " + got.dump()};
+    if (!same(got, w)) throw LineError{1, "expected " + what + " to be " + snapshot_text(w) + ", got " + snapshot_text(got)};
 }
 
 void ScenarioRunner::boot() {
@@ -556,7 +556,7 @@ struct ScenarioRunner::Commands {
     static void dump(ScenarioRunner& r, const Args& a) {
         std::ofstream out(a[1]);
         if (!out) fail("cannot write " + a[1]);
-        out << r.snap().dump(2) << "\n";
+        out << snapshot_text(r.snap(), 2) << "\n";
     }
 
     static void screenshot(ScenarioRunner& r, const Args& a) {
@@ -616,7 +616,7 @@ struct ScenarioRunner::Commands {
     static void expect_pref(ScenarioRunner& r, const Args& a) {
         const json prefs = r.snap()["prefs"];
         if (a[2] == "absent") {
-            if (prefs.contains(a[1])) throw LineError{1, "expected no pref " + a[1] + ", got " + prefs[a[1]].dump()};
+            if (prefs.contains(a[1])) throw LineError{1, "expected no pref " + a[1] + ", got " + snapshot_text(prefs[a[1]])};
             return;
         }
         if (!prefs.contains(a[1])) throw LineError{1, "expected pref " + a[1] + " to exist"};
