@@ -29,19 +29,20 @@ std::vector<std::string> lines_with(const Log& log, const std::string& part) {
 // the 10th, 100th, ... time with the count, and once more with the whole count when it is over; the lines
 // between the repeats are all kept.
 TEST(Log, ARepeatingFailureIsWrittenOnceAndThenOnlyWithItsCount) {
-    const fs::path file = fs::temp_directory_path() / ("fireline-log-" + std::to_string(::getpid()) + ".log");
-    fs::remove(file);
+    std::string tmpl = (fs::temp_directory_path() / "fireline-log-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const fs::path dir = tmpl, file = dir / "fireline.log";
     constexpr int kSlides = 12503;
     {
         Log log;
         ASSERT_TRUE(log.open_file(file));
         for (int i = 0; i < kSlides; ++i) {
-            log.info("slide " + std::to_string(i));
+            if (i % 100 == 0) log.info("slide " + std::to_string(i));  // fewer than the memory keeps
             // Another picture each slide: the text changes, the failure is the same one.
             log.repeating(LogLevel::error, "banner cache write",
                           "banners: could not write Com" + std::to_string(i % 3) + ".png: No space left on device");
         }
-        EXPECT_EQ(lines_with(log, "slide ").size(), static_cast<std::size_t>(kSlides));
+        EXPECT_EQ(lines_with(log, "slide ").size(), static_cast<std::size_t>(kSlides / 100 + 1));
         log.repeat_ended("banner cache write");
         const auto said = lines_with(log, "could not write");
         ASSERT_EQ(said.size(), 6u);  // the first, at 10, 100, 1000 and 10000, and the whole count at the end
@@ -69,9 +70,9 @@ TEST(Log, ARepeatingFailureIsWrittenOnceAndThenOnlyWithItsCount) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("warning: banners: feed unreachable (3 times in all)"), std::string::npos) << text.str();
-    EXPECT_EQ(text.str().find("warning: banners: feed unreachable\nwarning: banners: feed unreachable"),
+    EXPECT_EQ(text.str().find("warning: banners: feed unreachable\nwarning: banners: feed unreachable\n"),
               std::string::npos);
-    fs::remove(file);
+    fs::remove_all(dir);
 }
 
 // Hours of play write far more than anyone reads back: memory keeps the latest lines, by count and by size.

@@ -624,10 +624,14 @@ struct ScenarioRunner::Commands {
     }
 
     static void log_has(ScenarioRunner& r, const Args& a, bool want) {
+        const Log& log = r.session_.world().log();
         bool found = false;
-        for (auto& l : r.session_.world().log().lines()) found |= l.text.find(a[1]) != std::string::npos;
+        for (auto& l : log.lines()) found |= l.text.find(a[1]) != std::string::npos;
+        const std::string gone = log.dropped() ? " (among the latest " + std::to_string(log.lines().size()) +
+                                                     " lines; " + std::to_string(log.dropped()) + " older ones are gone)"
+                                               : "";
         if (found != want)
-            throw LineError{1, std::string(found ? "did not expect" : "expected") + " a log line with \"" + a[1] + "\""};
+            throw LineError{1, std::string(found ? "did not expect" : "expected") + " a log line with \"" + a[1] + "\"" + gone};
     }
     static void expect_log(ScenarioRunner& r, const Args& a) { log_has(r, a, true); }
     static void expect_no_log(ScenarioRunner& r, const Args& a) { log_has(r, a, false); }
