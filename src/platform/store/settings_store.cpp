@@ -280,6 +280,8 @@ SettingsStore::Attempt SettingsStore::attempt_open(std::string& reason) {
         reason = ec.message();
         return Attempt::failed;
     }
+    if (exists && size == 0)
+        log_.info(std::string(prefix) + path_.string() + " is empty (0 bytes); starting with empty settings");
     if (size == 0) {
         // A WAL left without its database would be replayed into the new file; it belongs to nothing.
         fs::remove(with_suffix(path_, "-wal"), ec);
