@@ -128,15 +128,33 @@ std::vector<std::string> ScenarioRunner::split(const std::string& line, std::str
 }
 
 int ScenarioRunner::run_file(const std::filesystem::path& file) {
-    std::ifstream in(file);
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        err_ << "scenario: " << file.string() << " is a folder, not a script\n";
+        return 2;
+    }
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
         err_ << "scenario: cannot read " << file.string() << "\n";
         return 2;
     }
     base_dir_ = file.parent_path();
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return run_text(ss.str());
+    // Read in pieces up to the cap: a pipe or a device may never end.
+    std::string text;
+    std::vector<char> piece(64 * 1024);
+    while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
+        text.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxScriptBytes) {
+            err_ << "scenario: " << file.string() << " is longer than " << (kMaxScriptBytes >> 20)
+                 << " MiB (an endless file?); a script is lines of text\n";
+            return 2;
+        }
+    }
+    if (in.bad()) {
+        err_ << "scenario: cannot read " << file.string() << "\n";
+        return 2;
+    }
+    return run_text(text);
 }
 
 int ScenarioRunner::run_text(const std::string& text) {
