@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -134,12 +133,8 @@ std::vector<std::uint8_t> encode_png(const Picture& p) {
 
 bool picture_target_ok(const std::filesystem::path& file, std::string* why) {
     struct stat st {};
-    if (::lstat(file.c_str(), &st) != 0) {
-        if (errno == ENOENT) return true;
-        if (why) *why = file.string() + " cannot be looked at (" + std::strerror(errno) + ")";
-        return false;
-    }
-    if (S_ISREG(st.st_mode)) return true;
+    // Nothing there (or no way there): nothing to replace, and the write itself says why it fails.
+    if (::lstat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
     const char* what = S_ISLNK(st.st_mode)   ? "a link"
                        : S_ISDIR(st.st_mode) ? "a folder"
                        : S_ISFIFO(st.st_mode) ? "a pipe"
