@@ -177,6 +177,36 @@ bool DataFolder::remove(std::string_view rel) {
     return true;
 }
 
+std::optional<std::string> DataFolder::move_aside(std::string_view rel) {
+    // The folder it is in must resolve inside; the last name is renamed as it is, never followed.
+    const fs::path p(std::string{rel});
+    const auto folder = resolve(p.parent_path().string());
+    if (!folder) return std::nullopt;
+    if (!p.has_filename() || p.filename() == "." || p.filename() == "..") {
+        failed("not an entry to move aside: " + std::string(rel));
+        return std::nullopt;
+    }
+    std::error_code ec;
+    const fs::path from = *folder / p.filename();
+    if (!fs::exists(fs::symlink_status(from, ec))) {
+        failed("not found: " + std::string(rel));
+        return std::nullopt;
+    }
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string suffix = n == 1 ? std::string(".damaged") : ".damaged." + std::to_string(n);
+        const fs::path to = *folder / (p.filename().string() + suffix);
+        if (fs::exists(fs::symlink_status(to, ec))) continue;
+        fs::rename(from, to, ec);
+        if (ec) {
+            failed("could not move " + std::string(rel) + " aside: " + ec.message());
+            return std::nullopt;
+        }
+        return std::string(rel) + suffix;
+    }
+    failed("no free name to move " + std::string(rel) + " aside");
+    return std::nullopt;
+}
+
 std::vector<std::string> DataFolder::list(std::string_view rel) const {
     std::vector<std::string> names;
     const auto p = resolve(rel);

@@ -34,6 +34,9 @@ public:
     bool write_text(std::string_view rel, std::string_view text);
 
     bool remove(std::string_view rel);  // file or folder tree; the root itself is refused (use clear)
+    // Moves the entry at rel (a file, a folder, a link: the entry itself, never what a link points to) to the first
+    // free name of "<rel>.damaged", "<rel>.damaged.2", ...; returns that name, or nullopt (last_error says why).
+    std::optional<std::string> move_aside(std::string_view rel);
     std::vector<std::string> list(std::string_view rel) const;  // entry names, sorted
     void clear();  // empty the whole folder, keep root
 

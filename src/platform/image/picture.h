@@ -31,7 +31,11 @@ bool picture_size(std::span<const std::uint8_t> bytes, int& w, int& h);
 
 // Empty on failure (bad size, pixel count not matching).
 std::vector<std::uint8_t> encode_png(const Picture& p);
-// Written to a temporary file next to the target and renamed over it, so readers never see half a file.
+// Written to a temporary file next to the target and renamed over it, so readers never see half a file. A target
+// that exists and is not a regular file is refused (see picture_target_ok).
 bool save_png(const std::filesystem::path& file, const Picture& p);
+// Whether a picture may be written at file: nothing is there yet, or a regular file is. A link, a device, a pipe or
+// a folder would be replaced by the rename (as root even /dev/full), so they are refused; why says which.
+bool picture_target_ok(const std::filesystem::path& file, std::string* why = nullptr);
 
 }  // namespace platform
