@@ -68,7 +68,7 @@ Sequence BannerDownloaderTwin<Twin>::getTxt() {
     didFinishDownload = false;
     const std::string stem = base();
     const std::string address = stem + ".txt?q=" + real_text(w.random().range(0.f, 100.f));
-    auto req = w.web().get(address, banner_text_options());
+    auto req = w.web().get(address, banner_text_options(w));
     co_await req;
     if (!req->ok()) {
         w.log().warning(object().path() + ": " + address + ": " + req->error());
@@ -90,7 +90,7 @@ Sequence BannerDownloaderTwin<Twin>::getTxt() {
 template <int Twin>
 Sequence BannerDownloaderTwin<Twin>::DownloadImage(std::string url) {
     World& w = world();
-    auto req = w.web().get(url, banner_picture_options());
+    auto req = w.web().get(url, banner_picture_options(w));
     co_await req;
     if (req->ok()) {
         PictureResult pic = req->picture(kBannerMaxSide);

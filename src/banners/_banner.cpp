@@ -82,7 +82,7 @@ Sequence _banner::getTxt() {
     co_await DELETEALL();
     World& w = world();
     const std::string address = base() + ".txt";
-    auto req = w.web().get(address, banner_text_options());
+    auto req = w.web().get(address, banner_text_options(w));
     co_await req;
     // A failed download stores nothing from the server: an error page is no link list.
     const std::string text = req->ok() ? trim_text(req->text()) : std::string();
@@ -107,7 +107,7 @@ Sequence _banner::getTxt() {
 Sequence _banner::DownloadImg() {
     World& w = world();
     const std::string address = base() + "_" + std::to_string(Num) + ".png?q=";
-    auto req = w.web().get(address, banner_picture_options());
+    auto req = w.web().get(address, banner_picture_options(w));
     co_await req;
     if (!req->ok()) {
         store_last(today());

@@ -10,6 +10,7 @@
 #include "banner_world.h"
 #include "banners/_banner.h"
 #include "banners/_bannerURL.h"
+#include "banner_places.h"
 #include "feed_server.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/graphic.h"
@@ -21,47 +22,10 @@ using fireline::_banner;
 using fixtures::BannerWorld;
 using fixtures::FeedServer;
 using fixtures::Reply;
-
-constexpr const char* kList = "https://one.example/a|https://two.example/b|https://three.example/c";
-
-struct Feed {
-    GameObject* group = nullptr;
-    RawImage* view = nullptr;   // BANNER, the clickable one
-    RawImage* view2 = nullptr;  // BANNER2
-    _banner* banner = nullptr;
-    bool shown() const { return group->active_self(); }
-    int shown_width() const { return view->picture() ? view->picture()->width : 0; }
-};
-
-// The feed's objects as a scene would hold them; the holder stays active while the group is shown and hidden.
-Feed add_feed(BannerWorld& b, int limit = 3, bool debug = false) {
-    Feed f;
-    World& w = *b.w;
-    f.group = w.create_object("banner_group");
-    GameObject* clickable = w.create_object("BANNER", f.group);
-    f.view = clickable->add<RawImage>();
-    clickable->add<fireline::_bannerURL>();
-    f.view2 = w.create_object("BANNER2", f.group)->add<RawImage>();
-    f.banner = w.create_object("feed")->add<_banner>();
-    f.banner->URL_LOCATION = "https://maker.invalid";  // stands in for the scene's base: never asked
-    f.banner->PACKAGE_NAME = "pkg";
-    f.banner->SIZE = "wide";
-    f.banner->MARKET_NAME = "test";
-    f.banner->banners = {f.group};
-    f.banner->BANNER = f.view;
-    f.banner->BANNER2 = f.view2;
-    f.banner->SlideShowPause = 2;
-    f.banner->maximumPicturesAllowed = limit;
-    f.banner->DebugOn = debug;
-    return f;
-}
-
-std::map<std::string, Reply> normal_feed(int pictures = 4) {
-    std::map<std::string, Reply> r{{"/pkg.wide.test.txt", {200, std::string(kList) + "\n"}}};
-    for (int k = 1; k <= pictures; ++k)
-        r["/pkg.wide.test_" + std::to_string(k) + ".png"] = {200, fixtures::png_text(fixtures::banner_picture(k))};
-    return r;
-}
+using fixtures::Feed;
+using fixtures::add_feed;
+using fixtures::normal_feed;
+using fixtures::kList;
 
 LocalDateTime day(int y, int m, int d) { return make_date_time(y, m, d, 12); }
 
