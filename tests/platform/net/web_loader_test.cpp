@@ -67,6 +67,13 @@ protected:
             {"/redirect", {302, "", "/text"}},
             {"/redirect-ftp", {302, "", "ftp://127.0.0.1/file"}},
             {"/loop", {302, "", "/loop"}},
+            {"/redirect-absolute", {302, "", "http://127.0.0.1:{port}/text"}},
+            {"/redirect-off-host", {302, "", "http://localhost:{port}/text"}},
+            {"/redirect-off-port", {302, "", "http://127.0.0.1:1/text"}},
+            {"/redirect-user-part", {302, "", "http://127.0.0.1:{port}@localhost:{port}/text"}},
+            {"/redirect-twice-off", {302, "", "/redirect-off-host"}},
+            {"/at-cap-in-pieces", {200, std::string(4096, 'p'), "", false, false, 0, 1000}},
+            {"/over-cap-in-pieces", {200, std::string(4097, 'p'), "", false, false, 0, 1000}},
         };
     }
 
@@ -105,6 +112,8 @@ TEST_F(WebLoaderTest, HttpOutcomes) {
     capped.max_bytes = 1024;
     platform::WebOptions impatient;
     impatient.timeout_seconds = 0.5;
+    platform::WebOptions four_k;
+    four_k.max_bytes = 4096;
     const std::string base = server_.base();
     const struct {
         std::string url;
@@ -122,6 +131,15 @@ TEST_F(WebLoaderTest, HttpOutcomes) {
         {base + "/large-unannounced", capped, false, -1, "body over 1024 bytes", ""},
         {base + "/redirect-ftp", {}, false, -1, "unsupported scheme", ""},
         {base + "/loop", {}, false, -1, "too many redirects", ""},
+        // Redirects stay on the server asked: the same host and port.
+        {base + "/redirect-absolute", {}, true, 200, "", "hello from the range"},
+        {base + "/redirect-off-host", {}, false, 302, "redirect to another host or port refused", ""},
+        {base + "/redirect-off-port", {}, false, 302, "redirect to another host or port refused", ""},
+        {base + "/redirect-user-part", {}, false, 302, "redirect to another host or port refused", ""},
+        {base + "/redirect-twice-off", {}, false, 302, "redirect to another host or port refused", ""},
+        // The cap holds over a body that arrives in several parts, without a length announced.
+        {base + "/at-cap-in-pieces", four_k, true, 200, "", std::string(4096, 'p')},
+        {base + "/over-cap-in-pieces", four_k, false, -1, "body over 4096 bytes", ""},
         {"http://127.0.0.1:" + std::to_string(closed_port()) + "/text", {}, false, 0, "connection refused", ""},
     };
     // All at once: the loader drives them side by side, the slow ones must not hold up the rest.
