@@ -96,6 +96,63 @@ AddressKind address_kind(const std::string& url, std::filesystem::path& file, st
     return AddressKind::web;
 }
 
+std::optional<WebOrigin> web_origin(std::string_view url) {
+    WebOrigin o;
+    o.scheme = scheme_of(url);
+    if (o.scheme != "http" && o.scheme != "https") return std::nullopt;
+    if (!has_prefix_nocase(url, o.scheme + "://")) return std::nullopt;
+    const std::string_view rest = url.substr(o.scheme.size() + 3);
+    const std::string_view server = rest.substr(0, rest.find_first_of("/?#"));
+    const auto odd = [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f || c == '\\' || c == '%' || c == '@'; };
+    if (server.empty() || std::any_of(server.begin(), server.end(), odd)) return std::nullopt;
+    std::string_view host = server, port;
+    if (server.front() == '[') {
+        const auto close = server.find(']');
+        if (close == std::string_view::npos) return std::nullopt;
+        host = server.substr(0, close + 1);
+        const std::string_view after = server.substr(close + 1);
+        if (!after.empty() && after.front() != ':') return std::nullopt;
+        if (!after.empty()) port = after.substr(1);
+    } else if (const auto colon = server.find(':'); colon != std::string_view::npos) {
+        host = server.substr(0, colon);
+        port = server.substr(colon + 1);
+    }
+    if (host.empty() || host == "[]") return std::nullopt;
+    o.host = lower(host);
+    o.port = o.scheme == "https" ? 443 : 80;
+    if (!port.empty()) {
+        if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        o.port = std::stoi(std::string(port));
+        if (o.port < 1 || o.port > 65535) return std::nullopt;
+    }
+    return o;
+}
+
+bool redirect_allowed(std::string_view from, std::string_view to, std::string& why) {
+    const std::string scheme = scheme_of(to);
+    if (scheme != "http" && scheme != "https") {
+        why = "redirect to an unsupported scheme" + (scheme.empty() ? std::string() : " \"" + scheme + "\"");
+        return false;
+    }
+    const auto a = web_origin(from), b = web_origin(to);
+    const std::string where = " (" + for_log(std::string(to)) + ")";
+    if (!a || !b) {
+        why = "redirect refused: its server part is not a plain host and port" + where;
+        return false;
+    }
+    if (a->scheme == "https" && b->scheme == "http") {
+        why = "redirect from https to http refused" + where;
+        return false;
+    }
+    const bool upgrade = a->scheme == "http" && b->scheme == "https" && a->port == 80 && b->port == 443;
+    if (a->host != b->host || (a->port != b->port && !upgrade)) {
+        why = "redirect to another host or port refused" + where;
+        return false;
+    }
+    return true;
+}
+
 std::string one_line(const char* text) {
     std::string s(text ? text : "");
     std::replace(s.begin(), s.end(), '\n', ' ');

@@ -89,7 +89,8 @@ private:
             std::string head = "HTTP/1.1 " + std::to_string(route.status) + " X\r\nConnection: close\r\n";
             if (!route.location.empty()) {
                 std::string to = route.location;
-                if (const auto at = to.find("{port}"); at != std::string::npos) to.replace(at, 6, std::to_string(port_));
+                for (auto at = to.find("{port}"); at != std::string::npos; at = to.find("{port}"))
+                    to.replace(at, 6, std::to_string(port_));
                 head += "Location: " + to + "\r\n";
             }
             if (route.send_length) head += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";

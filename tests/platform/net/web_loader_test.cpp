@@ -1,4 +1,5 @@
 #include "platform/net/web_loader.h"
+#include "platform/net/web_address.h"
 
 #include "local_server.h"
 
@@ -135,7 +136,7 @@ TEST_F(WebLoaderTest, HttpOutcomes) {
         {base + "/redirect-absolute", {}, true, 200, "", "hello from the range"},
         {base + "/redirect-off-host", {}, false, 302, "redirect to another host or port refused", ""},
         {base + "/redirect-off-port", {}, false, 302, "redirect to another host or port refused", ""},
-        {base + "/redirect-user-part", {}, false, 302, "redirect to another host or port refused", ""},
+        {base + "/redirect-user-part", {}, false, 302, "not a plain host and port", ""},
         {base + "/redirect-twice-off", {}, false, 302, "redirect to another host or port refused", ""},
         // The cap holds over a body that arrives in several parts, without a length announced.
         {base + "/at-cap-in-pieces", four_k, true, 200, "", std::string(4096, 'p')},
@@ -278,6 +279,47 @@ TEST(OpenInBrowser, RefusesAnythingButWebAddresses) {
         std::string error;
         EXPECT_FALSE(platform::open_in_browser(url, &error));
         EXPECT_FALSE(error.empty());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The redirect rule on its own, for the cases a local server cannot show (https, default ports, IPv6).
+TEST(RedirectRule, OnlyTheServerAskedAndNeverDownToHttp) {
+    const struct {
+        const char* from;
+        const char* to;
+        const char* refused;  // "" when allowed, else part of why
+    } cases[] = {
+        {"http://feed.example/a", "http://feed.example/b?q=1", ""},
+        {"http://feed.example/a", "http://FEED.example:80/b", ""},
+        {"http://feed.example/a", "https://feed.example/b", ""},              // 80 to 443: the plain upgrade
+        {"http://feed.example:8080/a", "https://feed.example:8080/b", ""},
+        {"https://feed.example/a", "https://feed.example:443/b", ""},
+        {"http://[::1]:81/a", "http://[::1]:81/b", ""},
+        {"https://feed.example/a", "http://feed.example/b", "from https to http"},
+        {"http://feed.example:8080/a", "https://feed.example/b", "another host or port"},
+        {"http://feed.example/a", "http://feed.example.evil/b", "another host or port"},
+        {"http://feed.example/a", "http://feed.example:81/b", "another host or port"},
+        {"http://127.0.0.1/a", "http://127.0.0.2/a", "another host or port"},
+        {"http://[::1]:81/a", "http://[::2]:81/b", "another host or port"},
+        {"http://feed.example/a", "http://user@feed.example/b", "not a plain host and port"},
+        {"http://feed.example/a", "http://feed.example\\@evil.example/b", "not a plain host and port"},
+        {"http://feed.example/a", "http://fe%65d.example/b", "not a plain host and port"},
+        {"http://feed.example/a", "http://feed.example:99999/b", "not a plain host and port"},
+        {"http://feed.example/a", "file:///etc/passwd", "unsupported scheme \"file\""},
+        {"http://feed.example/a", "ftp://feed.example/b", "unsupported scheme \"ftp\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        std::string why;
+        const bool allowed = platform::redirect_allowed(c.from, c.to, why);
+        EXPECT_EQ(allowed, !*c.refused) << why;
+        if (*c.refused) {
+            EXPECT_NE(why.find(c.refused), std::string::npos) << why;
+        }
     }
 }
 
