@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "banners/banner_feed.h"
+#include "banners/banner_picture.h"
 #include "platform/ui/graphic.h"
 #include "platform/world.h"
 
@@ -93,7 +94,7 @@ Sequence BannerDownloaderTwin<Twin>::DownloadImage(std::string url) {
     auto req = w.web().get(url, banner_picture_options(w));
     co_await req;
     if (req->ok()) {
-        PictureResult pic = req->picture(kBannerMaxSide);
+        PictureResult pic = decode_banner(req->body());
         if (pic.picture) {
             auto sprite = std::make_shared<SpriteAsset>();
             sprite->path = "banners/" + object().name() + "/" + std::to_string(bannerSprites.size() + 1);

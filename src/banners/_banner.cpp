@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "banners/banner_feed.h"
+#include "banners/banner_picture.h"
 #include "platform/files/data_folder.h"
 #include "platform/store/settings_store.h"
 #include "platform/world.h"
@@ -117,7 +118,7 @@ Sequence _banner::DownloadImg() {
         co_return;
     }
     if (req->body().size() > kSmallestPicture) {
-        PictureResult pic = req->picture(kBannerMaxSide);
+        PictureResult pic = decode_banner(req->body());
         if (pic.picture) {
             start_sequence(SaveImg(std::move(*pic.picture)));
             co_return;
@@ -136,7 +137,7 @@ void _banner::end_chain() {
 Sequence _banner::SaveImg(Picture picture) {
     co_await wait_seconds(0.1);
     World& w = world();
-    const std::vector<std::uint8_t> png = encode_png(picture);
+    const std::vector<std::uint8_t> png = encode_banner(picture);
     if (png.size() < 512) {
         w.log().warning("Server error - empty picture" + std::to_string(png.size()));
         start_sequence(carousel());
@@ -202,7 +203,7 @@ PictureResult _banner::read_cache(int k) {
     if (!name || !data) return {std::nullopt, "no cache file for picture " + std::to_string(k)};
     const auto bytes = data->read(*name);
     if (!bytes) return {std::nullopt, "cannot read " + *name + ": " + data->last_error()};
-    PictureResult r = decode_picture(*bytes, kBannerMaxSide);
+    PictureResult r = decode_banner(*bytes);
     if (!r.picture) r.error = *name + ": " + r.error;
     return r;
 }
