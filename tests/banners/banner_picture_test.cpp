@@ -76,4 +76,31 @@ TEST(BannerPictures, BigOnesAreScaledDownOnceAndNoneIsDecodedOrEncodedOnTheFrame
     for (const auto& id : threads) EXPECT_NE(id, std::this_thread::get_id()) << "a picture was worked on in the frame";
 }
 
+// Picture 2 of the cache is a real picture with over 4 MiB of padding after its end: it is refused before it is
+// read, and said once. Picture 1 is read once: replaced on disk while the show runs, the show keeps the one it read.
+TEST(BannerPictures, ACachedPictureIsReadOnceCappedAndKeptWhileItShows) {
+    FeedServer server;
+    BannerWorld b("read-once", server.base(), make_date_time(2026, 12, 5, 12));
+    b.w->store().set_int("Last", 5);
+    b.w->store().set_int("maxNu", 2);
+    write_file(b.dir / "Com1.png", fixtures::png_text(fixtures::noisy(301, 20, 3)));
+    write_file(b.dir / "Com2.png", fixtures::png_text(fixtures::noisy(302, 20, 4)));
+    std::filesystem::resize_file(b.dir / "Com2.png", (std::uintmax_t{4} << 20) + 1);
+    auto f = fixtures::add_feed(b);
+    ASSERT_TRUE(b.run_until([&] { return f.shown(); }));
+    EXPECT_EQ(f.shown_width(), 301);
+    write_file(b.dir / "Com1.png", fixtures::png_text(fixtures::noisy(311, 20, 5)));
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        b.frames(121);
+        EXPECT_FALSE(f.shown()) << "the padded picture is never shown";
+        EXPECT_EQ(f.shown_width(), 301);
+        b.frames(121);
+        EXPECT_TRUE(f.shown());
+        EXPECT_EQ(f.shown_width(), 301) << "picture 1 as it was read, not as the disk has it now";
+    }
+    EXPECT_EQ(lines_with(b, "Com2.png: over 4194304 bytes"), 1);
+}
+
 }  // namespace
