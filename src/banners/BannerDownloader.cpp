@@ -4,6 +4,7 @@
 
 #include "banners/banner_feed.h"
 #include "banners/banner_picture.h"
+#include "platform/off_frame.h"
 #include "platform/ui/graphic.h"
 #include "platform/world.h"
 
@@ -94,7 +95,11 @@ Sequence BannerDownloaderTwin<Twin>::DownloadImage(std::string url) {
     auto req = w.web().get(url, banner_picture_options(w));
     co_await req;
     if (req->ok()) {
-        PictureResult pic = decode_banner(req->body());
+        auto job = off_frame(w, [req] { return decode_banner(req->body()); });
+        if (!job->done()) co_await job;
+        BannerDecode d = job->take();
+        PictureResult& pic = d.result;
+        if (!d.scaled.empty()) w.log().info(object().path() + ": " + url + ": " + d.scaled);
         if (pic.picture) {
             auto sprite = std::make_shared<SpriteAsset>();
             sprite->path = "banners/" + object().name() + "/" + std::to_string(bannerSprites.size() + 1);

@@ -118,9 +118,13 @@ Sequence _banner::DownloadImg() {
         co_return;
     }
     if (req->body().size() > kSmallestPicture) {
-        PictureResult pic = decode_banner(req->body());
+        auto job = off_frame(w, [req] { return decode_banner(req->body()); });
+        if (!job->done()) co_await job;
+        BannerDecode d = job->take();
+        PictureResult& pic = d.result;
+        if (!d.scaled.empty()) w.log().info("banners: " + address + ": " + d.scaled);
         if (pic.picture) {
-            start_sequence(SaveImg(std::move(*pic.picture)));
+            start_sequence(SaveImg(std::make_shared<const Picture>(std::move(*pic.picture))));
             co_return;
         }
         // Neither cached nor shown: the chain ends as for a response too small to be a picture.
@@ -134,10 +138,12 @@ void _banner::end_chain() {
     else start_sequence(carousel());
 }
 
-Sequence _banner::SaveImg(Picture picture) {
+Sequence _banner::SaveImg(std::shared_ptr<const Picture> picture) {
     co_await wait_seconds(0.1);
     World& w = world();
-    const std::vector<std::uint8_t> png = encode_banner(picture);
+    auto job = off_frame(w, [picture] { return encode_banner(*picture); });
+    if (!job->done()) co_await job;
+    const std::vector<std::uint8_t> png = job->take();
     if (png.size() < 512) {
         w.log().warning("Server error - empty picture" + std::to_string(png.size()));
         start_sequence(carousel());
@@ -156,6 +162,7 @@ Sequence _banner::SaveImg(Picture picture) {
         co_return;
     }
     w.log().info("SAVE" + (data->root() / *name).string());
+    kept_[Num] = Kept{std::move(picture), {}, false, nullptr};  // the show needs no read of what it just wrote
     ++Num;
     ++maxNum;
     w.store().set_int("maxNu", maxNum);
@@ -185,6 +192,7 @@ Sequence _banner::DELETEALL() {
             ++num;
         }
     }
+    kept_.clear();
     currentUrl = " ";
     SettingsStore& st = w.store();
     st.set_string("Links", currentUrl);
@@ -197,22 +205,41 @@ Sequence _banner::DELETEALL() {
     co_return;
 }
 
-PictureResult _banner::read_cache(int k) {
+void _banner::read_cache(int k) {
+    Kept& kept = kept_[k];
+    if (kept.picture || !kept.error.empty() || kept.reading) return;
     const std::optional<std::string> name = cache_name(k, maximumPicturesAllowed);
     DataFolder* data = world().data();
-    if (!name || !data) return {std::nullopt, "no cache file for picture " + std::to_string(k)};
-    const auto bytes = data->read(*name);
-    if (!bytes) return {std::nullopt, "cannot read " + *name + ": " + data->last_error()};
-    PictureResult r = decode_banner(*bytes);
-    if (!r.picture) r.error = *name + ": " + r.error;
-    return r;
+    const std::optional<std::filesystem::path> file = name && data ? data->resolve(*name) : std::nullopt;
+    if (!file) {
+        kept.error = !name || !data ? "no cache file for picture " + std::to_string(k)
+                                    : "cannot read " + *name + ": " + data->last_error();
+        return;
+    }
+    kept.reading = off_frame(world(), [f = *file] { return load_banner_file(f); });
+}
+
+void _banner::take_read(int k, const std::shared_ptr<OffFrameJob<BannerDecode>>& job) {
+    Kept& kept = kept_[k];
+    if (kept.reading != job) return;  // replaced by a fresh save meanwhile
+    kept.reading = nullptr;
+    BannerDecode d = job->take();
+    const std::string name = cache_name(k, maximumPicturesAllowed).value_or("?");
+    if (!d.scaled.empty()) world().log().info("banners: " + name + ": " + d.scaled);
+    if (d.result.picture) kept.picture = std::make_shared<const Picture>(std::move(*d.result.picture));
+    else kept.error = name + ": " + d.result.error;
 }
 
 Sequence _banner::carousel() {
     World& w = world();
     for (;;) {
         if (currentNum > maxNum) currentNum = 1;
-        PictureResult pic = read_cache(currentNum);
+        const int k = currentNum;
+        read_cache(k);
+        if (auto job = kept_[k].reading) {
+            if (!job->done()) co_await job;
+            take_read(k, job);
+        }
         if (links.size() < 2) {
             newcurrentUrl = currentUrl;
         } else {
@@ -221,16 +248,19 @@ Sequence _banner::carousel() {
             newcurrentUrl = i < links.size() ? links[i] : std::string();
             w.log().info("Curent_url" + newcurrentUrl);
         }
-        if (!pic.picture) {
-            w.log().error(pic.error);
+        Kept& kept = kept_[k];
+        if (!kept.picture) {
+            if (!kept.said) w.log().error(kept.error);
+            kept.said = true;
             currentNum = 1;
         } else {
             enableeBanner();
-            auto shared = std::make_shared<const Picture>(std::move(*pic.picture));
             for (RawImage* view : {UrlMat.get(), BANNER.get(), BANNER2.get()})
-                if (view) view->set_picture(shared);
+                if (view) view->set_picture(kept.picture);
             ++currentNum;
         }
+        // The next one is read during the pause, so it goes up in the frame this one comes down.
+        read_cache(currentNum > maxNum ? 1 : currentNum);
         co_await wait_seconds(std::max(SlideShowPause, kShortestPause));
         disableBanner();
         w.log().info("Next picture");

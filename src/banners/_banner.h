@@ -3,11 +3,15 @@
 // the server into a picture cache in the data folder, and a slide show puts them up one after another.
 // Everything waits in sequences; the frame never waits for the network or the disk.
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "banners/banner_picture.h"
 #include "platform/image/picture.h"
+#include "platform/off_frame.h"
 #include "platform/registry.h"
 #include "platform/ui/graphic.h"
 
@@ -44,7 +48,7 @@ public:
 
     platform::Sequence getTxt();
     platform::Sequence DownloadImg();
-    platform::Sequence SaveImg(platform::Picture picture);
+    platform::Sequence SaveImg(std::shared_ptr<const platform::Picture> picture);
     platform::Sequence carousel();
     platform::Sequence DELETEALL();
     void getThemAll();
@@ -58,7 +62,19 @@ private:
     void store_last(int day);
     // Where a download chain ends without a picture to save: the slide show when the cache holds any.
     void end_chain();
-    platform::PictureResult read_cache(int k);
+
+    // A cache file as the slide show has it: read once (off the frame), then kept while the show runs; a new
+    // picture saved in its place replaces it.
+    struct Kept {
+        std::shared_ptr<const platform::Picture> picture;
+        std::string error;  // why it cannot be shown; said once
+        bool said = false;
+        std::shared_ptr<platform::OffFrameJob<BannerDecode>> reading;
+    };
+    std::map<int, Kept> kept_;
+    // Starts reading picture k unless it is kept or on its way.
+    void read_cache(int k);
+    void take_read(int k, const std::shared_ptr<platform::OffFrameJob<BannerDecode>>& job);
 };
 
 }  // namespace fireline

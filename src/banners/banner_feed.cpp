@@ -78,7 +78,7 @@ WebOptions banner_text_options(World& w) {
 
 WebOptions banner_picture_options(World& w) {
     WebOptions o = banner_text_options(w);
-    o.max_bytes = 4u << 20;
+    o.max_bytes = kBannerPictureBytes;
     return o;
 }
 

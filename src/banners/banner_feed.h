@@ -2,6 +2,7 @@
 // What both banner mechanisms share: the server's file names, the plain-text parsers of what it sends, the caps on
 // every download, the launch's feed and the cache file names. The parsers take a string and nothing else.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ namespace fireline {
 
 // The widest or tallest banner picture we decode; anything bigger is refused from its header.
 inline constexpr int kBannerMaxSide = 4096;
+// The most bytes of a banner picture, from the server or the cache.
+inline constexpr std::size_t kBannerPictureBytes = std::size_t{4} << 20;
 // Banner pictures are kept no bigger than twice the largest size a banner place draws them at 1920 x 1080 (the
 // feed's BANNER, 544 x 171, in tools/content/make_scenes.py): a bigger one is scaled down when it is decoded.
 inline constexpr int kBannerKeptWidth = 2 * 544;

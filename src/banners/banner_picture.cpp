@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "banners/banner_feed.h"
+#include "platform/files/data_folder.h"
 
 namespace fireline {
 
@@ -22,9 +23,22 @@ void note_thread() {
 
 }  // namespace
 
-PictureResult decode_banner(std::span<const std::uint8_t> bytes) {
+BannerDecode decode_banner(std::span<const std::uint8_t> bytes) {
     note_thread();
-    return decode_picture(bytes, kBannerMaxSide);
+    BannerDecode d;
+    d.result = decode_picture_within(bytes, kBannerKeptWidth, kBannerKeptHeight, kBannerMaxSide);
+    int w = 0, h = 0;
+    if (d.result.picture && picture_size(bytes, w, h) && (w != d.result.picture->width || h != d.result.picture->height))
+        d.scaled = std::to_string(w) + "x" + std::to_string(h) + " scaled down to " +
+                   std::to_string(d.result.picture->width) + "x" + std::to_string(d.result.picture->height);
+    return d;
+}
+
+BannerDecode load_banner_file(const std::filesystem::path& file) {
+    std::string why;
+    const auto bytes = read_file_capped(file, kBannerPictureBytes, why);
+    if (!bytes) return {PictureResult{std::nullopt, why}, {}};
+    return decode_banner(*bytes);
 }
 
 std::vector<std::uint8_t> encode_banner(const Picture& picture) {

@@ -109,19 +109,45 @@ bool DataFolder::make_dir(std::string_view rel) {
     return true;
 }
 
-std::optional<std::vector<std::uint8_t>> DataFolder::read(std::string_view rel) const {
-    const auto p = resolve(rel);
-    if (!p) return std::nullopt;
+std::optional<std::vector<std::uint8_t>> read_file_capped(const fs::path& file, std::size_t max_bytes,
+                                                          std::string& error) {
     std::error_code ec;
-    if (!fs::is_regular_file(*p, ec)) {
-        failed("file not found: " + std::string(rel));
+    if (!fs::is_regular_file(file, ec)) {
+        error = "file not found";
         return std::nullopt;
     }
-    const auto size = fs::file_size(*p, ec);
-    std::ifstream in(*p, std::ios::binary);
-    std::vector<std::uint8_t> bytes(ec ? 0 : static_cast<std::size_t>(size));
-    if (ec || !in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-        failed("could not read " + std::string(rel));
+    const auto size = fs::file_size(file, ec);
+    if (!ec && size > max_bytes) {
+        error = "over " + std::to_string(max_bytes) + " bytes";
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (ec || !in) {
+        error = "could not read";
+        return std::nullopt;
+    }
+    // One byte past the size seen, to notice a file that grew since.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size) + (size < max_bytes ? 1 : 0));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) {
+        error = "could not read";
+        return std::nullopt;
+    }
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > size) {
+        error = bytes.size() > max_bytes ? "over " + std::to_string(max_bytes) + " bytes" : "changed while read";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> DataFolder::read(std::string_view rel, std::size_t max_bytes) const {
+    const auto p = resolve(rel);
+    if (!p) return std::nullopt;
+    std::string why;
+    auto bytes = read_file_capped(*p, max_bytes, why);
+    if (!bytes) {
+        failed(why == "file not found" ? why + ": " + std::string(rel) : std::string(rel) + ": " + why);
         return std::nullopt;
     }
     return bytes;

@@ -2,6 +2,7 @@
 // The one folder the game writes to. Every path handed in is relative to it and may not leave it,
 // so a name read from a save or from the network can never touch anything else on the machine.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -26,7 +27,8 @@ public:
     bool is_dir(std::string_view rel) const;
     bool make_dir(std::string_view rel);  // with parents
 
-    std::optional<std::vector<std::uint8_t>> read(std::string_view rel) const;
+    // A file bigger than max_bytes is refused before any of it is read.
+    std::optional<std::vector<std::uint8_t>> read(std::string_view rel, std::size_t max_bytes = SIZE_MAX) const;
     std::optional<std::string> read_text(std::string_view rel) const;
 
     // Atomic: a temporary file beside the target, fsync, rename. A crash leaves the old file or the new one.
@@ -46,6 +48,11 @@ private:
     std::filesystem::path root_;
     mutable std::string error_;
 };
+
+// A regular file's bytes, refused past max_bytes before any is read (and if it grew past them while read), with
+// why in error ("file not found", "over N bytes", "could not read"). Touches no folder object: safe on any thread.
+std::optional<std::vector<std::uint8_t>> read_file_capped(const std::filesystem::path& file, std::size_t max_bytes,
+                                                          std::string& error);
 
 // Where the game keeps its data without --data-dir: $XDG_DATA_HOME/fireline or ~/.local/share/fireline.
 std::filesystem::path default_data_folder();
