@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <csignal>
+#include <sys/resource.h>
 #include <set>
 
 #include "banner_world.h"
@@ -343,6 +345,53 @@ TEST(BannerFeed, WithoutAFeedNothingIsAskedAndOneLineSaysSo) {
     int lines = 0;
     for (const auto& l : b.w->log().lines()) lines += l.text.find("no feed given (--banner-feed BASE)") != std::string::npos;
     EXPECT_EQ(lines, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The disk is full: a file may grow to 1 KiB and no further (the process's file size limit). The failed cache
+// write is said once, and so is the picture the show then cannot read: slide after slide only counts, and the
+// count is said when the show ends.
+struct FullDisk {
+    rlimit before{};
+    FullDisk() {
+        ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        rlimit full = before;
+        full.rlim_cur = 1024;
+        ::setrlimit(RLIMIT_FSIZE, &full);
+    }
+    ~FullDisk() { ::setrlimit(RLIMIT_FSIZE, &before); }
+};
+
+TEST(BannerFeed, AFailedCacheWriteIsSaidOnceAndThenCounted) {
+    FeedServer server(normal_feed());
+    BannerWorld b("full", server.base(), day(2026, 12, 23));
+    FullDisk full;
+    Feed f = add_feed(b);
+    ASSERT_TRUE(b.run_until([&] { return b.logged("cannot write Com1.png"); }));
+    b.frames(30 * 121);
+    auto lines_about = [&](const std::string& part) {
+        int n = 0;
+        for (const auto& l : b.w->log().lines())
+            n += l.level == LogLevel::error && l.text.find(part) != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(lines_about("cannot write Com1.png"), 1);
+    EXPECT_LE(lines_about("Com1.png"), 2) << "the write, and the picture the show cannot read";
+    EXPECT_FALSE(f.shown());
+
+    b.w->destroy(&f.banner->object());
+    b.frames(1);
+    bool counted = false;
+    for (const auto& l : b.w->log().lines()) {
+        const auto at = l.text.find("(failed ");
+        if (l.text.find("Com1.png") == std::string::npos || at == std::string::npos) continue;
+        counted = std::stoi(l.text.substr(at + 8)) >= 30;
+    }
+    EXPECT_TRUE(counted) << "the slides that missed the picture are summed up once";
 }
 
 }  // namespace
