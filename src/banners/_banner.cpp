@@ -157,12 +157,14 @@ Sequence _banner::SaveImg(std::shared_ptr<const Picture> picture) {
     }
     DataFolder* data = w.data();
     if (!data || !data->write(*name, png)) {
-        w.log().error("SaveImg: cannot write " + *name + (data ? ": " + data->last_error() : ": no data folder"));
+        log_failure(write_failure_, "SaveImg: cannot write " + *name + (data ? ": " + data->last_error() : ": no data folder"));
         start_sequence(carousel());
         co_return;
     }
+    log_end(write_failure_);
     w.log().info("SAVE" + (data->root() / *name).string());
-    kept_[Num] = Kept{std::move(picture), {}, false, nullptr};  // the show needs no read of what it just wrote
+    log_end(kept_[Num].missed);
+    kept_[Num] = Kept{std::move(picture), {}, {}, nullptr};  // the show needs no read of what it just wrote
     ++Num;
     ++maxNum;
     w.store().set_int("maxNu", maxNum);
@@ -250,8 +252,7 @@ Sequence _banner::carousel() {
         }
         Kept& kept = kept_[k];
         if (!kept.picture) {
-            if (!kept.said) w.log().error(kept.error);
-            kept.said = true;
+            log_failure(kept.missed, kept.error);
             currentNum = 1;
         } else {
             enableeBanner();
@@ -265,6 +266,40 @@ Sequence _banner::carousel() {
         disableBanner();
         w.log().info("Next picture");
     }
+}
+
+bool _banner::FailureStreak::failed(const std::string& why, std::string& ended) {
+    if (times > 0 && why == what) {
+        ++times;
+        return false;
+    }
+    ended = end();
+    what = why;
+    times = 1;
+    return true;
+}
+
+std::string _banner::FailureStreak::end() {
+    const std::string line = times > 1 ? what + " (failed " + std::to_string(times) + " times)" : std::string();
+    what.clear();
+    times = 0;
+    return line;
+}
+
+void _banner::log_failure(FailureStreak& streak, const std::string& why) {
+    std::string ended;
+    if (!streak.failed(why, ended)) return;
+    if (!ended.empty()) world().log().error(ended);
+    world().log().error(why);
+}
+
+void _banner::log_end(FailureStreak& streak) {
+    if (const std::string line = streak.end(); !line.empty()) world().log().error(line);
+}
+
+void _banner::on_destroy() {
+    log_end(write_failure_);
+    for (auto& [k, kept] : kept_) log_end(kept.missed);
 }
 
 void _banner::disableBanner() {
