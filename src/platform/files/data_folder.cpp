@@ -112,8 +112,9 @@ bool DataFolder::make_dir(std::string_view rel) {
 std::optional<std::vector<std::uint8_t>> read_file_capped(const fs::path& file, std::size_t max_bytes,
                                                           std::string& error) {
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
-        error = "file not found";
+    const auto st = fs::status(file, ec);
+    if (!fs::is_regular_file(st)) {
+        error = fs::exists(st) ? "not a regular file" : "file not found";
         return std::nullopt;
     }
     const auto size = fs::file_size(file, ec);

@@ -50,7 +50,7 @@ private:
 };
 
 // A regular file's bytes, refused past max_bytes before any is read (and if it grew past them while read), with
-// why in error ("file not found", "over N bytes", "could not read"). Touches no folder object: safe on any thread.
+// why in error ("file not found", "not a regular file", "over N bytes", "could not read"). Touches no folder object: safe on any thread.
 std::optional<std::vector<std::uint8_t>> read_file_capped(const std::filesystem::path& file, std::size_t max_bytes,
                                                           std::string& error);
 

@@ -1,5 +1,6 @@
 #include "platform/net/web_address.h"
 
+#include "platform/files/data_folder.h"
 #include "platform/net/web_loader.h"
 
 #include <algorithm>
@@ -164,26 +165,12 @@ std::string over_limit(std::size_t max) { return "body over " + std::to_string(m
 
 bool read_file_body(const std::filesystem::path& file, std::size_t max_bytes, std::vector<std::uint8_t>& out,
                     std::string& error) {
-    auto fail = [&](std::string why) {
-        error = std::move(why);
+    auto bytes = read_file_capped(file, max_bytes, error);
+    if (!bytes) {
+        if (error.rfind("over ", 0) == 0) error = over_limit(max_bytes);  // in the words of a web body
         return false;
-    };
-    std::error_code ec;
-    const auto st = std::filesystem::status(file, ec);
-    if (!std::filesystem::exists(st)) return fail("file not found");
-    if (!std::filesystem::is_regular_file(st)) return fail("not a regular file");
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec) return fail("could not read file");
-    if (size > max_bytes) return fail(over_limit(max_bytes));
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail("could not open file");
-    // Read at most one byte past the cap in case the file grew since the size check.
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size) + 1);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return fail("could not read file");
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > max_bytes) return fail(over_limit(max_bytes));
-    out = std::move(bytes);
+    }
+    out = std::move(*bytes);
     return true;
 }
 
