@@ -141,23 +141,37 @@ void _banner::end_chain() {
 Sequence _banner::SaveImg(std::shared_ptr<const Picture> picture) {
     co_await wait_seconds(0.1);
     World& w = world();
-    auto job = off_frame(w, [picture] { return encode_banner(*picture); });
+    // Where it goes is settled here; the encoding and the write (with its fsync) are done on the worker.
+    const std::optional<std::string> name = cache_name(Num, maximumPicturesAllowed);
+    DataFolder* data = w.data();
+    const std::optional<std::filesystem::path> file = name && data ? data->writable(*name) : std::nullopt;
+    const std::string refused = !name || file ? std::string() : data ? data->last_error() : "no data folder";
+    struct Saved {
+        std::size_t png_size = 0;
+        bool written = false;
+        std::string error;
+    };
+    auto job = off_frame(w, [picture, file, name] {
+        Saved s;
+        const std::vector<std::uint8_t> png = encode_banner(*picture);
+        s.png_size = png.size();
+        if (png.size() >= 512 && file) s.written = write_file_atomic(*file, png, *name, s.error);
+        return s;
+    });
     if (!job->done()) co_await job;
-    const std::vector<std::uint8_t> png = job->take();
-    if (png.size() < 512) {
-        w.log().warning("Server error - empty picture" + std::to_string(png.size()));
+    const Saved saved = job->take();
+    if (saved.png_size < 512) {
+        w.log().warning("Server error - empty picture" + std::to_string(saved.png_size));
         start_sequence(carousel());
         co_return;
     }
-    const std::optional<std::string> name = cache_name(Num, maximumPicturesAllowed);
     if (!name) {
         w.log().warning("Max image limit error");
         start_sequence(carousel());
         co_return;
     }
-    DataFolder* data = w.data();
-    if (!data || !data->write(*name, png)) {
-        log_failure(write_failure_, "SaveImg: cannot write " + *name + (data ? ": " + data->last_error() : ": no data folder"));
+    if (!saved.written) {
+        log_failure(write_failure_, "SaveImg: cannot write " + *name + ": " + (file ? saved.error : refused));
         start_sequence(carousel());
         co_return;
     }

@@ -34,6 +34,8 @@ public:
     // Atomic: a temporary file beside the target, fsync, rename. A crash leaves the old file or the new one.
     bool write(std::string_view rel, std::span<const std::uint8_t> bytes);
     bool write_text(std::string_view rel, std::string_view text);
+    // Where write() would put rel, for a writer on another thread (write_file_atomic); nothing when refused.
+    std::optional<std::filesystem::path> writable(std::string_view rel) const;
 
     bool remove(std::string_view rel);  // file or folder tree; the root itself is refused (use clear)
     std::vector<std::string> list(std::string_view rel) const;  // entry names, sorted
@@ -53,6 +55,11 @@ private:
 // why in error ("file not found", "not a regular file", "over N bytes", "could not read"). Touches no folder object: safe on any thread.
 std::optional<std::vector<std::uint8_t>> read_file_capped(const std::filesystem::path& file, std::size_t max_bytes,
                                                           std::string& error);
+
+// DataFolder::write's way (a temporary file beside the target, fsync, rename) for a path already resolved; name
+// is what the error calls it. Touches no folder object: safe on any thread.
+bool write_file_atomic(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, std::string_view name,
+                       std::string& error);
 
 // Where the game keeps its data without --data-dir: $XDG_DATA_HOME/fireline or ~/.local/share/fireline.
 std::filesystem::path default_data_folder();
