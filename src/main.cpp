@@ -273,6 +273,8 @@ int run_windowed(const Options& o) {
     cfg.log_to_stderr = true;
     // A scene loading behind the bar takes at most this much of a frame, so the bar keeps moving.
     cfg.build_budget_ms = 4;
+    // Banner pictures are decoded and encoded while the frames go on.
+    cfg.wait_for_off_frame = false;
     platform::Session session(cfg);
     platform::WindowOptions wo;
     wo.data_dir = data;

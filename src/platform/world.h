@@ -49,6 +49,9 @@ struct WorldConfig {
     std::string banner_feed;
     // Milliseconds a frame may spend building a scene that loads behind the game; 0: fixed, repeatable slices.
     double build_budget_ms = 0;
+    // Work handed off the frame (off_frame.h) is waited for in the frame that asks after it, so runs repeat;
+    // windows clear it and take the work when it is ready.
+    bool wait_for_off_frame = true;
 };
 
 struct Time {

@@ -24,6 +24,10 @@ struct PictureResult {
 // allocate a huge buffer: a chunk longer than the file, or a picture wider or taller than max_dim (at most 4096),
 // is refused before decoding.
 PictureResult decode_picture(std::span<const std::uint8_t> bytes, int max_dim = 4096);
+// Decoded as above, then, when wider than fit_w or taller than fit_h, scaled down once to the largest size within
+// them with its shape kept (each new pixel the average of those it covers, weighted by their opacity). The full
+// size is never copied: only the decoder's own buffer holds it, for as long as the scaling takes.
+PictureResult decode_picture_within(std::span<const std::uint8_t> bytes, int fit_w, int fit_h, int max_dim = 4096);
 PictureResult load_picture_file(const std::filesystem::path& file, int max_dim = 4096);
 
 // Header only; false when the bytes are not a PNG we would decode.
