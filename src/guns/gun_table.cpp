@@ -19,7 +19,9 @@ const json& member(const json& obj, const char* key, json::value_t kind, std::si
     if (it == obj.end()) fail(row, slug, std::string("\"") + key + "\" is missing");
     // A whole number is unsigned once parsed; either kind of integer will do.
     const bool integer_ok = kind == json::value_t::number_integer && it->is_number_integer();
-    if (it->type() != kind && !integer_ok) fail(row, slug, std::string("\"") + key + "\" has the wrong kind of value");
+    // Any number will do where a fraction is asked for.
+    const bool number_ok = kind == json::value_t::number_float && it->is_number();
+    if (it->type() != kind && !integer_ok && !number_ok) fail(row, slug, std::string("\"") + key + "\" has the wrong kind of value");
     return *it;
 }
 
@@ -57,6 +59,18 @@ std::vector<GunRow> parse_gun_table(std::string_view json_text) {
         r.calibre = text(g, "calibre", i, r.slug);
         r.length_mm = member(g, "length_mm", json::value_t::number_integer, i, r.slug).get<int>();
         r.action = text(g, "action", i, r.slug);
+        const json& h = member(g, "handling", json::value_t::object, i, r.slug);
+        auto number = [&](const char* key) {
+            const json& v = member(h, key, json::value_t::number_float, i, r.slug);
+            const float f = v.get<float>();
+            if (!(f >= 0)) fail(i, r.slug, std::string("\"handling.") + key + "\" must not be negative");
+            return f;
+        };
+        r.spread = number("spread");
+        r.climb = number("climb");
+        r.recovery = number("recovery");
+        r.jam_rate = number("jam_rate");
+        if (r.jam_rate > 0.5f) fail(i, r.slug, "\"handling.jam_rate\" must be at most 0.5");
         rows.push_back(std::move(r));
     }
     return rows;
@@ -65,6 +79,12 @@ std::vector<GunRow> parse_gun_table(std::string_view json_text) {
 const std::vector<GunRow>& gun_table() {
     static const std::vector<GunRow> rows = parse_gun_table(generated::kGunTableJson);
     return rows;
+}
+
+const GunRow* gun_row(std::string_view slug) {
+    for (const GunRow& g : gun_table())
+        if (g.slug == slug) return &g;
+    return nullptr;
 }
 
 StringTable tool_button_rows(const std::vector<GunRow>& table, bool bonus) {

@@ -25,7 +25,15 @@ struct GunRow {
     std::string calibre;
     int length_mm = 0;  // a real gun's overall length
     std::string action;
+    // Where the shots land on the range target and how often a round stops the gun (docs/weapons.md).
+    float spread = 0;    // the cone's radius of a cold gun, in target radii
+    float climb = 0;     // what each round of a burst adds to it (muzzle climb)
+    float recovery = 0;  // target radii a second the cone closes again once the burst has paused
+    float jam_rate = 0;  // chance a round leaves a stoppage, with jams on
 };
+
+// The row of a gun by its slug; null for none.
+const GunRow* gun_row(std::string_view slug);
 
 // The table as built in; parsed on first use.
 const std::vector<GunRow>& gun_table();

@@ -129,7 +129,8 @@ TEST(GunTable, TheMainSceneListsTheGunsInTableOrder) {
 const char* kGoodRow = R"({"slug": "x1", "name": "X1", "family": "rifle", "bonus": true,
     "buttons": ["P", " ", " ", " ", " ", " ", " ", " ", " "], "menu": {"short_name": "X", "text": "a\nb\nc"},
     "menu_picture": "menu/weapons/x1", "flash": {"sprite": "weapons/x1/flash", "made_by": "by hand"},
-    "calibre": "5.56x45mm", "length_mm": 840, "action": "rifle magazine", "spread": 0.2})";
+    "calibre": "5.56x45mm", "length_mm": 840, "action": "rifle magazine", "future": 0.2,
+    "handling": {"spread": 0.07, "climb": 0.12, "recovery": 1, "jam_rate": 0.004}})";
 
 std::string table_with(const std::string& row) { return R"({"guns": [)" + row + "]}"; }
 
@@ -146,6 +147,10 @@ TEST(GunTable, ReadsARowAndLeavesFieldsItDoesNotKnow) {
     EXPECT_EQ(rows[0].menu_text, "a\nb\nc");
     EXPECT_EQ(rows[0].flash_sprite, "weapons/x1/flash");
     EXPECT_EQ(rows[0].length_mm, 840);
+    EXPECT_FLOAT_EQ(rows[0].spread, 0.07f);
+    EXPECT_FLOAT_EQ(rows[0].climb, 0.12f);
+    EXPECT_FLOAT_EQ(rows[0].recovery, 1.0f);  // a whole number will do
+    EXPECT_FLOAT_EQ(rows[0].jam_rate, 0.004f);
 }
 
 TEST(GunTable, ADamagedTableNamesTheRowAndField) {
@@ -162,6 +167,10 @@ TEST(GunTable, ADamagedTableNamesTheRowAndField) {
         {table_with(replaced(kGoodRow, R"("text": "a\nb\nc")", R"("text": 3)")), "(x1): \"text\" has the wrong kind"},
         {table_with(replaced(kGoodRow, "840", "84.5")), "(x1): \"length_mm\" has the wrong kind"},
         {table_with(std::string(kGoodRow) + ", 7"), "row 1 (?): a row must be an object"},
+        {table_with(replaced(kGoodRow, R"("climb": 0.12, )", "")), "(x1): \"climb\" is missing"},
+        {table_with(replaced(kGoodRow, "0.07", "\"wide\"")), "(x1): \"spread\" has the wrong kind"},
+        {table_with(replaced(kGoodRow, "1, \"jam", "-1, \"jam")), "(x1): \"handling.recovery\" must not be negative"},
+        {table_with(replaced(kGoodRow, "0.004", "0.9")), "(x1): \"handling.jam_rate\" must be at most 0.5"},
     };
     for (const auto& c : cases) {
         try {

@@ -21,12 +21,13 @@ PICTURES = {g["slug"]: g["menu_picture"] for g in guns.rows()}
 
 # Settings switches in index order; None marks the entries that have no effect (kept, but not shown).
 SWITCHES = ["Vibration", None, None, "Mirrored view", None, "Unlimited ammo", "Wind", "Birds",
-            "Crickets", "Rain", "Haze", "Embers", "Dust", None, "Indoor range", "Outdoor range",
+            "Crickets", "Rain", "Haze", "Embers", "Dust", "Range target", "Indoor range", "Outdoor range",
             "Menu music", None, "Distant firing", None]
 
 # The settings panel's groups: a heading over its switches, in index order; (column, first row) place each group.
 SWITCH_GROUPS = [("PLAY", [0, 3, 5], 0, 0), ("BACKGROUNDS", [14, 15], 0, 4),
-                 ("SOUNDS", [6, 7, 8, 9, 16, 18], 1, 0), ("EFFECTS", [10, 11, 12], 2, 0)]
+                 ("SOUNDS", [6, 7, 8, 9, 16, 18], 1, 0), ("EFFECTS", [10, 11, 12], 2, 0),
+                 ("RANGE", [13], 2, 4)]
 
 AMBIENT = ["ambient/wind", "ambient/birds", "ambient/crickets", "ambient/rain", "ambient/range"]
 
@@ -222,9 +223,23 @@ def gun_view_ui():
         button("btn_media", "ui/button", [{"target": "InitMenuMain/PanelMediaMenu", "method": "SetActive", "arg": True}],
                (330, -70), (160, 60), anchor=(0, 1), children=[label("label", "MEDIA", 26, (0, 0), (150, 50))]),
         counter,
+        range_scope(),
         first_use_caption(),
         media,
     ], order=1, active=False)
+
+
+def range_scope():
+    """The range target's spotting scope, in the corner above the zoom button that the HUD leaves free."""
+    scope = obj("scope", [rect((1, 0), (-380, 370), (360, 410))], [
+        obj("view", [rect((0.5, 1), (0, -180), (360, 360)), {"type": "RawImage", "raycastTarget": False}]),
+        label("caption", "SCORE", 26, (-75, 22), (200, 40), anchor=(0.5, 0), color=AMBER, align="middleRight"),
+        obj("score", [rect((0.5, 0), (100, 22), (140, 40)), text("0", 30, WHITE, "middleLeft")]),
+    ], active=False)
+    return obj("range", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
+                         {"type": "range_target", "scope": "InitMenuMain/range/scope",
+                          "picture": "InitMenuMain/range/scope/view", "score": "InitMenuMain/range/scope/score"}],
+               [scope])
 
 
 def first_use_caption():
@@ -284,15 +299,16 @@ def camera_background():
 
 
 # The MEDIA panels' switches: the ambient sounds, then the backdrops, each a link to its settings entry.
-MEDIA_SWITCHES = [6, 7, 8, 9, 18, 14, 15]
+MEDIA_SWITCHES = [6, 7, 8, 9, 18, 14, 15, 13]
 
 
 def media_switches(panel_path, top):
     """Two columns of links to the settings switches, ambient sounds on the left and backdrops on the right."""
     rows = []
-    ambient = [i for i in MEDIA_SWITCHES if i not in (14, 15)]
+    right = [14, 15, 13]
+    ambient = [i for i in MEDIA_SWITCHES if i not in right]
     for i in MEDIA_SWITCHES:
-        col, row = (0, ambient.index(i)) if i in ambient else (1, [14, 15].index(i))
+        col, row = (0, ambient.index(i)) if i in ambient else (1, right.index(i))
         name = f"media_switch_{i}"
         rows.append(obj(name, [rect((0.5, 0.5), (-250 + col * 500, top - row * 64), (420, 58)),
                                image("ui/white", [0, 0, 0, 0]),
