@@ -23,6 +23,13 @@ int ring_score(float x, float y) {
     return 10 - static_cast<int>(d / 0.2f);
 }
 
+int stoppage_after(const GunRow& gun, platform::Random& random) {
+    if (gun.jam_rate <= 0) return 0;
+    const float u = random.value();
+    if (u >= gun.jam_rate) return 0;
+    return u < gun.jam_rate / 2 ? 1 : 2;
+}
+
 Hole next_hole(const GunRow& gun, ShotCone& cone, double now, platform::Random& random) {
     cone.heat = rested_heat(gun, cone, now);
     const float radius = gun.spread + cone.heat;

@@ -29,6 +29,10 @@ Hole next_hole(const GunRow& gun, ShotCone& cone, double now, platform::Random& 
 // The current cone radius at `now` without firing (what the scope's ring shows).
 float cone_radius(const GunRow& gun, const ShotCone& cone, double now);
 
+// With jams on, what a round leaves (one draw): 0 nothing, 1 a round failed to feed, 2 a case stuck in the port;
+// a stoppage at the gun's jam rate, each kind half of them.
+int stoppage_after(const GunRow& gun, platform::Random& random);
+
 // Rings: five of 0.2 each, 10 inside to 6 outside; 0 off the paper's rings.
 int ring_score(float x, float y);
 

@@ -118,3 +118,24 @@ TEST(ShotCone, TheSameSeedPutsTheSameHoles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Stoppage, EveryGunJamsAtItsRateWithAFixedSeed) {
+    // 40,000 rounds a gun: the stoppages come within a few standard deviations of the table's rate, half of each
+    // kind, and the older designs stop more often than the newer ones.
+    for (const fireline::GunRow& g : fireline::gun_table()) {
+        platform::Random random;
+        random.seed(2024);
+        const int rounds = 40000;
+        int kinds[3] = {0, 0, 0};
+        for (int i = 0; i < rounds; ++i) ++kinds[fireline::stoppage_after(g, random)];
+        const double expected = g.jam_rate * rounds, sd = std::sqrt(expected * (1 - g.jam_rate));
+        EXPECT_NEAR(kinds[1] + kinds[2], expected, 4 * sd + 1) << g.slug;
+        EXPECT_NEAR(kinds[1], kinds[2], 4 * std::sqrt(expected) + 2) << g.slug;
+    }
+    EXPECT_GT(row("chauchat").jam_rate, 4 * row("pkm").jam_rate);
+    EXPECT_GT(row("colt1895").jam_rate, 4 * row("mg4").jam_rate);
+}
+
+}  // namespace

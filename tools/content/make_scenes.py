@@ -20,14 +20,14 @@ BONUS_SLUGS = guns.slugs(bonus=True)
 PICTURES = {g["slug"]: g["menu_picture"] for g in guns.rows()}
 
 # Settings switches in index order; None marks the entries that have no effect (kept, but not shown).
-SWITCHES = ["Vibration", None, None, "Mirrored view", None, "Unlimited ammo", "Wind", "Birds",
+SWITCHES = ["Vibration", None, None, "Mirrored view", "Jams", "Unlimited ammo", "Wind", "Birds",
             "Crickets", "Rain", "Haze", "Embers", "Dust", "Range target", "Indoor range", "Outdoor range",
             "Menu music", None, "Distant firing", None]
 
 # The settings panel's groups: a heading over its switches, in index order; (column, first row) place each group.
 SWITCH_GROUPS = [("PLAY", [0, 3, 5], 0, 0), ("BACKGROUNDS", [14, 15], 0, 4),
                  ("SOUNDS", [6, 7, 8, 9, 16, 18], 1, 0), ("EFFECTS", [10, 11, 12], 2, 0),
-                 ("RANGE", [13], 2, 4)]
+                 ("RANGE", [13, 4], 2, 4)]
 
 AMBIENT = ["ambient/wind", "ambient/birds", "ambient/crickets", "ambient/rain", "ambient/range"]
 
@@ -224,6 +224,7 @@ def gun_view_ui():
                (330, -70), (160, 60), anchor=(0, 1), children=[label("label", "MEDIA", 26, (0, 0), (150, 50))]),
         counter,
         range_scope(),
+        stoppage_caption(),
         first_use_caption(),
         media,
     ], order=1, active=False)
@@ -240,6 +241,16 @@ def range_scope():
                          {"type": "range_target", "scope": "InitMenuMain/range/scope",
                           "picture": "InitMenuMain/range/scope/view", "score": "InitMenuMain/range/scope/score"}],
                [scope])
+
+
+def stoppage_caption():
+    """Jams: the caption that names the fix the first time a stoppage holds the gun."""
+    box = obj("box", [rect((0.5, 1), (0, -190), (1200, 80)), image("ui/panel", raycast=False)],
+              [obj("text", [rect((0, 0), (0, 0), (-40, -10), anchor_max=(1, 1)), text("", 27, AMBER, "middleCenter")])],
+              active=False)
+    return obj("stoppage", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
+                            {"type": "stoppage", "stuck": "InitMain/stoppage_case", "box": "InitMenuMain/stoppage/box",
+                             "caption": "InitMenuMain/stoppage/box/text"}], [box])
 
 
 def first_use_caption():
@@ -286,6 +297,8 @@ def gun_view_world():
         camera_background(),
         effects,
         obj("guide_glow", [{"type": "SpriteRenderer", "sprite": "ui/halo", "sortingOrder": 90}], active=False),
+        obj("stoppage_case", [{"type": "SpriteRenderer", "sprite": "weapons/common/shell", "sortingOrder": 60}],
+            active=False, scale=[1.8, 1.8, 1]),
     ], active=False)
 
 

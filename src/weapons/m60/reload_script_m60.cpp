@@ -53,6 +53,7 @@ void reload_script_m60::run_forward() {
 void reload_script_m60::OnMouseDown() {
     if (reloaded) return;
     reloaded = true;
+    trigger_core::clear_stoppage();  // the stroke throws the stuck case or the failed round out
     pull_back();
     if (OnceReloaded) {
         // The chambered round flies out and is counted off; the gun stays cocked.

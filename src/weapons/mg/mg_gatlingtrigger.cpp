@@ -104,10 +104,11 @@ void mg_gatlingtrigger::OnMouseOver() {
     if (trigger_core::finger_on_machine_gun_part()) return;
     if (!trigger_core::due(world(), object(), nextFire, fireRate)) return;
     // The dragged handle's flag, even on a gun cocked with the pressed handle; one click for both safes.
-    trigger_core::register_press(
+    const bool first = trigger_core::register_press(
         pressed, [this] { if (anim) anim->play("trigger_back"); }, aud.get(), Locked,
         {!state::mg_gizmo::OnceReloaded, !state::mg_clip_script::clip, state::mg_bulletsNo::Bullets == 0,
          state::mg_swipeHoriz::locked || state::kalasLock::locked});
+    trigger_core::stoppage_click(first, aud.get(), Locked);
     if (!trigger_core::mode_allows(state::kalasLock::semi, opalio_single_ne_pucaj_vise,
                                    state::mg_swipeHoriz::auto_ || state::kalasLock::auto_))
         return;

@@ -7,6 +7,7 @@
 #include "platform/world.h"
 #include "weapons/shared/mg_bulletsNo.h"
 #include "weapons/shared/weapon_state.h"
+#include "weapons/shared/trigger_core.h"
 
 namespace fireline {
 
@@ -149,6 +150,7 @@ void mg_gizmo::follow() {
         play(Gun_Reload_Back, 0.7f);
         isOn = false;
         shake(1.1f, 0.03f);
+        trigger_core::clear_stoppage();  // the stroke throws the stuck case or the failed round out
         if (state::mg_bulletsNo::Bullets > 0 && !reloaded) {
             reloaded = true;
             show_chamber(true);

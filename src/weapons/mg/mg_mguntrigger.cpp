@@ -100,10 +100,11 @@ void mg_mguntrigger::start() {
 void mg_mguntrigger::OnMouseOver() {
     if (trigger_core::finger_on_machine_gun_part()) return;
     if (!trigger_core::due(world(), object(), nextFire, fireRate)) return;
-    trigger_core::register_press(
+    const bool first = trigger_core::register_press(
         pressed, [this] { if (anim) anim->play("trigger_back"); }, aud.get(), Locked,
         {!state::mg_gizmo::OnceReloaded, !state::mg_clip_script::clip, state::mg_bulletsNo::Bullets == 0,
          state::mg_swipeHoriz::locked, state::kalasLock::locked});
+    trigger_core::stoppage_click(first, aud.get(), Locked);
     if (!trigger_core::mode_allows(state::kalasLock::semi, opalio_single_ne_pucaj_vise,
                                    state::mg_swipeHoriz::auto_ || state::kalasLock::auto_ || lockFree))
         return;

@@ -1,6 +1,7 @@
 #include "weapons/rotary/lock_script_vul.h"
 
 #include "platform/world.h"
+#include "weapons/shared/trigger_core.h"
 
 namespace fireline {
 
@@ -48,6 +49,8 @@ void lock_script_vul::OnMouseDown() {
 void lock_script_vul::OnMouseUp() { prstDole = false; }
 
 Sequence lock_script_vul::Mode() {
+    // The rotary has no handle: its motor switch, worked, clears a stoppage.
+    trigger_core::clear_stoppage();
     if (paliBool) {
         lock_locked = false;
         lock_auto = true;

@@ -48,9 +48,10 @@ bool trigger_script_vul::finger_on_another_part() {
 void trigger_script_vul::OnMouseOver() {
     if (finger_on_another_part()) return;
     if (!trigger_core::due(world(), object(), nextFire, fireRate)) return;
-    trigger_core::register_press(
+    const bool first = trigger_core::register_press(
         pressed, [this] { trigger_back(); }, aud.get(), Locked,
         {!state::clip_script_vul::clip, state::bullets_vul::Bullets == 0, state::lock_script_vul::lock_locked});
+    trigger_core::stoppage_click(first, aud.get(), Locked);
     // Pucaj itself refuses on safe.
     if (state::lock_script_vul::lock_auto || state::lock_script_vul::lock_locked) Pucaj();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/world.h"
 #include "weapons/shared/weapon_state.h"
+#include "weapons/shared/trigger_core.h"
 
 namespace fireline {
 
@@ -75,6 +76,7 @@ void reload_script::OnMouseDown() {
         rel_part_back();
         if (aud) aud->play_one_shot(Gun_Reload_Back);
         reloaded = true;
+        trigger_core::clear_stoppage();  // the stroke throws the stuck case or the failed round out
         OnceReloaded = false;
     }
 }

@@ -25,6 +25,7 @@ void flash_at(GameObject& trigger, const char* child) {
 
 namespace {
 ShotEffects g_shot_effects = nullptr;
+StoppageCheck g_stoppage_check = nullptr;
 struct ShotEffectFailures {
     std::set<std::string> seen;
 };
@@ -34,16 +35,30 @@ void failed(World& w, const std::string& what) {
 }  // namespace
 
 void set_shot_effects(ShotEffects effects) { g_shot_effects = effects; }
+void set_stoppage_check(StoppageCheck check) { g_stoppage_check = check; }
 
 void shot_effects(World& w) {
-    if (!g_shot_effects) return;
-    try {
-        g_shot_effects(w);
-    } catch (const std::exception& e) {
-        failed(w, e.what());
-    } catch (...) {
-        failed(w, "unknown exception");
+    if (g_shot_effects) {
+        try {
+            g_shot_effects(w);
+        } catch (const std::exception& e) {
+            failed(w, e.what());
+        } catch (...) {
+            failed(w, "unknown exception");
+        }
     }
+    // The shot itself is whole; the stoppage holds the next one.
+    if (const int kind = g_stoppage_check ? g_stoppage_check(w) : 0) {
+        state::stoppage::jammed = true;
+        state::stoppage::kind = kind;
+        state::stoppage::clicked = false;
+    }
+}
+
+void stoppage_click(bool first_tick_of_press, AudioSource* aud, const AudioClipRef& click) {
+    if (!state::stoppage::jammed || (state::stoppage::clicked && !first_tick_of_press)) return;
+    state::stoppage::clicked = true;
+    if (aud) aud->play_one_shot(click);
 }
 
 void kick(Animation* bta, const char* clip, float speed, bool cross_fade) {

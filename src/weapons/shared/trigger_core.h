@@ -59,10 +59,11 @@ inline bool mode_allows(bool single, bool& single_latch, bool automatic) {
     return automatic;
 }
 
-// `Pucaj`'s frame: a shot asked for while another is being handled is dropped.
+// `Pucaj`'s frame: a shot asked for while another is being handled is dropped, and so is every shot while a
+// stoppage lasts.
 template <class Shot>
 void guarded(bool& opalio_cekaj, Shot&& shot) {
-    if (opalio_cekaj) return;
+    if (opalio_cekaj || state::stoppage::jammed) return;
     opalio_cekaj = true;
     shot();
     opalio_cekaj = false;
@@ -76,6 +77,16 @@ void flash_at(platform::GameObject& trigger, const char* child = "eff_pucaj");
 void shot_effects(platform::World& w);
 using ShotEffects = void (*)(platform::World&);
 void set_shot_effects(ShotEffects effects);
+
+// Whether the shot just fired leaves a stoppage (0 none, else its kind): asked after each shot's effects, of a
+// check the gun view sets (it knows the jams switch and the gun's rate; with jams off it draws nothing).
+using StoppageCheck = int (*)(platform::World&);
+void set_stoppage_check(StoppageCheck check);
+// A due tick of a press while a stoppage lasts: the dead click, once on the tick the stoppage first meets and
+// once at the first tick of every new press.
+void stoppage_click(bool first_tick_of_press, platform::AudioSource* aud, const platform::AudioClipRef& click);
+// A stroke of the handle clears a stoppage.
+inline void clear_stoppage() { state::stoppage::jammed = false; state::stoppage::kind = 0; }
 
 // The recoil on "MasterParent": from the clip's start at `speed`, played or cross-faded.
 void kick(platform::Animation* bta, const char* clip, float speed, bool cross_fade);

@@ -119,6 +119,14 @@ struct _swipe {
     static inline float length = 0;
 };
 
+// A stoppage (jams on only): a round failed to feed or a case stuck in the port. The triggers give nothing while
+// it lasts; a stroke of the handle (the rotary's motor switch) clears it. Held by the gun view's `stoppage`.
+struct stoppage {
+    static inline bool jammed = false;
+    static inline int kind = 0;          // 1 a round failed to feed, 2 a case stuck in the port
+    static inline bool clicked = false;  // the dead click of this stoppage has sounded
+};
+
 // Fields of the gun view that weapon parts and the camera background read.
 struct main_init {
     static inline bool _unlimitAmmo = false;  // the counters ignore decrements while set
