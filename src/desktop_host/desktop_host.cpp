@@ -46,6 +46,22 @@ private:
     LocalProfile& profile_;
 };
 
+// Drill results are filed under the local profile's name, signed in or not: the profile is this computer's player.
+class ProfileDrillResults : public DrillResults {
+public:
+    ProfileDrillResults(LocalProfile& p, LocalResults& r) : profile_(p), results_(r) {}
+    DrillRecord record(const std::string& gun, const std::string& drill, const DrillRun& run) override {
+        return results_.record(profile_.name, gun, drill, run);
+    }
+    std::optional<DrillRecord> find(const std::string& gun, const std::string& drill) const override {
+        return results_.find(profile_.name, gun, drill);
+    }
+
+private:
+    LocalProfile& profile_;
+    LocalResults& results_;
+};
+
 std::string store_page_from(const std::string& app_json_text) {
     const nlohmann::json doc = nlohmann::json::parse(app_json_text, nullptr, false);
     if (!doc.is_object()) return "";
@@ -69,8 +85,10 @@ Session::HostFactory desktop_host_factory(DesktopHostOptions options) {
 
 DesktopHost::DesktopHost(World& w, DesktopHostOptions options)
     : w_(w), options_(std::move(options)), profile_(w.data(), w.log()), board_(w.data(), w.log()),
-      guide_memory_(std::make_shared<ProfileGuideMemory>(profile_)) {
+      results_(w.data(), w.log()), guide_memory_(std::make_shared<ProfileGuideMemory>(profile_)),
+      drill_results_(std::make_shared<ProfileDrillResults>(profile_, results_)) {
     w_.service<GuideMemorySlot>().memory = guide_memory_;
+    w_.service<DrillResultsSlot>().results = drill_results_;
     if (!options_.profile_name.empty()) {
         std::string why;
         if (auto n = clean_profile_name(options_.profile_name, &why)) {

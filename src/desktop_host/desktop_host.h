@@ -50,6 +50,7 @@ public:
     // The rows of the host table (platform/host/host_methods.h) this host answers: all of them.
     static const std::set<std::string>& methods();
     const LocalProfile& profile() const { return profile_; }
+    const LocalResults& results() const { return results_; }
 
 private:
     // One handler per row of the host table, given the argument ("" when there is none).
@@ -78,7 +79,9 @@ private:
     DesktopHostOptions options_;
     LocalProfile profile_;
     LocalBoard board_;
-    std::shared_ptr<class ProfileGuideMemory> guide_memory_;  // lent to the game's first-use guide
+    LocalResults results_;
+    std::shared_ptr<class ProfileGuideMemory> guide_memory_;    // lent to the game's first-use guide
+    std::shared_ptr<class ProfileDrillResults> drill_results_;  // lent to the game's drills
     platform::Ref<platform::GameObject> video_, dialog_, flash_, notice_, leaderboard_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the camera permission check outlives no host
     static constexpr double kFlashGap = 1.0 / 3;  // seconds of real time between the starts of two flashes

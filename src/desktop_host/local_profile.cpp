@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@ constexpr const char* kProfile = "desktop/profile.json";
 constexpr const char* kScores = "desktop/scores.json";
 constexpr const char* kAnalytics = "desktop/analytics.log";
 constexpr const char* kControls = "desktop/controls.json";
+constexpr const char* kResults = "desktop/results.json";
 constexpr std::uintmax_t kAnalyticsCap = 256 * 1024;  // then the log starts afresh beside one old copy
 
 // Kept under another name so the next save cannot overwrite what the player might still want back.
@@ -217,6 +219,146 @@ std::vector<BoardRow> LocalBoard::rows(int board) const {
 }
 
 bool LocalBoard::save() { return write_object(data_, log_, kScores, {{"boards", boards_}}); }
+
+// ---------------------------------------------------------------- drill results
+
+namespace {
+
+json run_json(const DrillRun& r) {
+    json j = {{"steps", r.steps}, {"hits", r.hits}, {"score", r.score}};
+    if (!r.replay.empty()) j["replay"] = r.replay;
+    return j;
+}
+
+// A run as the file holds it; why says what is wrong with one that cannot stand. A damaged replay alone is dropped
+// (replay_why says why) and the numbers kept.
+std::optional<DrillRun> run_from(const json& j, std::string& why, std::string& replay_why) {
+    if (!j.is_object()) return why = "is not an object", std::nullopt;
+    DrillRun r;
+    for (auto [key, field] : {std::pair{"steps", &r.steps}, {"hits", &r.hits}, {"score", &r.score}}) {
+        auto it = j.find(key);
+        if (it == j.end() || !it->is_number_integer()) return why = std::string("has no whole ") + key, std::nullopt;
+        const auto n = it->get<long long>();
+        if (n < INT_MIN || n > INT_MAX || (n < 0 && field != &r.score))
+            return why = std::string("has ") + key + " out of range", std::nullopt;
+        *field = static_cast<int>(n);
+    }
+    if (auto it = j.find("replay"); it != j.end()) {
+        if (!it->is_string()) replay_why = "is not text";
+        else if (it->get_ref<const std::string&>().size() > kMaxReplayBytes) replay_why = "is too long";
+        else if (it->get_ref<const std::string&>().find('\0') != std::string::npos) replay_why = "holds a NUL byte";
+        else r.replay = it->get<std::string>();
+    }
+    return r;
+}
+
+}  // namespace
+
+LocalResults::LocalResults(platform::DataFolder* data, platform::Log& log) : data_(data), log_(log) {
+    if (!data_) return;
+    auto doc = read_object(*data_, log_, kResults);
+    if (!doc) return;
+    auto profiles = doc->find("profiles");
+    if (profiles == doc->end() || !profiles->is_object()) {
+        log_.warning("desktop: " + std::string(kResults) + " has no profiles; starting afresh");
+        return;
+    }
+    std::vector<std::string> dropped;
+    for (auto& [who, guns] : profiles->items()) {
+        const std::string place = quoted_name(who);
+        if (!clean_profile_name(who) || !guns.is_object()) {
+            dropped.push_back(place + " is not a profile's results");
+            continue;
+        }
+        for (auto& [gun, drills] : guns.items()) {
+            if (!is_gun_name(gun) || !drills.is_object()) {
+                dropped.push_back(place + " " + quoted_name(gun) + " is not a gun's results");
+                continue;
+            }
+            for (auto& [drill, entry] : drills.items()) {
+                const std::string at = place + " " + gun + " " + quoted_name(drill);
+                if (!is_drill(drill) || !entry.is_object()) {
+                    dropped.push_back(at + " is not a drill's results");
+                    continue;
+                }
+                std::string why, replay_why;
+                auto best = run_from(entry.value("best", json()), why, replay_why);
+                if (!best) {
+                    dropped.push_back(at + ": the best run " + why);
+                    continue;
+                }
+                if (!replay_why.empty())
+                    log_.warning("desktop: " + std::string(kResults) + ": " + at + ": the best run's replay " +
+                                 replay_why + "; dropped, the result kept");
+                auto last = run_from(entry.value("last", json()), why, replay_why);
+                if (!last) last = best;  // a damaged last run: the best is still a run of that drill
+                last->replay.clear();
+                const json runs = entry.value("runs", json());
+                const bool counted =
+                    runs.is_number_integer() && runs.get<long long>() > 0 && runs.get<long long>() < INT_MAX;
+                records_[who][{gun, drill}] = DrillRecord{*best, *last, counted ? runs.get<int>() : 1};
+            }
+        }
+    }
+    for (const auto& d : dropped)
+        log_.warning("desktop: " + std::string(kResults) + ": " + d + "; dropped, the rest kept");
+}
+
+DrillRecord LocalResults::record(const std::string& profile, const std::string& gun, const std::string& drill,
+                                 DrillRun run) {
+    if (!is_drill(drill) || !is_gun_name(gun) || run.steps < 0 || run.hits < 0) {
+        log_.warning("desktop: not a drill result to keep: gun " + quoted_name(gun) + ", drill " + quoted_name(drill) +
+                     ", " + std::to_string(run.steps) + " steps, " + std::to_string(run.hits) + " hits");
+        return find(profile, gun, drill).value_or(DrillRecord{});
+    }
+    if (run.replay.size() > kMaxReplayBytes || run.replay.find('\0') != std::string::npos) {
+        log_.warning("desktop: the replay of a " + drill + " run on " + gun + " cannot be kept (over " +
+                     std::to_string(kMaxReplayBytes) + " bytes or not text); its result is");
+        run.replay.clear();
+    }
+    auto& mine = records_[profile];
+    auto it = mine.find({gun, drill});
+    const DrillRecord r = with_run(it == mine.end() ? std::nullopt : std::optional(it->second), std::move(run));
+    mine[{gun, drill}] = r;
+    save();
+    return r;
+}
+
+std::optional<DrillRecord> LocalResults::find(const std::string& profile, const std::string& gun,
+                                              const std::string& drill) const {
+    auto p = records_.find(profile);
+    if (p == records_.end()) return std::nullopt;
+    auto it = p->second.find({gun, drill});
+    return it == p->second.end() ? std::nullopt : std::optional(it->second);
+}
+
+std::vector<std::pair<std::string, DrillRun>> LocalResults::board(const std::string& gun,
+                                                                  const std::string& drill) const {
+    std::vector<std::pair<std::string, DrillRun>> out;
+    for (const auto& [who, mine] : records_)
+        if (auto it = mine.find({gun, drill}); it != mine.end()) out.emplace_back(who, it->second.best);
+    // The profiles come in name order, so a tie stays in it.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return better_run(a.second, b.second); });
+    return out;
+}
+
+std::vector<std::string> LocalResults::guns(const std::string& drill) const {
+    std::set<std::string> g;
+    for (const auto& [who, mine] : records_)
+        for (const auto& [key, rec] : mine)
+            if (key.second == drill) g.insert(key.first);
+    return {g.begin(), g.end()};
+}
+
+bool LocalResults::save() {
+    json profiles = json::object();
+    for (const auto& [who, mine] : records_)
+        for (const auto& [key, r] : mine)
+            profiles[who][key.first][key.second] = {
+                {"runs", r.runs}, {"best", run_json(r.best)}, {"last", run_json(r.last)}};
+    return write_object(data_, log_, kResults, {{"version", 1}, {"profiles", profiles}});
+}
 
 // ---------------------------------------------------------------- analytics
 

@@ -14,6 +14,7 @@
 
 #include "controls/part_actions.h"
 #include "desktop_host/overlays.h"
+#include "state/drill_results.h"
 
 namespace platform {
 class DataFolder;
@@ -64,6 +65,28 @@ private:
     platform::DataFolder* data_;
     platform::Log& log_;
     nlohmann::json boards_;
+};
+
+// desktop/results.json: per profile, gun and drill, the best run (with its replay) and the last. A file that is not
+// an object is set aside; an entry that cannot stand is dropped with a warning and the rest is kept.
+class LocalResults {
+public:
+    LocalResults(platform::DataFolder* data, platform::Log& log);
+
+    // Files run under profile; the record after it. Checks as DrillResults::record says.
+    DrillRecord record(const std::string& profile, const std::string& gun, const std::string& drill, DrillRun run);
+    std::optional<DrillRecord> find(const std::string& profile, const std::string& gun, const std::string& drill) const;
+    // Every profile's best run of that gun and drill, best first (then by name).
+    std::vector<std::pair<std::string, DrillRun>> board(const std::string& gun, const std::string& drill) const;
+    // The guns anyone has a record of for that drill, sorted.
+    std::vector<std::string> guns(const std::string& drill) const;
+
+private:
+    bool save();
+    using Key = std::pair<std::string, std::string>;  // gun, drill
+    platform::DataFolder* data_;
+    platform::Log& log_;
+    std::map<std::string, std::map<Key, DrillRecord>> records_;  // by profile name
 };
 
 // One line per event: local time, a tab, the event text (control characters replaced).

@@ -1,0 +1,124 @@
+// Drill results: per profile, gun and drill, the best run (with its replay) and the last, kept by the desktop profile
+// store across launches; a launch without a store keeps them for itself; what comes from outside is checked.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "desktop_host/desktop_host.h"
+#include "desktop_host/local_profile.h"
+#include "platform/files/data_folder.h"
+#include "platform/log/log.h"
+#include "platform/session.h"
+#include "platform/world.h"
+#include "state/drill_results.h"
+
+namespace {
+
+using namespace platform;
+using namespace fireline;
+namespace fs = std::filesystem;
+
+fs::path test_dir() { return fs::temp_directory_path() / ("fireline-drills-" + std::to_string(::getpid())); }
+
+struct DrillResultsTest : ::testing::Test {
+    fs::path dir = test_dir();
+    void SetUp() override { fs::remove_all(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::unique_ptr<Session> launch(const std::string& profile) {
+        auto s =
+            std::make_unique<Session>(SessionConfig{FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, dir, 1280, 720, "main"});
+        EXPECT_TRUE(s->boot(desktop_host_factory(DesktopHostOptions{profile, ""})));
+        return s;
+    }
+    bool warned(World& w, const std::string& part) {
+        for (auto& l : w.log().lines())
+            if (l.level == LogLevel::warning && l.text.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST(DrillRecord, TheBestRanksByScoreThenTimeThenHitsAndTheLastIsAlwaysTheNewest) {
+    struct Case {
+        DrillRun old_best, run;
+        bool replaces;
+    } cases[] = {
+        {{600, 1, 90, "a"}, {900, 1, 95, "b"}, true},   // higher score, slower
+        {{600, 1, 90, "a"}, {300, 1, 80, "b"}, false},  // lower score, faster
+        {{600, 1, 90, "a"}, {540, 1, 90, "b"}, true},   // same score, fewer steps
+        {{600, 2, 90, "a"}, {600, 3, 90, "b"}, true},   // same score and time, more hits
+        {{600, 1, 90, "a"}, {600, 1, 90, "b"}, false},  // a tie keeps the first
+    };
+    for (const auto& c : cases) {
+        const DrillRecord r = with_run(with_run(std::nullopt, c.old_best), c.run);
+        EXPECT_EQ(r.best.replay, c.replaces ? "b" : "a") << c.run.score << " " << c.run.steps;
+        EXPECT_EQ(r.last.steps, c.run.steps);
+        EXPECT_EQ(r.last.replay, c.replaces ? "b" : "") << "only the best run's replay is kept";
+        EXPECT_EQ(r.runs, 2);
+    }
+}
+
+TEST_F(DrillResultsTest, AResultIsKeptBestAndLastPerProfileGunAndDrillAndSurvivesARestart) {
+    {
+        auto s = launch("alice");
+        DrillResults& d = drill_results(s->world());
+        d.record("mg1", "Ready", {300, 1, 80, "replay-1"});
+        d.record("mg1", "Ready", {420, 1, 70, "replay-2"});
+        d.record("pkm", "Ready", {200, 1, 95, "replay-3"});
+        d.record("mg1", "Bursts", {900, 20, 410, "replay-4"});
+        s->quit();
+    }
+    {
+        auto s = launch("bob");
+        drill_results(s->world()).record("mg1", "Ready", {250, 1, 85, "bob-1"});
+        EXPECT_FALSE(drill_results(s->world()).find("pkm", "Ready")) << "alice's runs are not bob's";
+        s->quit();
+    }
+    auto s = launch("alice");
+    DrillResults& d = drill_results(s->world());
+    const auto mg1 = d.find("mg1", "Ready");
+    ASSERT_TRUE(mg1);
+    EXPECT_EQ(mg1->best, (DrillRun{300, 1, 80, "replay-1"}));
+    EXPECT_EQ(mg1->last, (DrillRun{420, 1, 70, ""}));
+    EXPECT_EQ(mg1->runs, 2);
+    EXPECT_EQ(d.find("pkm", "Ready")->best.score, 95);
+    EXPECT_EQ(d.find("mg1", "Bursts")->best.hits, 20);
+    EXPECT_FALSE(d.find("mg1", "Reload"));
+}
+
+TEST(DrillResultsForThisLaunch, WithoutAStoreResultsAreKeptForTheLaunch) {
+    World w;
+    drill_results(w).record("mg1", "Stoppage", {100, 1, 50, "r"});
+    ASSERT_TRUE(drill_results(w).find("mg1", "Stoppage"));
+    EXPECT_EQ(drill_results(w).find("mg1", "Stoppage")->best.replay, "r");
+}
+
+TEST_F(DrillResultsTest, ResultsThatAreNotOnesAreRefusedWithAWarning) {
+    auto s = launch("alice");
+    DrillResults& d = drill_results(s->world());
+    d.record("mg1", "Ready", {300, 1, 80, "good"});
+    struct Case {
+        const char* gun;
+        const char* drill;
+        DrillRun run;
+    } cases[] = {
+        {"mg1", "Sprint", {1, 1, 1, ""}},    {"../x", "Ready", {1, 1, 1, ""}},    {"", "Ready", {1, 1, 1, ""}},
+        {"mg1", "Ready", {-5, 1, 1000, ""}}, {"mg1", "Ready", {5, -1, 1000, ""}},
+    };
+    for (const auto& c : cases) {
+        const DrillRecord r = d.record(c.gun, c.drill, c.run);
+        EXPECT_TRUE(warned(s->world(), "not a drill result to keep")) << c.gun << " " << c.drill;
+        if (std::string(c.gun) == "mg1" && std::string(c.drill) == "Ready") {
+            EXPECT_EQ(r.best.replay, "good") << "what there was comes back";
+        }
+    }
+    EXPECT_EQ(d.find("mg1", "Ready")->runs, 1) << "nothing refused was counted";
+    const DrillRecord big = d.record("mg1", "Ready", {10, 1, 5000, std::string(kMaxReplayBytes + 1, 'x')});
+    EXPECT_EQ(big.best.score, 5000) << "the numbers are kept";
+    EXPECT_TRUE(big.best.replay.empty()) << "an overlong replay is not";
+}
+
+}  // namespace
