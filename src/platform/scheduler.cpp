@@ -88,6 +88,14 @@ void Scheduler::resume(SequenceSlot& start_slot) {
     }
 }
 
+void Scheduler::shift_game_time(double delta) {
+    for (SequenceSlot& s : sequences_)
+        if (!s.dead && s.handle && s.handle.promise().wait.kind == WaitState::Kind::game_time)
+            s.handle.promise().wait.until += delta;
+    for (InvokeSlot& i : invokes_)
+        if (!i.dead) i.due += delta;
+}
+
 bool Scheduler::wait_ready(const WaitState& w) const {
     using K = WaitState::Kind;
     const Time& t = world_.time();

@@ -34,6 +34,8 @@ public:
     // The frame's steps: sequences whose wait is over (the end-of-frame ones, or the others), calls that are due.
     void run_sequences(bool end_of_frame);
     void run_invokes();
+    // Game time was moved by delta: every game-time wait and delayed call keeps its distance to it.
+    void shift_game_time(double delta);
     // Drops what has ended.
     void compact();
     // Frees every sequence without running any more of it.

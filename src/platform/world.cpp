@@ -301,6 +301,13 @@ Camera* World::main_camera() const {
 
 // ---------------------------------------------------------------- delayed calls
 
+void World::rebase_game_time(double t) {
+    const double delta = t - time_.time;
+    time_.time = t;
+    scheduler_.shift_game_time(delta);
+    for (auto& d : timed_destroy_) d.due += delta;
+}
+
 void World::add_invoke(Component* owner, std::function<void()> fn, double delay, double rate) {
     scheduler_.add_invoke(owner, std::move(fn), time_.time + std::max(0.0, delay), rate);
 }

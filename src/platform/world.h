@@ -117,6 +117,9 @@ public:
     // Time.
     const Time& time() const { return time_; }
     void set_time_scale(double s);
+    // Sets the game time to t, moving every game-time wait, delayed call and timed destroy with it, so that a run
+    // begun here (a drill and its replay) meets the same clock values whatever came before.
+    void rebase_game_time(double t);
     int screen_width() const { return screen_w_; }
     int screen_height() const { return screen_h_; }
     void set_screen(int w, int h);

@@ -1,5 +1,7 @@
 #include "platform/backend/headless/scenario.h"
 
+#include "platform/backend/headless/replay.h"
+
 #include "platform/input/input.h"
 
 #include <algorithm>
@@ -7,7 +9,10 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <ostream>
 #include <sstream>
 
@@ -160,6 +165,7 @@ int ScenarioRunner::run_file(const std::filesystem::path& file) {
 }
 
 int ScenarioRunner::run_text(const std::string& text) {
+    if (text.rfind(kReplayMagic, 0) == 0) return run_replay(text);
     std::istringstream in(text);
     std::string raw;
     line_ = 0;
@@ -807,6 +813,121 @@ std::vector<ScenarioRunner::CommandInfo> ScenarioRunner::commands() {
     std::vector<CommandInfo> out;
     for (const CommandRow& row : command_table) out.push_back(row.info);
     return out;
+}
+
+int ScenarioRunner::run_replay(const std::string& text) {
+    const ReplayHooks& hooks = replay_hooks();
+    std::istringstream in(text);
+    std::string raw;
+    line_ = 0;
+    auto refuse = [&](const std::string& why, int code) {
+        err_ << "replay:" << line_ << ": " << why << "\n";
+        return code;
+    };
+    std::getline(in, raw);
+    ++line_;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    if (!hooks.preamble || !hooks.result || !hooks.content_hash) return refuse("this build plays no replays", 2);
+    std::map<std::string, std::string> header;
+    std::vector<std::string> setup;
+    try {
+        header = parse_replay_header(raw);
+        const std::string version = header.count("version") ? header["version"] : "?";
+        if (version != std::to_string(hooks.version))
+            return refuse("made by replay version " + version + "; this game plays version " +
+                              std::to_string(hooks.version) + ", so its score cannot be checked here", 2);
+        const std::string content = header.count("content") ? header["content"] : "?";
+        if (content != hooks.content_hash())
+            return refuse("made with other game content (hash " + content + ", this game's is " + hooks.content_hash() +
+                              "), so its score cannot be checked here", 2);
+        setup = hooks.preamble(header);
+    } catch (const std::exception& e) {
+        return refuse(std::string("a damaged header: ") + e.what(), 2);
+    }
+    // A replay plays in a folder of its own: nothing of the player's data is read, changed or written.
+    if (session_.running()) return refuse("a replay starts the game itself; it cannot follow other lines", 2);
+    std::string folder = (std::filesystem::temp_directory_path() / "fireline-replay-XXXXXX").string();
+    if (!mkdtemp(folder.data())) return refuse("no temporary folder to play in", 2);
+    session_.config().data_dir = folder;
+    struct Cleanup {
+        std::string dir;
+        ~Cleanup() {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    } cleanup{folder};
+    // The set-up is the game's own, never the file's.
+    for (const std::string& l : setup) {
+        try {
+            run_line(split(l, nullptr));
+        } catch (const LineError& e) {
+            return refuse("setting up the run (" + l + "): " + e.message, 2);
+        } catch (const std::exception& e) {
+            return refuse("setting up the run (" + l + "): " + e.what(), 2);
+        }
+    }
+    std::optional<ReplayResult> claimed;
+    int steps = 0;
+    while (std::getline(in, raw)) {
+        ++line_;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        const auto first = std::find_if_not(raw.begin(), raw.end(), [](unsigned char c) { return std::isspace(c); });
+        if (first == raw.end()) continue;
+        if (claimed) return refuse("nothing may follow the result", 2);
+        std::string error;
+        auto args = split(raw, &error);
+        try {
+            if (!error.empty()) fail(error);
+            if (args[0] == "result") {
+                claimed = parse_replay_result(args);
+                continue;
+            }
+            replay_line(args, steps);
+        } catch (const LineError& e) {
+            return refuse(e.message, 2);
+        } catch (const std::exception& e) {
+            return refuse(e.what(), 2);
+        }
+        if (!session_.running()) return refuse("the game ended inside the replay", 2);
+    }
+    if (!claimed) return refuse("the replay ends without its result line", 2);
+    const std::optional<ReplayResult> got = hooks.result(session_.world());
+    if (!got)
+        return refuse("the run did not finish its drill (the replay claims " + replay_result_line(*claimed) +
+                          "): its inputs were edited, or it was made by another build", 1);
+    if (*got != *claimed)
+        return refuse("the run reaches " + replay_result_line(*got) + ", the replay claims " +
+                          replay_result_line(*claimed) + ": its score or its inputs were edited", 1);
+    std::cout << "replay: " << replay_result_line(*got) << " as claimed\n";
+    return 0;
+}
+
+// Inside a replay: input commands change what the next frame sees and run no frame; only frames run them.
+void ScenarioRunner::replay_line(const std::vector<std::string>& a, int& steps) {
+    const std::string& cmd = a[0];
+    auto at = [&](const std::string& t) {
+        if (t.empty() || t[0] != '@') fail("a replay points at screen points (@X,Y), not at " + t);
+        return point(t);
+    };
+    Input& in = session_.world().input();
+    if ((cmd == "keydown" || cmd == "keyup") && a.size() == 2) {
+        if (!is_input_name(a[1])) fail("no key or controller button is called " + a[1]);
+        if (cmd == "keydown") in.key_down(a[1]);
+        else in.key_up(a[1]);
+    } else if ((cmd == "press" || cmd == "move") && a.size() == 2) {
+        pointer_pos_ = at(a[1]);
+        if (cmd == "press") pointer_held_ = true;
+    } else if (cmd == "release" && a.size() == 1) {
+        pointer_held_ = false;
+    } else if (cmd == "frames" && a.size() == 2) {
+        const int n = to_int(a[1], "N");
+        if (n < 1 || n > kMaxReplaySteps - steps) fail("a replay runs at most " + std::to_string(kMaxReplaySteps) + " steps");
+        steps += n;
+        frames(n);
+    } else {
+        fail("'" + cmd + "' is not allowed in a replay (only keydown, keyup, press, move, release, frames and the "
+             "closing result)");
+    }
 }
 
 void ScenarioRunner::run_line(const std::vector<std::string>& a) {

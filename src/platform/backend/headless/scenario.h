@@ -74,6 +74,9 @@ private:
         std::string message;
     };
     void run_line(const std::vector<std::string>& args);
+    // A replay (its first line kReplayMagic): set up from its header, only input and frames, its result checked.
+    int run_replay(const std::string& text);
+    void replay_line(const std::vector<std::string>& args, int& steps);
     void quit_session();
     void frames(int n);
     void require_booted(const std::string& cmd) const;
