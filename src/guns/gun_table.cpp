@@ -1,5 +1,8 @@
 #include "guns/gun_table.h"
 
+#include <cstdint>
+#include <cstdio>
+
 #include <nlohmann/json.hpp>
 
 #include "gun_table_json.h"
@@ -79,6 +82,17 @@ std::vector<GunRow> parse_gun_table(std::string_view json_text) {
 const std::vector<GunRow>& gun_table() {
     static const std::vector<GunRow> rows = parse_gun_table(generated::kGunTableJson);
     return rows;
+}
+
+std::string gun_table_hash() {
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (const char c : std::string_view(generated::kGunTableJson)) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
 }
 
 const GunRow* gun_row(std::string_view slug) {

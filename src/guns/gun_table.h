@@ -32,6 +32,9 @@ struct GunRow {
     float jam_rate = 0;  // chance a round leaves a stoppage, with jams on
 };
 
+// A hash of the table as built in (16 hex digits): what a replay names as the game's content.
+std::string gun_table_hash();
+
 // The row of a gun by its slug; null for none.
 const GunRow* gun_row(std::string_view slug);
 

@@ -41,6 +41,7 @@ Hole next_hole(const GunRow& gun, ShotCone& cone, double now, platform::Random& 
     h.x = r * std::cos(angle) + drift;
     h.y = r * std::sin(angle) + 0.5f * cone.heat;
     h.score = ring_score(h.x, h.y);
+    h.time = now;
     cone.heat = std::min(kMaxHeat, cone.heat + gun.climb);
     cone.last_shot = now;
     return h;

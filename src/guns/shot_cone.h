@@ -15,6 +15,7 @@ struct ShotCone {
 struct Hole {
     float x = 0, y = 0;  // from the target's centre, y up
     int score = 0;       // 10 in the middle ring down to 6 in the outer one, 0 off the rings
+    double time = 0;     // game time of the shot
 };
 
 // The gun cannot settle within a burst: the cone closes only from this long after a shot.

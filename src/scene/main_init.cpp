@@ -53,6 +53,7 @@ void main_init::describe(Describe<main_init>& d) {
     d.method("btn_menu_back", &main_init::btn_menu_back);
     d.method("SarzerReklama", &main_init::SarzerReklama);
     d.method("provereZaFlash", &main_init::provereZaFlash);
+    d.method("reopen", &main_init::reopen);
 }
 FIRELINE_COMPONENT(main_init)
 
@@ -65,6 +66,8 @@ void main_init::on_enable() {
     start_sequence(Init());
     invoke([this] { provereZaFlash(); }, 0.15);
 }
+
+void main_init::reopen() { start_sequence(Init()); }
 
 void main_init::destroy_clones() {
     std::vector<GameObject*> clones;

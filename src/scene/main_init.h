@@ -38,6 +38,8 @@ public:
     void update() override;
 
     platform::Sequence Init();
+    // The gun made again, as the gun view opens it: empty, uncocked, on safe (a drill's start).
+    void reopen();
     void init_obj_after_settings();
     void btn_menu_back();
     void SarzerReklama();

@@ -147,6 +147,7 @@ void range_target::on_enable() {
 
 void range_target::new_paper() {
     holes.clear();
+    hole_frames.clear();
     cone_ = {};
     show();
 }
@@ -179,8 +180,12 @@ void range_target::update() {
 
 void range_target::shot(const GunRow& row) {
     // A paper holds what a long session puts on it; the oldest holes go first.
-    if (holes.size() >= 4000) holes.erase(holes.begin(), holes.begin() + 1000);
+    if (holes.size() >= 4000) {
+        holes.erase(holes.begin(), holes.begin() + 1000);
+        hole_frames.erase(hole_frames.begin(), hole_frames.begin() + 1000);
+    }
     holes.push_back(next_hole(row, cone_, world().time().time, world().random()));
+    hole_frames.push_back(world().time().frame);
     ++total;
 }
 

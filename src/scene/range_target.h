@@ -3,6 +3,7 @@
 // view. Every shot the gun fires leaves a hole where the gun's shot cone puts it (guns/shot_cone). Off, it
 // draws nothing and takes nothing from the world's random source, so the gun view is as it was.
 
+#include <cstdint>
 #include <vector>
 
 #include "guns/shot_cone.h"
@@ -23,6 +24,7 @@ public:
 
     // Read by the drills: every hole since the paper was last changed, oldest first; and the rounds seen.
     std::vector<Hole> holes;
+    std::vector<std::uint64_t> hole_frames;  // the frame of each hole
     int total = 0;
 
     static void describe(platform::Describe<range_target>& d);

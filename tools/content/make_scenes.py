@@ -224,6 +224,7 @@ def gun_view_ui():
                (330, -70), (160, 60), anchor=(0, 1), children=[label("label", "MEDIA", 26, (0, 0), (150, 50))]),
         counter,
         range_scope(),
+        drills_ui(),
         stoppage_caption(),
         first_use_caption(),
         media,
@@ -241,6 +242,46 @@ def range_scope():
                          {"type": "range_target", "scope": "InitMenuMain/range/scope",
                           "picture": "InitMenuMain/range/scope/view", "score": "InitMenuMain/range/scope/score"}],
                [scope])
+
+
+DRILLS = [("Ready", "READY"), ("Reload", "RELOAD"), ("Bursts", "BURSTS"), ("Stoppage", "STOPPAGE")]
+
+
+def drills_ui():
+    """The drills: a button beside MEDIA (shown with the range target), the card to choose one, the go signal and
+    the result card."""
+    base = "InitMenuMain/drills"
+    card_buttons = [button(f"btn_{d.lower()}", "ui/button", [{"target": base, "method": "choose", "arg": d}],
+                           (0, 120 - 90 * k), (360, 72), children=[label("label", t, 28, (0, 0), (340, 64))])
+                    for k, (d, t) in enumerate(DRILLS)]
+    card = obj("card", [rect((0.5, 0.5), (0, 0), (620, 600)), image("ui/panel")], [
+        label("title", "DRILLS", 40, (0, 235), (500, 60), color=AMBER),
+        *card_buttons,
+        label("note", "Timed from GO. The Stoppage drill needs jams on.", 22, (0, -235), (560, 40)),
+        button("close", "ui/close", [{"target": base, "method": "close_card"}], (260, 250), (70, 70)),
+    ], active=False)
+    rows = []
+    for k, (name, t) in enumerate([("time", "TIME"), ("hits", "HITS"), ("score", "SCORE"), ("best", "BEST"),
+                                   ("last", "LAST")]):
+        y = 130 - 62 * k
+        rows.append(label(f"{name}_caption", t, 28, (-150, y), (200, 50), color=AMBER, align="middleRight"))
+        rows.append(obj(name, [rect((0.5, 0.5), (120, y), (320, 50)), text("", 28, WHITE, "middleLeft")]))
+    result = obj("result", [rect((0.5, 0.5), (0, 0), (640, 520)), image("ui/panel")], [
+        obj("title", [rect((0.5, 0.5), (0, 200), (520, 60)), text("", 38, AMBER, "middleCenter")]),
+        *rows,
+        button("close", "ui/close", [{"target": base, "method": "close_result"}], (270, 210), (70, 70)),
+    ], active=False)
+    go = obj("go", [rect((0.5, 1), (0, -300), (600, 120)), text("GO", 96, AMBER, "middleCenter"),
+                    {"type": "tx_LOC", "STRING": "GO"}], active=False)
+    status = obj("status", [rect((0.5, 1), (0, -110), (1000, 50)), text("", 26, WHITE, "middleCenter")], active=False)
+    open_button = button("btn_drills", "ui/button", [{"target": base, "method": "open_card"}],
+                         (510, -70), (170, 60), anchor=(0, 1), children=[label("label", "DRILLS", 26, (0, 0), (160, 50))],
+                         active=False)
+    return obj("drills", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
+                          {"type": "range_drills", "open_button": f"{base}/btn_drills", "card": f"{base}/card",
+                           "result": f"{base}/result", "go": f"{base}/go", "status": f"{base}/status",
+                           "range": "InitMenuMain/range"}],
+               [status, go, open_button, card, result])
 
 
 def stoppage_caption():
