@@ -163,6 +163,7 @@ std::vector<std::string> range_drills::preamble(const std::map<std::string, std:
 
 void range_drills::open_card() {
     if (phase_ != Phase::idle) return;
+    say("");  // a refusal from the last choice is old news
     if (result) result->set_active(false);
     if (card) card->set_active(true);
 }
