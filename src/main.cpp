@@ -24,6 +24,7 @@
 #ifdef FIRELINE_HAS_V4L2
 #include "platform/backend/v4l2/v4l2_cameras.h"
 #endif
+#include "platform/backend/sdl/fonts.h"
 #include "platform/backend/sdl/offscreen.h"
 #include "platform/backend/sdl/sdl_front_end.h"
 #include "platform/backend/sdl/sdl_renderer.h"
@@ -302,6 +303,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     o.game_data = *data.found;
+#ifdef FIRELINE_HAS_SDL
+    // Never a screen without text: with neither the game's own font nor a system one, say so instead of drawing.
+    if ((!o.headless || o.screenshot) && platform::ui_font_candidates(o.game_data.assets).empty()) {
+        std::cerr << "fireline: no font to draw text with: " << (o.game_data.assets / platform::kBundledUiFont).string()
+                  << " is missing and fontconfig finds none; reinstall the game or install fonts-dejavu-core\n";
+        return 1;
+    }
+#endif
     if (o.headless || o.screenshot) return run_headless(o);
     return run_windowed(o);
 }
