@@ -5,7 +5,10 @@ BUILD = build/$(PRESET)
 
 .PHONY: run test build deps asan-test bench fuzz clean install web web-run web-test banner-feed
 
-run: build
+# Only what the game needs (the game, its content and assets); `make test` builds the rest.
+run: deps
+	cmake --preset $(PRESET) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target fireline
 	$(BUILD)/fireline $(ARGS)
 
 test: build
