@@ -33,6 +33,9 @@
 #ifndef FIRELINE_VERSION
 #define FIRELINE_VERSION "0.0.0"
 #endif
+#ifndef FIRELINE_APP_ID
+#define FIRELINE_APP_ID "io.github.fireline.Fireline"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -43,22 +46,22 @@ const char* kUsage =
     "                [--content-dir DIR] [--camera-test] [--frames N] [--version]\n"
     "                [--banner-feed BASE]\n"
     "       fireline --screenshot FILE [--frames N] [--scenario FILE] [--screen WxH]\n"
-    "  (no options)      play in a window\n"
-    "  --headless        run without a window (with --scenario: play the script and print the game log)\n"
-    "  --scenario FILE   the scenario script to play\n"
-    "  --data-dir DIR    where settings and files live (headless default: a fresh temporary folder)\n"
-    "  --screen WxH      screen size in pixels (default 1920x1080 headless)\n"
-    "  --profile NAME    the name you sign in and score under (default: your account's user name; remembered)\n"
-    "  --content-dir DIR the game's data: DIR holds content/ and assets/ (default: share/fireline beside the\n"
-    "                    installed binary, else the build tree's copy)\n"
-    "  --screenshot FILE draw with the real renderer (no display needed) and write a PNG after the scenario,\n"
-    "                    or after --frames N frames (default 120) of the game\n"
-    "  --banner-feed BASE the server of the menu's banners, an http or https address without a trailing /\n"
-    "                    (make banner-feed serves the sample one). Without it no banner is requested from\n"
-    "                    anywhere and none is shown; only a window may take \"bannerFeed\" from content/app.json\n"
-    "  --frames N        in a window: close it after N frames\n"
-
-    "  --camera-test     the window's only camera is a synthetic front one, \"test-pattern\", 1280 x 720\n";
+    "  (no options)        play in a window\n"
+    "  --headless          run without a window (with --scenario: play the script and print the game log)\n"
+    "  --scenario FILE     the scenario script to play\n"
+    "  --data-dir DIR      where settings and files live (headless default: a fresh temporary folder)\n"
+    "  --screen WxH        screen size in pixels (default 1920x1080 headless)\n"
+    "  --profile NAME      the name you sign in and score under (default: your account's user name; remembered)\n"
+    "  --content-dir DIR   the game's data: DIR holds content/ and assets/ (default: share/fireline beside the\n"
+    "                      installed binary, else the build tree's copy)\n"
+    "  --screenshot FILE   draw with the real renderer (no display needed) and write a PNG after the scenario,\n"
+    "                      or after --frames N frames (default 120) of the game\n"
+    "  --banner-feed BASE  the server of the menu's banners, an http or https address without a trailing /\n"
+    "                      (make banner-feed serves the sample one). Without it no banner is requested from\n"
+    "                      anywhere and none is shown; only a window may take \"bannerFeed\" from content/app.json\n"
+    "  --frames N          in a window: close it after N frames\n"
+    "  --camera-test       the window's only camera is a synthetic front one, \"test-pattern\", 1280 x 720\n"
+    "  --help              this text; --version: the game's version\n";
 
 struct Options {
     bool headless = false;
@@ -268,6 +271,7 @@ int run_windowed(const Options& o) {
     platform::WindowOptions wo;
     wo.data_dir = data;
     wo.icon = o.game_data.assets / "app" / "icon.png";
+    wo.app_id = FIRELINE_APP_ID;
     if (o.screen_given) wo.width = o.width, wo.height = o.height;
     // The window's cameras: the machine's own, or with --camera-test one synthetic front camera instead.
     auto host = desktop_host(o);

@@ -155,6 +155,11 @@ bool SdlFrontEnd::open() {
     }
 #endif
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    if (!options_.app_id.empty()) {
+        // SDL 2 reads the class from these when it makes the window.
+        setenv("SDL_VIDEO_X11_WMCLASS", options_.app_id.c_str(), 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.app_id.c_str(), 0);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "fireline: no display available (%s); run with --headless\n", SDL_GetError());
         return false;
