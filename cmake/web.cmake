@@ -23,6 +23,7 @@ list(FILTER runtime_srcs EXCLUDE REGEX "/(offscreen|web_loader)\\.cpp$")
 add_executable(fireline ${runtime_srcs} ${game_srcs} ${CMAKE_SOURCE_DIR}/src/main_web.cpp)
 set_target_properties(fireline PROPERTIES OUTPUT_NAME fireline SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_include_directories(fireline PRIVATE ${CMAKE_SOURCE_DIR}/src)
+fireline_gun_table(fireline)
 target_include_directories(fireline SYSTEM PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/web/include ${WEB_DEPS}/include
   ${WEB_DEPS}/include/SDL2 ${WEB_DEPS}/include/stb)
 # The desktop's warnings, less three this toolchain alone raises: EM_ASM's $0 arguments, libc++ 13's experimental

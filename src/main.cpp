@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -185,13 +184,7 @@ std::string app_banner_feed(const fs::path& content_dir) {
 
 // The desktop's host, for the window and for scenarios that ask for it with `host desktop`.
 platform::Session::HostFactory desktop_host(const Options& o) {
-    fireline::DesktopHostOptions ho;
-    ho.profile_name = o.profile;
-    std::ifstream app(o.game_data.content / "app.json");
-    ho.store_page = fireline::store_page_from(std::string(std::istreambuf_iterator<char>(app), {}));
-    return [ho](platform::World& w) -> std::unique_ptr<platform::Host> {
-        return std::make_unique<fireline::DesktopHost>(w, ho);
-    };
+    return fireline::desktop_host_factory(fireline::desktop_host_options(o.game_data.content, o.profile));
 }
 
 // The picture is the frame after the script; a script that quits leaves the frame just before its quit.

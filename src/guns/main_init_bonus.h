@@ -1,7 +1,8 @@
 #pragma once
-// The bonus guns of the more-weapons page: a table of the catalogue's shape, numbered from 0 on its own, read
-// only by that page and the gun view. The catalogue itself stays at its 13 rows. A row's template and menu
-// picture are listed in the scene in the same order (`main_init.bonus_oruzja`, `Panel_Main_Menu2.Menu_Bonus`).
+// The bonus guns of the more-weapons page (the bonus rows of content/guns.json): a table of the catalogue's shape,
+// numbered from 0 on its own, read only by that page and the gun view. The catalogue itself stays at its 13 rows. A
+// row's template and menu picture are listed in the scene in the same order (`main_init.bonus_oruzja`,
+// `Panel_Main_Menu2.Menu_Bonus`).
 
 #include "guns/weapon_catalogue.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// The 13 weapons: names, shown tool buttons and menu descriptions. The row is the catalogue number.
+// The 13 weapons: names, shown tool buttons and menu descriptions. The row is the catalogue number; the rows come
+// from the catalogue rows of content/guns.json (guns/gun_table.h).
 
 #include <string>
 #include <vector>

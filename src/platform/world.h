@@ -11,6 +11,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -148,6 +149,8 @@ public:
     void post_callback(std::string object, std::string method, Arg arg = {});
     // The same, to one object known already (the scenario driver resolves paths itself).
     void post_callback(GameObject* target, std::string method, Arg arg = {});
+    // The callbacks posted and not yet delivered, as object name and method, oldest first: what a host check reads.
+    std::vector<std::pair<std::string, std::string>> pending_callbacks() const;
 
     // The camera that draws the world: the one tagged "MainCamera", else the first awake; worked out once a frame.
     Camera* main_camera() const;
@@ -274,7 +277,7 @@ private:
     bool abandoned_ = false;
 
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
-    std::mutex callbacks_mutex_;
+    mutable std::mutex callbacks_mutex_;
     std::deque<Callback> callbacks_;
 
     // Pointer dispatch state.

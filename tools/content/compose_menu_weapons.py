@@ -3,12 +3,14 @@
 # so the menu always shows exactly the gun the player will handle.
 import json, math, os, re, sys
 
+import guns
+
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..', 'content'))
 SPRITES = os.path.join(ROOT, 'sprites')
 TEMPLATES = os.path.join(ROOT, 'templates', 'weapons')
 OUT = os.path.join(SPRITES, 'menu', 'weapons')
 W, H = 1200, 500
-GUNS = 'colt1895 mg6 mg8 mg10 type99 mg1 mg7 mg4 pkm mg2 chauchat mg3 huot r30 m60 rg7'.split()
+GUNS = [g['slug'] for g in guns.rows()]   # content/guns.json, catalogue then bonus guns
 # Loose rounds, spent cases and the open cover are never part of the resting gun.
 HIDDEN = {'chamber', 'chamber_round', 'Caura', 'PanelUp', 'ShellSprite', 'BulletSprite'}
 

@@ -1,33 +1,24 @@
 #!/usr/bin/env python3
-"""Writes each gun's own muzzle flash, content/sprites/weapons/<gun>/flash.svg, from a few numbers per gun: how
-long the flame reaches, how wide it opens, how many side prongs its flash hider cuts, how big the fireball is and
-how warm it burns. Every flash starts at the middle of the same canvas (x = 262, y = 80), which the particle sits
-on, so the flame leaves the muzzle instead of straddling it; its size on screen is the template's particle size, by
-calibre.
+"""Writes each gun's own muzzle flash, content/sprites/weapons/<gun>/flash.svg, from a few numbers per gun (its
+row's "flash" in content/guns.json): how long the flame reaches, how wide it opens, how many side prongs its flash
+hider cuts, how big the fireball is and how warm it burns. Every flash starts at the middle of the same canvas
+(x = 262, y = 80), which the particle sits on, so the flame leaves the muzzle instead of straddling it; its size on
+screen is the template's particle size, by calibre.
 
 Run it after changing a gun's numbers: python3 tools/content/make_flashes.py
 """
 import math
 import os
 
-SPRITES = os.path.join(os.path.dirname(__file__), "..", "..", "content", "sprites", "weapons")
+import guns
 
-# gun: (reach 0-1, opening 0-1, side prongs, fireball 0-1, warmth 0-1 (1 = deep orange), ragged 0-1)
-FLASHES = {
-    "colt1895": (0.80, 0.55, 2, 0.55, 0.55, 0.30),  # open muzzle, a long tongue with a pair of side jets
-    "mg6": (0.45, 0.85, 0, 0.85, 0.45, 0.20),       # the cooling shroud muffles it into a short round bloom
-    "mg8": (0.70, 0.60, 4, 0.50, 0.50, 0.25),
-    "mg10": (0.55, 0.45, 4, 0.35, 0.35, 0.15),      # small and tidy behind a birdcage hider
-    "type99": (0.95, 0.35, 0, 0.40, 0.40, 0.10),    # a long narrow cone out of its conical hider
-    "mg1": (1.00, 0.90, 6, 0.80, 0.65, 0.35),       # heavy calibre: a wide, long star
-    "mg7": (0.50, 0.40, 2, 0.30, 0.35, 0.10),
-    "mg4": (0.70, 0.70, 4, 0.45, 0.50, 0.25),       # slotted hider: four clean side prongs
-    "pkm": (0.80, 0.60, 4, 0.55, 0.55, 0.20),
-    "mg2": (1.00, 1.00, 2, 1.00, 0.75, 0.40),       # heavy calibre: a big fireball
-    "chauchat": (0.75, 0.85, 3, 0.70, 0.90, 0.80),  # old powder: ragged and red
-    "mg3": (0.85, 0.55, 2, 0.50, 0.60, 0.30),
-    "huot": (0.70, 0.55, 3, 0.50, 0.55, 0.35),
-}
+SPRITES = os.path.join(os.path.dirname(__file__), "..", "..", "content", "sprites")
+
+# flash sprite: ((reach 0-1, opening 0-1, side prongs, fireball 0-1, warmth 0-1 (1 = deep orange), ragged 0-1), seed)
+# for the rows whose flash is made here. Each row keeps its own seed, so a new gun leaves the others' flashes alone.
+NUMBERS = ("reach", "opening", "prongs", "fireball", "warmth", "ragged")
+FLASHES = {g["flash"]["sprite"]: (tuple(g["flash"][k] for k in NUMBERS), g["flash"]["seed"])
+           for g in guns.rows() if g["flash"]["made_by"] == "tools/content/make_flashes.py"}
 
 X0, Y0 = 262.0, 80.0
 
@@ -90,8 +81,8 @@ def flash_svg(reach, opening, prongs, fireball, warmth, ragged, seed):
 
 
 if __name__ == "__main__":
-    for n, (gun, numbers) in enumerate(sorted(FLASHES.items())):
-        folder = os.path.join(SPRITES, gun)
-        os.makedirs(folder, exist_ok=True)
-        with open(os.path.join(folder, "flash.svg"), "w", encoding="utf-8") as f:
-            f.write(flash_svg(*numbers, seed=n + 1))
+    for sprite, (numbers, seed) in FLASHES.items():
+        path = os.path.join(SPRITES, sprite + ".svg")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(flash_svg(*numbers, seed=seed))

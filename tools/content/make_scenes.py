@@ -8,15 +8,16 @@ in one readable place. Run it after changing the layout: python3 tools/content/m
 import json
 import os
 
+import guns
+
 CONTENT = os.path.join(os.path.dirname(__file__), "..", "..", "content")
 ROOT = os.path.join(CONTENT, "scenes")
 
-WEAPON_SLUGS = ["colt1895", "mg6", "mg8", "mg10", "type99", "mg1", "mg7",
-                "mg4", "pkm", "mg2", "chauchat", "mg3", "huot"]
-
-# The bonus guns of the more-weapons page, in bonus-table order (scene/main_init_bonus.cpp): each has its template
-# templates/weapons/<slug> and its menu picture menu/weapons/<slug>.
-BONUS_SLUGS = ["r30", "m60", "rg7"]
+# The catalogue and the bonus guns of the more-weapons page, in the order of content/guns.json: each has its
+# template templates/weapons/<slug> and its menu picture (the row's "menu_picture").
+WEAPON_SLUGS = guns.slugs(bonus=False)
+BONUS_SLUGS = guns.slugs(bonus=True)
+PICTURES = {g["slug"]: g["menu_picture"] for g in guns.rows()}
 
 # Settings switches in index order; None marks the entries that have no effect (kept, but not shown).
 SWITCHES = ["Vibration", None, None, "Mirrored view", None, "Unlimited ammo", "Wind", "Birds",
@@ -343,7 +344,7 @@ def more_weapons_page():
     cards = []
     for i, slug in enumerate(BONUS_SLUGS):
         x = (i - (len(BONUS_SLUGS) - 1) / 2) * (width + 30)
-        pic = button(f"bonus_{i}", "menu/weapons/" + slug, [{"target": MENU2, "method": "btn_Bonus", "arg": i}],
+        pic = button(f"bonus_{i}", PICTURES[slug], [{"target": MENU2, "method": "btn_Bonus", "arg": i}],
                      (x, 40), (width, 230), children=[
                          obj("name", [rect((0.5, 0.5), (0, -150), (width, 50)), text(" ", 34, AMBER)]),
                          obj("description", [rect((0.5, 0.5), (0, -235), (width, 110)), text(" ", 24, WHITE)])])
@@ -354,7 +355,7 @@ def more_weapons_page():
 
 
 def carousel():
-    weapon_btn = button("btn_Oruzje", "menu/weapons/" + WEAPON_SLUGS[0],
+    weapon_btn = button("btn_Oruzje", PICTURES[WEAPON_SLUGS[0]],
                         [{"target": MENU2, "method": "btn_Oruzje"}], (0, 90), (1100, 520))
     weapon_btn["components"][1]["preserveAspect"] = True
     name = obj("txt_weapon_name", [rect((0.5, 0.5), (0, 375), (900, 70)), text(" ", 44, WHITE, "middleCenter")])
@@ -381,8 +382,8 @@ def carousel():
                    (70, -70), (90, 90), anchor=(0, 1))
     comps = [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), image("menu/title_bg", raycast=False), panel_look(0.9),
              {"type": "Panel_Main_Menu2",
-              "Menu_Oruzja": [f"menu/weapons/{s}" for s in WEAPON_SLUGS],
-              "Menu_Bonus": [f"menu/weapons/{s}" for s in BONUS_SLUGS],
+              "Menu_Oruzja": [PICTURES[s] for s in WEAPON_SLUGS],
+              "Menu_Bonus": [PICTURES[s] for s in BONUS_SLUGS],
               "SelWeap": f"{MENU2}/SelWeap", "Panel": f"{MENU2}/Panel", "MoreWeap": f"{MENU2}/MoreWeap",
               "banerCanvas": f"{MENU2}/banerCanvas", "freeOffersButton": f"{MENU2}/freeOffersButton",
               "freeOffers": "InitMenu/freeOffers", "offerVideo": "InitMenu/freeOffers/offerVideo",

@@ -34,6 +34,8 @@ std::string format_line(LogLevel level, std::string_view text) {
 
 void Log::write(LogLevel level, std::string_view text) {
     lines_.push_back({level, std::string(text)});
+    if (level == LogLevel::error && !first_error_) first_error_ = lines_.back();
+    if (lines_.size() > memory_lines) lines_.pop_front();
     const std::string line = format_line(level, text);
     if (to_stdout_) std::fwrite(line.data(), 1, line.size(), stdout);
     if (to_stderr_) std::fwrite(line.data(), 1, line.size(), stderr);

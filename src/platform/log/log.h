@@ -3,11 +3,12 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace platform {
 
@@ -32,9 +33,13 @@ public:
     void error(std::string_view text) { write(LogLevel::error, text); }
     void write(LogLevel level, std::string_view text);
 
-    // Memory sink: what the snapshot reports.
-    const std::vector<LogLine>& lines() const { return lines_; }
-    void clear_memory() { lines_.clear(); }
+    // Memory sink: what the snapshot reports. It keeps the latest lines only, so a long session (a walk between
+    // menu and gun view logs its host calls) holds the same memory at its thousandth walk as at its hundredth.
+    static constexpr std::size_t memory_lines = 1024;
+    const std::deque<LogLine>& lines() const { return lines_; }
+    void clear_memory() { lines_.clear(); first_error_.reset(); }
+    // The first error since the last clear_memory, kept when the memory sink has let go of its line.
+    const std::optional<LogLine>& first_error() const { return first_error_; }
 
     // A sink attached for the first time also gets the lines written before it (the settings store opens and
     // may warn before the front end attaches its sinks).
@@ -50,7 +55,8 @@ private:
     void write_file(std::string_view line);
     void replay(bool& done, const std::function<void(const std::string&)>& out);
 
-    std::vector<LogLine> lines_;
+    std::deque<LogLine> lines_;
+    std::optional<LogLine> first_error_;
     bool to_stderr_ = false;
     bool to_stdout_ = false;
     std::FILE* file_ = nullptr;

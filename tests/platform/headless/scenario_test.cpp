@@ -79,7 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"boot\necho \"unclosed\n", 2, "unterminated quote"},
                       BadLine{"banner-feed file:///etc\n", 1, "http or https"},
                       BadLine{"banner-feed http://127.0.0.1:8765/\n", 1, "without \"/\""},
-                      BadLine{"boot\nbanner-feed http://127.0.0.1:8765\n", 2, "before boot"}));
+                      BadLine{"boot\nbanner-feed http://127.0.0.1:8765\n", 2, "before boot"},
+                      BadLine{"fail ShowRewardVideo\n", 1, "the host has no method ShowRewardVideo"},
+                      BadLine{"answer Vibrate true\n", 1, "host method Vibrate answers nothing"},
+                      BadLine{"boot\nexpect-host Vibrat 0\n", 2, "the host has no method Vibrat"}));
 
 TEST(Scenario, ExpectationsPassAndFailWithExitCode1) {
     Runner r("exp");

@@ -252,6 +252,21 @@ TEST_F(WebLoaderTest, CancelAndShutdownEndRequests) {
     EXPECT_EQ(orphan->error(), "cancelled");
 }
 
+// A banner that goes away mid-download lets go of its request: the transfer goes at the next poll, while one still
+// held keeps going.
+TEST_F(WebLoaderTest, ARequestItsCallerLetGoOfIsDropped) {
+    const std::string url = server_.base() + "/silent";
+    auto kept = loader_.get(url);
+    loader_.get(url);  // let go at once
+    auto let_go = loader_.get(url);
+    loader_.poll();
+    EXPECT_EQ(loader_.active(), 2u);
+    let_go.reset();
+    loader_.poll();
+    EXPECT_EQ(loader_.active(), 1u);
+    EXPECT_FALSE(kept->done());
+}
+
 TEST(OpenInBrowser, RefusesAnythingButWebAddresses) {
     const char* refused[] = {"file:///etc/passwd", "javascript:alert(1)", "ftp://host/x", "http://",
                              "https://a b", "http://x\n--help", "-x http://y", ""};

@@ -15,6 +15,7 @@
 #include "platform/camera/camera_service.h"
 #include "platform/files/data_folder.h"
 #include "platform/focus.h"
+#include "platform/host/host_methods.h"
 #include "platform/input/collider.h"
 #include "platform/net/web_loader.h"
 #include "platform/registry.h"
@@ -329,18 +330,28 @@ struct ScenarioRunner::Commands {
         r.host_kind_ = a[1];
     }
 
+    // A script names only the host table's methods, so a misspelt one cannot pass unnoticed.
+    static const HostMethod& host_row(const std::string& method) {
+        const HostMethod* m = host_method(method);
+        if (!m) fail("the host has no method " + method + " (see platform/host/host_methods.cpp)");
+        return *m;
+    }
+
     static void answer(ScenarioRunner& r, const Args& a) {
+        if (host_row(a[1]).answer != HostAnswer::yes_no) fail("host method " + a[1] + " answers nothing");
         if (a[2] != "true" && a[2] != "false") fail("answer is true or false");
         r.answers_[a[1]] = a[2] == "true";
         if (auto* h = r.recording_host()) h->answer(a[1], a[2] == "true");
     }
 
     static void fail_method(ScenarioRunner& r, const Args& a) {
+        host_row(a[1]);
         r.failing_.insert(a[1]);
         if (auto* h = r.recording_host()) h->fail(a[1]);
     }
 
     static void unfail_method(ScenarioRunner& r, const Args& a) {
+        host_row(a[1]);
         r.failing_.erase(a[1]);
         if (auto* h = r.recording_host()) h->unfail(a[1]);
     }
@@ -631,8 +642,8 @@ struct ScenarioRunner::Commands {
     static void expect_no_log(ScenarioRunner& r, const Args& a) { log_has(r, a, false); }
 
     static void expect_no_errors(ScenarioRunner& r, const Args&) {
-        for (auto& l : r.session_.world().log().lines())
-            if (l.level == LogLevel::error) throw LineError{1, "expected no errors in the log, got: " + l.text};
+        if (const auto& e = r.session_.world().log().first_error())
+            throw LineError{1, "expected no errors in the log, got: " + e->text};
     }
 
     // Counts host calls (by method) or sound starts (by clip); with ARG only the calls that passed exactly that text.
@@ -683,7 +694,10 @@ struct ScenarioRunner::Commands {
         if (r.session_.running()) synthetic_cameras(r.session_.world().service<CameraService>()).unplug(a[1]);
     }
 
-    static void expect_host(ScenarioRunner& r, const Args& a) { count_calls(r, a, true); }
+    static void expect_host(ScenarioRunner& r, const Args& a) {
+        host_row(a[1]);
+        count_calls(r, a, true);
+    }
     static void expect_sound(ScenarioRunner& r, const Args& a) { count_calls(r, a, false); }
 };
 
