@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -12,10 +13,12 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop_host/desktop_host.h"
+#include "desktop_host/player_files.h"
 #include "platform/backend/headless/scenario.h"
 #include "platform/camera/camera_service.h"
 #include "platform/files/data_folder.h"
 #include "platform/files/game_data.h"
+#include "platform/files/player_folders.h"
 #include "platform/net/web_loader.h"
 #include "platform/session.h"
 
@@ -254,22 +257,31 @@ int run_headless(const Options& o) {
 
 int run_windowed(const Options& o) {
 #ifdef FIRELINE_HAS_SDL
-    const fs::path data = o.data_dir ? *o.data_dir : platform::default_data_folder();
-    auto cfg = session_config(o, data);
+    // XDG's four folders, or everything in the one --data-dir names. An older version's single folder is moved
+    // over once, before anything opens its files.
+    const auto folders = o.data_dir ? platform::PlayerFolders::one(*o.data_dir) : platform::PlayerFolders::from_environment();
+    const auto moved = std::make_shared<std::string>(
+        o.data_dir ? "" : platform::move_older_layout(folders, fireline::kPlayerFilesOutsideData).summary());
+    auto cfg = session_config(o, folders.data);
+    cfg.config_dir = folders.config;
+    cfg.cache_dir = folders.cache;
+    cfg.state_dir = folders.state;
     if (!o.banner_feed) cfg.banner_feed = app_banner_feed(o.game_data.content);
     cfg.log_to_stderr = true;
     // A scene loading behind the bar takes at most this much of a frame, so the bar keeps moving.
     cfg.build_budget_ms = 4;
     platform::Session session(cfg);
     platform::WindowOptions wo;
-    wo.data_dir = data;
+    wo.config_dir = folders.config;
     wo.icon = o.game_data.assets / "app" / "icon.png";
     wo.app_id = FIRELINE_APP_ID;
     if (o.screen_given) wo.width = o.width, wo.height = o.height;
     // The window's cameras: the machine's own, or with --camera-test one synthetic front camera instead.
     auto host = desktop_host(o);
     const bool camera_test = o.camera_test;
-    auto with_cameras = [host, camera_test](platform::World& w) {
+    auto with_cameras = [host, camera_test, moved](platform::World& w) {
+        if (!moved->empty()) w.log().info(*moved);  // once, into the log just opened in the state folder
+        moved->clear();
         auto& cams = w.service<platform::CameraService>();
         if (camera_test) {
             platform::synthetic_cameras(cams).add({"test-pattern", true, 1280, 720, 0, 0});

@@ -148,7 +148,7 @@ Sequence _banner::SaveImg(Picture picture) {
         start_sequence(carousel());
         co_return;
     }
-    DataFolder* data = w.data();
+    DataFolder* data = w.cache_folder();
     if (!data || !data->write(*name, png)) {
         w.log().error("SaveImg: cannot write " + *name + (data ? ": " + data->last_error() : ": no data folder"));
         start_sequence(carousel());
@@ -170,7 +170,7 @@ void _banner::getThemAll() {
 
 Sequence _banner::DELETEALL() {
     World& w = world();
-    DataFolder* data = w.data();
+    DataFolder* data = w.cache_folder();
     disableBanner();
     num = 1;
     finished = false;
@@ -198,7 +198,7 @@ Sequence _banner::DELETEALL() {
 
 PictureResult _banner::read_cache(int k) {
     const std::optional<std::string> name = cache_name(k, maximumPicturesAllowed);
-    DataFolder* data = world().data();
+    DataFolder* data = world().cache_folder();
     if (!name || !data) return {std::nullopt, "no cache file for picture " + std::to_string(k)};
     const auto bytes = data->read(*name);
     if (!bytes) return {std::nullopt, "cannot read " + *name + ": " + data->last_error()};

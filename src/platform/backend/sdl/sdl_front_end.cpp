@@ -135,8 +135,8 @@ SdlFrontEnd::~SdlFrontEnd() {
 }
 
 bool SdlFrontEnd::open() {
-    if (!options_.data_dir.empty()) {
-        data_ = std::make_unique<DataFolder>(options_.data_dir);
+    if (!options_.config_dir.empty()) {
+        data_ = std::make_unique<DataFolder>(options_.config_dir);
         placement_ = {options_.width, options_.height, options_.fullscreen};
         std::string why;
         if (auto p = load_window_placement(*data_, &why)) placement_ = *p;
@@ -248,7 +248,7 @@ void SdlFrontEnd::attach(World& w) {
 void SdlFrontEnd::open_sound(World& w) {
     if (!options_.sound || sound_ || !sound_error_.empty()) return;
     OpenAlOptions ao;
-    ao.config_dir = options_.data_dir;
+    ao.config_dir = options_.config_dir;
     std::string why;
     sound_ = OpenAlDevice::open_default(ao, &why);
     if (!sound_) {
