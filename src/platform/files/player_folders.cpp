@@ -97,10 +97,10 @@ FolderMove move_older_layout(const PlayerFolders& folders, std::span<const Playe
         if (to_root.empty() || fs::weakly_canonical(to_root, ec) == old.root()) continue;
         std::unique_ptr<DataFolder> to;
         for (const std::string& name : names_for(old, f.name)) {
+            const auto st = fs::symlink_status(old.root() / name, ec);
+            if (st.type() == fs::file_type::not_found) continue;
             const auto from = old.resolve(name);
-            const auto st = from ? fs::symlink_status(*from, ec) : fs::file_status{};
-            if (!from || st.type() == fs::file_type::not_found) continue;
-            if (st.type() != fs::file_type::regular) {
+            if (!from || st.type() != fs::file_type::regular) {
                 out.kept.push_back(name + " (not a plain file: a link or folder is not followed)");
                 continue;
             }
