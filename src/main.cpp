@@ -1,5 +1,6 @@
 // fireline: play in a window, or run headless (scenarios, tests).
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +9,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -84,6 +88,29 @@ struct Options {
 [[noreturn]] void usage_error(const std::string& message) {
     std::cerr << "fireline: " << message << " (try --help)\n";
     std::exit(2);
+}
+
+// The options that take a value. Each is also accepted as --name=value, which is split into "--name" "value"
+// before parse() reads the line, so both spellings meet the same checks.
+constexpr std::string_view kValueOptions[] = {"--scenario", "--data-dir", "--content-dir", "--profile",
+                                              "--banner-feed", "--screenshot", "--frames", "--screen"};
+
+std::vector<std::string> spelled_apart(int argc, char** argv) {
+    std::vector<std::string> out;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        const auto eq = a.find('=');
+        const bool takes_value = i > 0 && a.rfind("--", 0) == 0 && eq != std::string_view::npos &&
+                                 std::find(std::begin(kValueOptions), std::end(kValueOptions), a.substr(0, eq)) !=
+                                     std::end(kValueOptions);
+        if (takes_value) {
+            out.emplace_back(a.substr(0, eq));
+            out.emplace_back(a.substr(eq + 1));
+        } else {
+            out.emplace_back(a);
+        }
+    }
+    return out;
 }
 
 Options parse(int argc, char** argv) {
@@ -305,7 +332,10 @@ int run_windowed(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options o = parse(argc, argv);
+    std::vector<std::string> args = spelled_apart(argc, argv);
+    std::vector<char*> arg_ptrs;
+    for (auto& a : args) arg_ptrs.push_back(a.data());
+    Options o = parse(static_cast<int>(arg_ptrs.size()), arg_ptrs.data());
     const auto data = platform::find_game_data(o.content_dir, platform::executable_path(argc > 0 ? argv[0] : nullptr));
     if (!data.found) {
         std::cerr << "fireline: " << data.error() << "; name the folder with --content-dir DIR\n";
