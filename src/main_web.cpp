@@ -180,7 +180,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* fireline_web_query(const char* what)
     const std::string q = what;
     w.guarded("web query", [&] {
         if (q == "snapshot") {
-            answer = platform::snapshot(w, nullptr).dump();
+            answer = platform::snapshot_text(platform::snapshot(w, nullptr));
         } else if (q.rfind("fetch ", 0) == 0) {
             platform::WebOptions o;
             o.timeout_seconds = 3;
@@ -191,7 +191,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* fireline_web_query(const char* what)
             for (const auto& r : test_fetches)
                 list.push_back({{"url", r->url()}, {"done", r->done()}, {"ok", r->ok()}, {"status", r->status()},
                                 {"error", r->error()}, {"bytes", r->body().size()}});
-            answer = list.dump();
+            answer = platform::snapshot_text(list);
         } else if (q.rfind("locate ", 0) == 0) {
             platform::GameObject* o = w.find_path(q.substr(7));
             if (!o) return;

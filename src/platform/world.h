@@ -49,6 +49,9 @@ struct WorldConfig {
     std::string banner_feed;
     // Milliseconds a frame may spend building a scene that loads behind the game; 0: fixed, repeatable slices.
     double build_budget_ms = 0;
+    // Work handed off the frame (off_frame.h) is waited for in the frame that asks after it, so runs repeat;
+    // windows clear it and take the work when it is ready.
+    bool wait_for_off_frame = true;
     // The player's other folders (platform/files/player_folders.h): settings of this computer, what can be made
     // again, and logs. Empty: the data folder holds them too, as with --data-dir.
     std::filesystem::path config_dir;
