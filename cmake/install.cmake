@@ -52,9 +52,10 @@ if(HELP2MAN)
   add_custom_command(OUTPUT ${fireline_man}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
     COMMAND ${HELP2MAN} --section=6 --no-info --name "a machine-gun handling game"
+            --include=${CMAKE_SOURCE_DIR}/packaging/fireline.h2m
             --output=${CMAKE_BINARY_DIR}/man/fireline.6 $<TARGET_FILE:fireline>
     COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/man/fireline.6
-    DEPENDS fireline
+    DEPENDS fireline ${CMAKE_SOURCE_DIR}/packaging/fireline.h2m
     COMMENT "man page fireline(6)"
     VERBATIM)
   add_custom_target(man_page ALL DEPENDS ${fireline_man})

@@ -57,7 +57,8 @@ const char* kUsage =
     "  (no options)        play in a window\n"
     "  --headless          run without a window (with --scenario: play the script and print the game log)\n"
     "  --scenario FILE     the scenario script to play\n"
-    "  --data-dir DIR      where settings and files live (headless default: a fresh temporary folder)\n"
+    "  --data-dir DIR      keep every file of the player in DIR (default: the XDG data, config, cache and state\n"
+    "                      folders; headless: a fresh temporary folder)\n"
     "  --screen WxH        screen size in pixels (default 1920x1080 headless)\n"
     "  --profile NAME      the name you sign in and score under (default: your account's user name; remembered)\n"
     "  --content-dir DIR   the game's data: DIR holds content/ and assets/ (default: share/fireline beside the\n"
@@ -69,7 +70,8 @@ const char* kUsage =
     "                      anywhere and none is shown; only a window may take \"bannerFeed\" from content/app.json\n"
     "  --frames N          in a window: close it after N frames\n"
     "  --camera-test       the window's only camera is a synthetic front one, \"test-pattern\", 1280 x 720\n"
-    "  --help              this text; --version: the game's version\n";
+    "  --help              this text; --version: the game's version\n"
+    "  (an option with a value may also be written --name=value, such as --screen=1280x720)\n";
 
 struct Options {
     bool headless = false;
