@@ -57,6 +57,16 @@ window
 [ "$(ls "$XDG_CONFIG_HOME/fireline")" = "$(printf 'desktop\nfireline-alsoft.conf\nwindow.json')" ] || {
   ls -R "$XDG_CONFIG_HOME/fireline"; fail "the config folder holds more than its files"; }
 
+# Links planted in the new folders lead nowhere: the files they point at stay as they were.
+printf 'not the game'"'"'s\n' >"$tmp/outside.txt"
+for f in "$XDG_STATE_HOME/fireline/fireline.log" "$XDG_CONFIG_HOME/fireline/fireline-alsoft.conf" \
+         "$XDG_CONFIG_HOME/fireline/window.json"; do
+  rm -f "$f"
+  ln -s "$tmp/outside.txt" "$f"
+done
+window
+[ "$(cat "$tmp/outside.txt")" = "not the game's" ] || fail "a file was written through a link in the player's folders"
+
 # --data-dir: one folder for everything, the XDG ones untouched.
 export XDG_DATA_HOME=$tmp/none/data XDG_CONFIG_HOME=$tmp/none/config XDG_CACHE_HOME=$tmp/none/cache XDG_STATE_HOME=$tmp/none/state
 window --data-dir "$tmp/one"
