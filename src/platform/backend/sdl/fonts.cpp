@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <system_error>
 
 #ifdef FIRELINE_HAS_FONTCONFIG
@@ -37,18 +38,25 @@ std::optional<fs::path> file_of(FcPattern* font) {
     return p;
 }
 
+// One configuration of our own, read on first use (FONTCONFIG_FILE is read then) and let go at exit.
+FcConfig* config() {
+    static const std::unique_ptr<FcConfig, void (*)(FcConfig*)> c(FcInitLoadConfigAndFonts(), FcConfigDestroy);
+    return c.get();
+}
+
 // The installed fonts, best first for sans-serif text that needs `chars` (empty: any), trimmed of the ones that
 // add nothing; the first that covers every character and can be drawn wins.
 std::optional<fs::path> best_font(const std::u32string& chars) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcConfig* fc = config();
+    FcPattern* pattern = fc ? FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")) : nullptr;
     if (!pattern) return std::nullopt;
     FcCharSet* wanted = FcCharSetCreate();
     for (char32_t c : chars) FcCharSetAddChar(wanted, static_cast<FcChar32>(c));
     if (!chars.empty()) FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(fc, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcFontSet* fonts = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
+    FcFontSet* fonts = FcFontSort(fc, pattern, FcTrue, nullptr, &result);
     std::optional<fs::path> found;
     for (int i = 0; fonts && i < fonts->nfont && !found; ++i) {
         FcPattern* f = fonts->fonts[i];
