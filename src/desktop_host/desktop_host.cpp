@@ -154,7 +154,7 @@ bool DesktopHost::call_bool(const std::string& method) {
     return held;
 }
 
-void DesktopHost::analytics(const std::string& event) { append_analytics(w_.data(), w_.log(), stamp(w_.now()), event); }
+void DesktopHost::analytics(const std::string& event) { append_analytics(w_.state_folder(), w_.log(), stamp(w_.now()), event); }
 
 void DesktopHost::share() {
     std::string text = "I'm on the firing line in Fireline: 13 machine guns to load, cock and fire.";

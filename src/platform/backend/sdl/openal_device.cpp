@@ -15,6 +15,7 @@
 #define FIRELINE_AL_LOOPBACK 0
 #endif
 
+#include "platform/files/data_folder.h"
 #include "platform/wav/wav.h"
 
 namespace platform {
@@ -49,12 +50,11 @@ std::filesystem::path write_openal_config(const std::filesystem::path& where) {
     std::error_code ec;
     const std::filesystem::path dir = where.empty() ? std::filesystem::temp_directory_path(ec) : where;
     if (ec || dir.empty()) return {};
-    std::filesystem::create_directories(dir, ec);
-    const std::filesystem::path file = dir / kConfigName;
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        if (!(out << kLowLatencyConfig)) return {};
-    }
+    // Through the folder's checks and its atomic write: a link planted in the file's place is replaced, never
+    // followed.
+    DataFolder folder(dir);
+    if (!folder.write_text(kConfigName, kLowLatencyConfig)) return {};
+    const std::filesystem::path file = folder.root() / kConfigName;
     if (setenv("ALSOFT_CONF", file.c_str(), 1) != 0) return {};
     return file;
 }
