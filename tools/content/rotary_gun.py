@@ -421,7 +421,7 @@ def template(sheets):
         obj('trigger_pivot', mover('trigger_pivot', (tp[0], tp[1], 0)), [], [
             obj('trigger', (0, 0, -0.02), [
                 {'type': 'trigger_script_vul', 'fireRate': 0.15, 'GunShot': SOUNDS + 'shot',
-                 'Shells_falls': SOUNDS + 'shells_fall', 'Locked': 'weapons/common/dry_click',
+                 'Shells_falls': SOUNDS + 'shells_fall', 'Locked': 'weapons/rg7/dry_click',
                  'CauraEff': 'eject/Caure', 'bta': '.'},
                 {'type': 'Animation', 'playAutomatically': False, 'clips': [
                     clip('trigger_back', 0.08, [curve('localEulerAngles.z', [(0, 0), (0.08, -16)])])]},
