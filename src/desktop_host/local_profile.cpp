@@ -256,7 +256,19 @@ LocalControls::LocalControls(platform::DataFolder* data, platform::Log& log) : d
 }
 
 bool LocalControls::save() {
-    return write_object(data_, log_, kControls, {{"fireToggle", fire_toggle}, {"columnLeft", column_left}});
+    // Other groups keep their own keys in the same file (the volume sliders): only ours are rewritten.
+    json doc = data_ ? read_object(*data_, log_, kControls).value_or(json::object()) : json::object();
+    doc["fireToggle"] = fire_toggle;
+    doc["columnLeft"] = column_left;
+    return write_object(data_, log_, kControls, doc);
+}
+
+std::optional<json> read_desktop_object(platform::DataFolder& data, platform::Log& log, const std::string& rel) {
+    return read_object(data, log, rel);
+}
+
+bool write_desktop_object(platform::DataFolder* data, platform::Log& log, const std::string& rel, const json& doc) {
+    return write_object(data, log, rel, doc);
 }
 
 }  // namespace fireline
