@@ -61,7 +61,8 @@ TEST_P(SoundLoop, SteadyAtItsLevelAndSeamless) {
 INSTANTIATE_TEST_SUITE_P(Sounds, SoundLoop,
                          testing::Values(Loop{"ambient/wind", 8, 12, -12}, Loop{"ambient/birds", 8, 12, -12},
                                          Loop{"ambient/crickets", 8, 12, -12}, Loop{"ambient/rain", 8, 12, -12},
-                                         Loop{"ambient/range", 8, 12, -12}, Loop{"music/menu", 12, 20, -6}),
+                                         Loop{"ambient/range", 8, 12, -12}, Loop{"music/menu", 12, 20, -6},
+                                         Loop{"weapons/rg7/hum", 1.9, 2.1, -3}),
                          [](const testing::TestParamInfo<Loop>& i) {
                              std::string n = i.param.path;
                              std::replace(n.begin(), n.end(), '/', '_');
