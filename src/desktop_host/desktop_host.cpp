@@ -1,6 +1,8 @@
 #include "desktop_host/desktop_host.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "desktop_host/avatar.h"
 #include "desktop_host/overlays.h"
@@ -51,6 +53,20 @@ std::string store_page_from(const std::string& app_json_text) {
     return it != doc.end() && it->is_string() ? it->get<std::string>() : "";
 }
 
+DesktopHostOptions desktop_host_options(const fs::path& content_dir, std::string profile_name) {
+    DesktopHostOptions o;
+    o.profile_name = std::move(profile_name);
+    std::ifstream app(content_dir / "app.json");
+    o.store_page = store_page_from(std::string(std::istreambuf_iterator<char>(app), {}));
+    return o;
+}
+
+Session::HostFactory desktop_host_factory(DesktopHostOptions options) {
+    return [options = std::move(options)](World& w) -> std::unique_ptr<Host> {
+        return std::make_unique<DesktopHost>(w, options);
+    };
+}
+
 DesktopHost::DesktopHost(World& w, DesktopHostOptions options)
     : w_(w), options_(std::move(options)), profile_(w.data(), w.log()), board_(w.data(), w.log()),
       guide_memory_(std::make_shared<ProfileGuideMemory>(profile_)) {
@@ -76,68 +92,84 @@ DesktopHost::DesktopHost(World& w, DesktopHostOptions options)
     });
 }
 
+const std::map<std::string, DesktopHost::Handler, std::less<>>& DesktopHost::handlers() {
+    static const auto rows = [] {
+        const Handler nothing = [](DesktopHost&, const std::string&) {};
+        const std::map<std::string, Handler, std::less<>> h = {
+            {"HaveWW", [](DesktopHost& d, const std::string&) { d.answer("Ads", "SetVideoTrue"); }},
+            {"ShowVideo", [](DesktopHost& d, const std::string&) { d.show_video(false); }},
+            {"ImaLiVideoReward", [](DesktopHost& d, const std::string&) { d.reward_status(); }},
+            {"ShowRewardVide0", [](DesktopHost& d, const std::string&) { d.show_video(true); }},
+            // No advertisements: the desktop game carries none.
+            {"ShowBanner", nothing},
+            {"HideBanner", nothing},
+            {"ShowInterstitial", nothing},
+            {"ShowStartInterstital", nothing},
+            {"ShowInterstitial_NoAdmob", nothing},
+            {"ShowExitPanel", [](DesktopHost& d, const std::string&) { d.answer("Ads", "NoExitPanelAd"); }},
+            {"Share", [](DesktopHost& d, const std::string&) { d.share(); }},
+            {"Rate", [](DesktopHost& d, const std::string&) { d.rate(); }},
+            {"MoreGames", nothing},
+            {"callFlurry_single", [](DesktopHost& d, const std::string& a) { d.analytics(a); }},
+            {"FlurryCall", [](DesktopHost& d, const std::string& a) { d.analytics(a); }},
+            {"LogIn", [](DesktopHost& d, const std::string&) { d.sign(true); }},
+            {"LogOut", [](DesktopHost& d, const std::string&) { d.sign(false); }},
+            {"SetIconPath", [](DesktopHost& d, const std::string& a) { d.save_avatar(a); }},
+            {"LeaderboardOpen", [](DesktopHost& d, const std::string& a) { d.open_leaderboard(a); }},
+            {"AddScore", [](DesktopHost& d, const std::string& a) { d.add_score(a); }},
+            {"Vibrate", [](DesktopHost& d, const std::string&) { d.w_.rumble(0.15); }},
+            {"Flash", [](DesktopHost& d, const std::string&) { d.flash(); }},
+            // Its answer is call_bool's; called plainly it has nothing to do.
+            {"HasCameraaPremission", nothing},
+            {"RequestCameraPremission", [](DesktopHost& d, const std::string&) { d.ask_camera(); }},
+        };
+        // A handler for a name the table lacks would answer what no game calls.
+        for (const auto& [name, handler] : h)
+            if (!host_method(name)) throw std::logic_error("desktop host: " + name + " is not in the host table");
+        return h;
+    }();
+    return rows;
+}
+
 const std::set<std::string>& DesktopHost::methods() {
-    static const std::set<std::string> m = {
-        "HaveWW", "ShowVideo", "ImaLiVideoReward", "ShowRewardVide0", "ShowBanner", "HideBanner",
-        "ShowInterstitial", "ShowStartInterstital", "ShowInterstitial_NoAdmob", "ShowExitPanel", "Share", "Rate",
-        "MoreGames", "callFlurry_single", "FlurryCall", "LogIn", "LogOut", "SetIconPath", "LeaderboardOpen",
-        "AddScore", "Vibrate", "Flash", "HasCameraaPremission", "RequestCameraPremission"};
+    static const std::set<std::string> m = [] {
+        std::set<std::string> names;
+        for (const auto& [name, handler] : handlers()) names.insert(name);
+        return names;
+    }();
     return m;
 }
 
 void DesktopHost::run(const std::string& method, const std::optional<std::string>& arg) {
-    if (!methods().count(method)) throw HostError("the host has no method " + method);
+    auto it = handlers().find(method);
+    if (it == handlers().end()) throw UnknownHostMethod("the host has no method " + method);
     w_.log().info("host: " + method + (arg ? " \"" + *arg + "\"" : ""));
-    const std::string a = arg.value_or("");
-
-    if (method == "ShowBanner" || method == "HideBanner" || method.starts_with("ShowInterstitial") ||
-        method == "ShowStartInterstital") {
-        // Nothing to show: the desktop game carries no advertisements.
-    } else if (method == "ShowExitPanel") {
-        answer("Ads", "NoExitPanelAd");
-    } else if (method == "HaveWW") {
-        answer("Ads", "SetVideoTrue");
-    } else if (method == "ImaLiVideoReward") {
-        reward_status();
-    } else if (method == "ShowVideo" || method == "ShowRewardVide0") {
-        show_video(method == "ShowRewardVide0");
-    } else if (method == "callFlurry_single" || method == "FlurryCall") {
-        append_analytics(w_.data(), w_.log(), stamp(w_.now()), a);
-    } else if (method == "LogIn" || method == "LogOut") {
-        sign(method == "LogIn");
-    } else if (method == "SetIconPath") {
-        save_avatar(a);
-    } else if (method == "AddScore") {
-        add_score(a);
-    } else if (method == "LeaderboardOpen") {
-        open_leaderboard(a);
-    } else if (method == "Vibrate") {
-        w_.rumble(0.15);
-    } else if (method == "Flash") {
-        flash();
-    } else if (method == "RequestCameraPremission") {
-        ask_camera();
-    } else if (method == "Share") {
-        std::string text = "I'm on the firing line in Fireline: 13 machine guns to load, cock and fire.";
-        if (!options_.store_page.empty()) text += " " + options_.store_page;
-        w_.set_clipboard(text);
-        notice("Share text copied to the clipboard");
-    } else if (method == "Rate") {
-        if (options_.store_page.empty()) {
-            w_.log().warning("host: Rate: no store page is set (content/app.json \"storePage\")");
-            return;
-        }
-        w_.open_url(options_.store_page);
-        notice("Opening the store page in your browser");
-    }
-    // "MoreGames" and "HasCameraaPremission" without an answer: nothing to do.
+    it->second(*this, arg.value_or(""));
 }
 
 bool DesktopHost::call_bool(const std::string& method) {
-    if (!methods().count(method)) throw HostError("the host has no method " + method);
+    if (!handlers().count(method)) throw UnknownHostMethod("the host has no method " + method);
     const bool held = method == "HasCameraaPremission" && profile_.camera.value_or(false);
     w_.log().info("host: " + method + (held ? " -> true" : " -> false"));
     return held;
+}
+
+void DesktopHost::analytics(const std::string& event) { append_analytics(w_.data(), w_.log(), stamp(w_.now()), event); }
+
+void DesktopHost::share() {
+    std::string text = "I'm on the firing line in Fireline: 13 machine guns to load, cock and fire.";
+    if (!options_.store_page.empty()) text += " " + options_.store_page;
+    w_.set_clipboard(text);
+    notice("Share text copied to the clipboard");
+}
+
+void DesktopHost::rate() {
+    if (options_.store_page.empty()) {
+        w_.log().warning("host: Rate: no store page is set (content/app.json \"storePage\")");
+        return;
+    }
+    w_.open_url(options_.store_page);
+    notice("Opening the store page in your browser");
 }
 
 void DesktopHost::poll() {

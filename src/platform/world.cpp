@@ -1,5 +1,7 @@
 #include "platform/world.h"
 
+#include "platform/input/key_names.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -69,6 +71,12 @@ void World::set_clipboard(const std::string& text) {
     if (clipboard_writer) clipboard_writer(text);
 }
 
+std::string World::key_label(const std::string& name) const {
+    if (key_labeler)
+        if (std::string l = key_labeler(name); !l.empty()) return l;
+    return default_key_label(name);
+}
+
 bool World::rumble(double seconds) {
     ++rumbles_;
     return rumbler && rumbler(seconds);
@@ -126,6 +134,13 @@ void World::post_callback(GameObject* target, std::string method, Arg arg) {
     callbacks_.push_back({target ? target->name() : std::string(), std::move(method), std::move(arg), target, true});
 }
 
+std::vector<std::pair<std::string, std::string>> World::pending_callbacks() const {
+    std::lock_guard lock(callbacks_mutex_);
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& cb : callbacks_) out.emplace_back(cb.object, cb.method);
+    return out;
+}
+
 void World::deliver_callbacks() {
     std::deque<Callback> batch;
     {
@@ -147,6 +162,7 @@ void World::dispatch_pointer() {
     input_.begin_frame();
     // The host sees this frame's input first: a screen of its own above the game takes the back key.
     guarded("host poll", [&] { host_->poll(); });
+    if (auto grab = key_grab) guarded("key grab", [&] { grab(input_); });  // a copy: it may let go of itself
     // A pointer not down, not just lifted and at rest since a frame that found nothing under it: nobody is told
     // anything, so nothing is looked for (what moves under a resting pointer is found once it moves again).
     const Vec2 moved = input_.pointer_delta();

@@ -11,6 +11,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -48,6 +49,9 @@ struct WorldConfig {
     std::string banner_feed;
     // Milliseconds a frame may spend building a scene that loads behind the game; 0: fixed, repeatable slices.
     double build_budget_ms = 0;
+    // Work handed off the frame (off_frame.h) is waited for in the frame that asks after it, so runs repeat;
+    // windows clear it and take the work when it is ready.
+    bool wait_for_off_frame = true;
 };
 
 struct Time {
@@ -81,6 +85,8 @@ public:
     AudioDevice& audio() { return *audio_; }
     void set_audio(std::unique_ptr<AudioDevice> a);
     Input& input() { return input_; }
+    // The world object the pointer went down on, while it stays down (touch 0: the primary pointer).
+    GameObject* pointer_pressed_object() const { return pressed_object_.get(); }
     void set_renderer(Renderer* r) { renderer_ = r; }
     const WorldConfig& config() const { return config_; }
     // Addresses the game asked the system browser to open (the front end opens them for real). Every open goes
@@ -97,6 +103,13 @@ public:
     bool rumble(double seconds);
     int rumbles() const { return rumbles_; }
     std::function<bool(double)> rumbler;
+    // What the player's keyboard layout prints on a key named by its place (platform/input/key_names.h); the
+    // front end knows the layout, headless worlds show the US names.
+    std::string key_label(const std::string& name) const;
+    std::function<std::string(const std::string&)> key_labeler;
+    // A screen waiting for the player to press a key or button (a binding being changed) sees the frame's input
+    // right after the host, and may take the presses it uses before anything else reads them.
+    std::function<void(Input&)> key_grab;
     // The game asks to end (its exit button); front ends quit the session once the frame is over.
     void request_quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }
@@ -148,6 +161,8 @@ public:
     void post_callback(std::string object, std::string method, Arg arg = {});
     // The same, to one object known already (the scenario driver resolves paths itself).
     void post_callback(GameObject* target, std::string method, Arg arg = {});
+    // The callbacks posted and not yet delivered, as object name and method, oldest first: what a host check reads.
+    std::vector<std::pair<std::string, std::string>> pending_callbacks() const;
 
     // The camera that draws the world: the one tagged "MainCamera", else the first awake; worked out once a frame.
     Camera* main_camera() const;
@@ -274,7 +289,7 @@ private:
     bool abandoned_ = false;
 
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
-    std::mutex callbacks_mutex_;
+    mutable std::mutex callbacks_mutex_;
     std::deque<Callback> callbacks_;
 
     // Pointer dispatch state.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -91,6 +93,14 @@ TEST(MainSceneBanners, TheSampleFeedComesUpBesideTheControlsAndEachTapOpensItsPa
     })) << "the banners never came up";
     m.run_until([&] { return m.w().time().time > 1.5; });  // past the start-up second of the settings panel
     expect_clear_of_controls(m.w(), kMenu1, {feed, pair0, pair1});
+    // Pictures are kept at twice the largest size a place draws them at this screen size, and no bigger.
+    float widest = 0, tallest = 0;
+    auto measure = [&](const std::string& place) {
+        const UiRect r = m.at(place)->get<RectTransform>()->screen_rect();
+        widest = std::max(widest, r.max.x - r.min.x);
+        tallest = std::max(tallest, r.max.y - r.min.y);
+    };
+    for (const auto& place : {feed + "/BANNER", pair0, pair1}) measure(place);
 
     // The feed's tap: the link of the picture on display.
     std::ifstream list(FIRELINE_BINARY_DIR "/banner-feed/fireline.wide.desktop.txt");
@@ -111,6 +121,9 @@ TEST(MainSceneBanners, TheSampleFeedComesUpBesideTheControlsAndEachTapOpensItsPa
     m.run_until([&] { return m.at(kMenu2) && m.at(std::string(kMenu2) + "/banner_feed_small")->active_in_hierarchy(); }, 10);
     ASSERT_TRUE(m.at(std::string(kMenu2) + "/banner_feed_small")->active_in_hierarchy());
     expect_clear_of_controls(m.w(), kMenu2, {std::string(kMenu2) + "/banner_feed_small"});
+    measure(std::string(kMenu2) + "/banner_feed_small");
+    EXPECT_FLOAT_EQ(2 * widest, static_cast<float>(fireline::kBannerKeptWidth));
+    EXPECT_FLOAT_EQ(2 * tallest, static_cast<float>(fireline::kBannerKeptHeight));
 }
 
 }  // namespace
