@@ -131,7 +131,7 @@ TEST(MainSceneBanners, TheSampleFeedNeverShowsOneGameTwiceAndAsksOnlyForWhatItHa
     auto shown = [&](const std::string& path) -> const Picture* {
         GameObject* o = m.at(path);
         if (!o || !o->active_in_hierarchy()) return nullptr;
-        if (auto* raw = o->get<RawImage>()) return raw->texture ? raw->texture->picture.get() : nullptr;
+        if (auto* raw = o->get<RawImage>()) return raw->picture().get();
         if (auto* img = o->get<Image>()) return img->sprite ? img->sprite->picture.get() : nullptr;
         return nullptr;
     };
@@ -147,8 +147,7 @@ TEST(MainSceneBanners, TheSampleFeedNeverShowsOneGameTwiceAndAsksOnlyForWhatItHa
             const Picture* right = shown(p);
             if (!right) continue;
             ++looked;
-            ASSERT_NE(row_of(*right).size() == l.size() ? row_of(*right) : std::vector<std::uint8_t>{}, l)
-                << "the same game on the left and at " << p << " at " << m.w().time().time << " s";
+            ASSERT_TRUE(row_of(*right) != l) << "the same game on the left and at " << p << " at " << m.w().time().time << " s";
         }
     }
     EXPECT_GT(looked, 100);

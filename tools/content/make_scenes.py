@@ -339,8 +339,9 @@ CONTROLLER = "InitMenu/_init_menu"
 
 
 def more_weapons_page():
-    """The bonus guns side by side: a picture to tap, the name and the three-line description (filled by code)."""
-    width = 460
+    """The bonus guns side by side: a picture to tap, the name and the three-line description (filled by code).
+    The pictures keep clear of the plate's rim and corner pieces."""
+    width = 420
     cards = []
     for i, slug in enumerate(BONUS_SLUGS):
         x = (i - (len(BONUS_SLUGS) - 1) / 2) * (width + 30)
@@ -460,7 +461,8 @@ MAKER_SERVERS = ["https://banners.fireline.example", "https://banners2.fireline.
 
 
 def banner_places():
-    feed = obj("banner_feed", [rect((0, 0.5), (340, -10), (560, 187)),
+    # The frame is the 3:1 picture plus an even 8-unit rim all round.
+    feed = obj("banner_feed", [rect((0, 0.5), (340, -10), (560, round(544 / 3 + 16, 2))),
                                image("ui/panel", raycast=False)], [
         obj("BANNER", [rect((0, 0), (0, 0), (-16, -16), anchor_max=(1, 1)), {"type": "RawImage"},
                        {"type": "Button", "onClick": [{"target": MENU1 + "/banner_feed/BANNER", "method": "openHere"}]},
