@@ -27,6 +27,7 @@ bench:
 	build/release/bench/fireline_bench
 	build/release/bench/fireline_sdl_bench
 	build/release/bench/fireline_scenario_bench
+	build/release/bench/fireline_soak_bench
 
 # Every fuzz target for FUZZ_SECONDS (default 300) each, four at a time, built with clang's libFuzzer.
 FUZZ_SECONDS ?= 300

@@ -1,10 +1,10 @@
 // fireline: play in a window, or run headless (scenarios, tests).
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -17,6 +17,7 @@
 #include "platform/camera/camera_service.h"
 #include "platform/files/data_folder.h"
 #include "platform/files/game_data.h"
+#include "platform/image/picture.h"
 #include "platform/net/web_loader.h"
 #include "platform/session.h"
 
@@ -80,6 +81,14 @@ struct Options {
     std::exit(2);
 }
 
+// One side of WxH: digits only, 1 to 16384 (a value that wraps an int is refused, not taken modulo).
+std::optional<int> pixels(const std::string& s) {
+    int n = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || n < 1 || n > 16384) return std::nullopt;
+    return n;
+}
+
 Options parse(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -87,6 +96,12 @@ Options parse(int argc, char** argv) {
         auto value = [&](const char* name) -> std::string {
             if (i + 1 >= argc) usage_error(std::string(name) + " needs a value");
             return argv[++i];
+        };
+        // An empty path would quietly mean the working folder, or nothing at all.
+        auto path_value = [&](const char* name) -> fs::path {
+            const std::string v = value(name);
+            if (v.empty()) usage_error(std::string(name) + " wants a path, got an empty one");
+            return v;
         };
         if (a == "--help" || a == "-h") {
             std::cout << kUsage;
@@ -97,11 +112,11 @@ Options parse(int argc, char** argv) {
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--scenario") {
-            o.scenario = value("--scenario");
+            o.scenario = path_value("--scenario");
         } else if (a == "--data-dir") {
-            o.data_dir = value("--data-dir");
+            o.data_dir = path_value("--data-dir");
         } else if (a == "--content-dir") {
-            o.content_dir = value("--content-dir");
+            o.content_dir = path_value("--content-dir");
         } else if (a == "--profile") {
             o.profile = value("--profile");
             std::string why;
@@ -115,7 +130,7 @@ Options parse(int argc, char** argv) {
             o.banner_feed = value("--banner-feed");
             if (!platform::feed_base_ok(*o.banner_feed, &why)) usage_error("--banner-feed: " + why);
         } else if (a == "--screenshot") {
-            o.screenshot = value("--screenshot");
+            o.screenshot = path_value("--screenshot");
         } else if (a == "--frames") {
             const std::string v = value("--frames");
             char* end = nullptr;
@@ -125,17 +140,18 @@ Options parse(int argc, char** argv) {
             o.frames_given = true;
         } else if (a == "--screen") {
             const std::string v = value("--screen");
-            int w = 0, h = 0;
-            char x = 0, extra = 0;
-            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w <= 0 ||
-                h <= 0 || w > 16384 || h > 16384)
-                usage_error("--screen wants WxH, such as 1280x720, got '" + v + "'");
-            o.width = w, o.height = h, o.screen_given = true;
+            const auto x = v.find_first_of("xX");
+            const auto w = x == std::string::npos ? std::nullopt : pixels(v.substr(0, x));
+            const auto h = x == std::string::npos ? std::nullopt : pixels(v.substr(x + 1));
+            if (!w || !h) usage_error("--screen wants WxH from 1x1 to 16384x16384, such as 1280x720, got '" + v + "'");
+            o.width = *w, o.height = *h, o.screen_given = true;
         } else {
             usage_error("unknown argument '" + a + "'");
         }
     }
     if (o.scenario && !o.headless && !o.screenshot) usage_error("--scenario needs --headless or --screenshot");
+    if (std::string why; o.screenshot && !platform::picture_target_ok(*o.screenshot, &why))
+        usage_error("--screenshot: " + why);
     if (o.camera_test && (o.headless || o.screenshot))
         usage_error("--camera-test is for the window; scripts add their cameras with the camera command");
     return o;
@@ -181,13 +197,7 @@ std::string app_banner_feed(const fs::path& content_dir) {
 
 // The desktop's host, for the window and for scenarios that ask for it with `host desktop`.
 platform::Session::HostFactory desktop_host(const Options& o) {
-    fireline::DesktopHostOptions ho;
-    ho.profile_name = o.profile;
-    std::ifstream app(o.game_data.content / "app.json");
-    ho.store_page = fireline::store_page_from(std::string(std::istreambuf_iterator<char>(app), {}));
-    return [ho](platform::World& w) -> std::unique_ptr<platform::Host> {
-        return std::make_unique<fireline::DesktopHost>(w, ho);
-    };
+    return fireline::desktop_host_factory(fireline::desktop_host_options(o.game_data.content, o.profile));
 }
 
 // The picture is the frame after the script; a script that quits leaves the frame just before its quit.
@@ -263,6 +273,8 @@ int run_windowed(const Options& o) {
     cfg.log_to_stderr = true;
     // A scene loading behind the bar takes at most this much of a frame, so the bar keeps moving.
     cfg.build_budget_ms = 4;
+    // Banner pictures are decoded and encoded while the frames go on.
+    cfg.wait_for_off_frame = false;
     platform::Session session(cfg);
     platform::WindowOptions wo;
     wo.data_dir = data;

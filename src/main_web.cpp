@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,11 +72,10 @@ std::string app_banner_feed() {
     return {};
 }
 
+// The desktop host, built as the desktop's entry point builds it.
 platform::Session::HostFactory host_factory() {
-    fireline::DesktopHostOptions ho;
-    std::ifstream app(fs::path(FIRELINE_CONTENT_DIR) / "app.json");
-    ho.store_page = fireline::store_page_from(std::string(std::istreambuf_iterator<char>(app), {}));
     // The page asks for the name once and keeps it beside the data; empty keeps the stored profile.
+    std::string profile;
     if (char* name = reinterpret_cast<char*>(EM_ASM_INT({
             const name = Module.firelineProfileName || "";
             const n = lengthBytesUTF8(name) + 1;
@@ -85,12 +83,10 @@ platform::Session::HostFactory host_factory() {
             stringToUTF8(name, p, n);
             return p;
         }))) {
-        ho.profile_name = name;
+        profile = name;
         std::free(name);
     }
-    return [ho](platform::World& w) -> std::unique_ptr<platform::Host> {
-        return std::make_unique<fireline::DesktopHost>(w, ho);
-    };
+    return fireline::desktop_host_factory(fireline::desktop_host_options(FIRELINE_CONTENT_DIR, std::move(profile)));
 }
 
 bool boot() {
@@ -184,7 +180,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* fireline_web_query(const char* what)
     const std::string q = what;
     w.guarded("web query", [&] {
         if (q == "snapshot") {
-            answer = platform::snapshot(w, nullptr).dump();
+            answer = platform::snapshot_text(platform::snapshot(w, nullptr));
         } else if (q.rfind("fetch ", 0) == 0) {
             platform::WebOptions o;
             o.timeout_seconds = 3;
@@ -195,7 +191,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* fireline_web_query(const char* what)
             for (const auto& r : test_fetches)
                 list.push_back({{"url", r->url()}, {"done", r->done()}, {"ok", r->ok()}, {"status", r->status()},
                                 {"error", r->error()}, {"bytes", r->body().size()}});
-            answer = list.dump();
+            answer = platform::snapshot_text(list);
         } else if (q.rfind("locate ", 0) == 0) {
             platform::GameObject* o = w.find_path(q.substr(7));
             if (!o) return;

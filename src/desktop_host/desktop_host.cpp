@@ -3,6 +3,8 @@
 #include "platform/ui/graphic.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "app/start_init.h"
 #include "desktop_host/avatar.h"
@@ -21,339 +23,297 @@ namespace fs = std::filesystem;
 namespace {
 
 // The avatar file the host names in its UpdatePic answer; the game adds ".png".
-constexpr const char *kAvatar = "avatar";
-constexpr const char *kCameraBackgroundQuestion =
-    "The camera's live picture shows behind the gun. Nothing is recorded or "
-    "kept.";
+constexpr const char* kAvatar = "avatar";
 
-std::string stamp(const LocalDateTime &t) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year,
-                t.month, t.day, t.hour, t.minute, t.second);
-  return buf;
+constexpr const char* kCameraBackgroundQuestion =
+    "The camera's live picture shows behind the gun. Nothing is recorded or kept.";
+
+std::string stamp(const LocalDateTime& t) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return buf;
 }
 
-} // namespace
+}  // namespace
 
 // The first-use guide remembers, per profile, the guns it has been through.
 class ProfileGuideMemory : public GuideMemory {
 public:
-  explicit ProfileGuideMemory(LocalProfile &p) : profile_(p) {}
-  bool seen(const std::string &gun) override {
-    auto it = profile_.guided.find(profile_.name);
-    return it != profile_.guided.end() && it->second.count(gun) > 0;
-  }
-  void remember(const std::string &gun) override {
-    if (profile_.guided[profile_.name].insert(gun).second)
-      profile_.save();
-  }
+    explicit ProfileGuideMemory(LocalProfile& p) : profile_(p) {}
+    bool seen(const std::string& gun) override {
+        auto it = profile_.guided.find(profile_.name);
+        return it != profile_.guided.end() && it->second.count(gun) > 0;
+    }
+    void remember(const std::string& gun) override {
+        if (profile_.guided[profile_.name].insert(gun).second) profile_.save();
+    }
 
 private:
-  LocalProfile &profile_;
+    LocalProfile& profile_;
 };
 
-std::string store_page_from(const std::string &app_json_text) {
-  const nlohmann::json doc =
-      nlohmann::json::parse(app_json_text, nullptr, false);
-  if (!doc.is_object())
-    return "";
-  auto it = doc.find("storePage");
-  return it != doc.end() && it->is_string() ? it->get<std::string>() : "";
+std::string store_page_from(const std::string& app_json_text) {
+    const nlohmann::json doc = nlohmann::json::parse(app_json_text, nullptr, false);
+    if (!doc.is_object()) return "";
+    auto it = doc.find("storePage");
+    return it != doc.end() && it->is_string() ? it->get<std::string>() : "";
 }
 
-DesktopHost::DesktopHost(World &w, DesktopHostOptions options)
-    : w_(w), options_(std::move(options)), profile_(w.data(), w.log()),
-      board_(w.data(), w.log()),
+DesktopHostOptions desktop_host_options(const fs::path& content_dir, std::string profile_name) {
+    DesktopHostOptions o;
+    o.profile_name = std::move(profile_name);
+    std::ifstream app(content_dir / "app.json");
+    o.store_page = store_page_from(std::string(std::istreambuf_iterator<char>(app), {}));
+    return o;
+}
+
+Session::HostFactory desktop_host_factory(DesktopHostOptions options) {
+    return [options = std::move(options)](World& w) -> std::unique_ptr<Host> {
+        return std::make_unique<DesktopHost>(w, options);
+    };
+}
+
+DesktopHost::DesktopHost(World& w, DesktopHostOptions options)
+    : w_(w), options_(std::move(options)), profile_(w.data(), w.log()), board_(w.data(), w.log()),
       guide_memory_(std::make_shared<ProfileGuideMemory>(profile_)) {
-  w_.service<GuideMemorySlot>().memory = guide_memory_;
-  if (!options_.profile_name.empty()) {
-    std::string why;
-    if (auto n = clean_profile_name(options_.profile_name, &why)) {
-      profile_.name = *n;
-      profile_.save();
-    } else {
-      w_.log().warning("desktop: " + quoted_name(options_.profile_name) +
-                       " is not a usable profile name (" + why +
-                       "; 1 to 24 printable characters); keeping " +
-                       profile_.name);
+    w_.service<GuideMemorySlot>().memory = guide_memory_;
+    if (!options_.profile_name.empty()) {
+        std::string why;
+        if (auto n = clean_profile_name(options_.profile_name, &why)) {
+            profile_.name = *n;
+            profile_.save();
+        } else {
+            w_.log().warning("desktop: " + quoted_name(options_.profile_name) + " is not a usable profile name (" +
+                             why + "; 1 to 24 printable characters); keeping " + profile_.name);
+        }
     }
-  }
-  // The camera background asks the same question as the flashlight, once per
-  // profile: before the first camera opens with nothing answered, the prompt
-  // comes up and the feed waits for it.
-  std::weak_ptr<int> alive = alive_;
-  w_.service<CameraService>().set_permission([this, alive] {
-    if (alive.expired())
-      return CameraService::Permission::denied;
-    if (profile_.camera)
-      return *profile_.camera ? CameraService::Permission::allowed
-                              : CameraService::Permission::denied;
-    ask_camera(true);
-    return CameraService::Permission::pending;
-  });
+    // The camera background asks the same question as the flashlight, once per profile: before the first camera
+    // opens with nothing answered, the prompt comes up and the feed waits for it.
+    std::weak_ptr<int> alive = alive_;
+    w_.service<CameraService>().set_permission([this, alive] {
+        if (alive.expired()) return CameraService::Permission::denied;
+        if (profile_.camera) return *profile_.camera ? CameraService::Permission::allowed : CameraService::Permission::denied;
+        ask_camera(true);
+        return CameraService::Permission::pending;
+    });
 }
 
-const std::set<std::string> &DesktopHost::methods() {
-  static const std::set<std::string> m = {"HaveWW",
-                                          "ShowVideo",
-                                          "ImaLiVideoReward",
-                                          "ShowRewardVide0",
-                                          "ShowBanner",
-                                          "HideBanner",
-                                          "ShowInterstitial",
-                                          "ShowStartInterstital",
-                                          "ShowInterstitial_NoAdmob",
-                                          "ShowExitPanel",
-                                          "Share",
-                                          "Rate",
-                                          "MoreGames",
-                                          "callFlurry_single",
-                                          "FlurryCall",
-                                          "LogIn",
-                                          "LogOut",
-                                          "SetIconPath",
-                                          "LeaderboardOpen",
-                                          "AddScore",
-                                          "Vibrate",
-                                          "Flash",
-                                          "HasCameraaPremission",
-                                          "RequestCameraPremission"};
-  return m;
+const std::map<std::string, DesktopHost::Handler, std::less<>>& DesktopHost::handlers() {
+    static const auto rows = [] {
+        const Handler nothing = [](DesktopHost&, const std::string&) {};
+        const std::map<std::string, Handler, std::less<>> h = {
+            {"HaveWW", [](DesktopHost& d, const std::string&) { d.answer("Ads", "SetVideoTrue"); }},
+            {"ShowVideo", [](DesktopHost& d, const std::string&) { d.show_video(false); }},
+            {"ImaLiVideoReward", [](DesktopHost& d, const std::string&) { d.reward_status(); }},
+            {"ShowRewardVide0", [](DesktopHost& d, const std::string&) { d.show_video(true); }},
+            // No advertisements: the desktop game carries none.
+            {"ShowBanner", nothing},
+            {"HideBanner", nothing},
+            {"ShowInterstitial", nothing},
+            {"ShowStartInterstital", nothing},
+            {"ShowInterstitial_NoAdmob", nothing},
+            {"ShowExitPanel", [](DesktopHost& d, const std::string&) { d.answer("Ads", "NoExitPanelAd"); }},
+            {"Share", [](DesktopHost& d, const std::string&) { d.share(); }},
+            {"Rate", [](DesktopHost& d, const std::string&) { d.rate(); }},
+            {"MoreGames", nothing},
+            {"callFlurry_single", [](DesktopHost& d, const std::string& a) { d.analytics(a); }},
+            {"FlurryCall", [](DesktopHost& d, const std::string& a) { d.analytics(a); }},
+            {"LogIn", [](DesktopHost& d, const std::string&) { d.sign(true); }},
+            {"LogOut", [](DesktopHost& d, const std::string&) { d.sign(false); }},
+            {"SetIconPath", [](DesktopHost& d, const std::string& a) { d.save_avatar(a); }},
+            {"LeaderboardOpen", [](DesktopHost& d, const std::string& a) { d.open_leaderboard(a); }},
+            {"AddScore", [](DesktopHost& d, const std::string& a) { d.add_score(a); }},
+            {"Vibrate", [](DesktopHost& d, const std::string&) { d.w_.rumble(0.15); }},
+            {"Flash", [](DesktopHost& d, const std::string&) { d.flash(); }},
+            // Its answer is call_bool's; called plainly it has nothing to do.
+            {"HasCameraaPremission", nothing},
+            {"RequestCameraPremission", [](DesktopHost& d, const std::string&) { d.ask_camera(false); }},
+        };
+        // A handler for a name the table lacks would answer what no game calls.
+        for (const auto& [name, handler] : h)
+            if (!host_method(name)) throw std::logic_error("desktop host: " + name + " is not in the host table");
+        return h;
+    }();
+    return rows;
 }
 
-void DesktopHost::run(const std::string &method,
-                      const std::optional<std::string> &arg) {
-  if (!methods().count(method))
-    throw HostError("the host has no method " + method);
-  w_.log().info("host: " + method + (arg ? " \"" + *arg + "\"" : ""));
-  const std::string a = arg.value_or("");
+const std::set<std::string>& DesktopHost::methods() {
+    static const std::set<std::string> m = [] {
+        std::set<std::string> names;
+        for (const auto& [name, handler] : handlers()) names.insert(name);
+        return names;
+    }();
+    return m;
+}
 
-  if (method == "ShowBanner" || method == "HideBanner" ||
-      method.starts_with("ShowInterstitial") ||
-      method == "ShowStartInterstital") {
-    // Nothing to show: the desktop game carries no advertisements.
-  } else if (method == "ShowExitPanel") {
-    answer("Ads", "NoExitPanelAd");
-  } else if (method == "HaveWW") {
-    answer("Ads", "SetVideoTrue");
-  } else if (method == "ImaLiVideoReward") {
-    reward_status();
-  } else if (method == "ShowVideo" || method == "ShowRewardVide0") {
-    show_video(method == "ShowRewardVide0");
-  } else if (method == "callFlurry_single" || method == "FlurryCall") {
-    append_analytics(w_.data(), w_.log(), stamp(w_.now()), a);
-  } else if (method == "LogIn" || method == "LogOut") {
-    sign(method == "LogIn");
-  } else if (method == "SetIconPath") {
-    save_avatar(a);
-  } else if (method == "AddScore") {
-    add_score(a);
-  } else if (method == "LeaderboardOpen") {
-    open_leaderboard(a);
-  } else if (method == "Vibrate") {
-    w_.rumble(0.15);
-  } else if (method == "Flash") {
-    flash();
-  } else if (method == "RequestCameraPremission") {
-    ask_camera(false);
-  } else if (method == "Share") {
-    std::string text = "I'm on the firing line in Fireline: 13 machine guns to "
-                       "load, cock and fire.";
-    if (!options_.store_page.empty())
-      text += " " + options_.store_page;
+void DesktopHost::run(const std::string& method, const std::optional<std::string>& arg) {
+    auto it = handlers().find(method);
+    if (it == handlers().end()) throw UnknownHostMethod("the host has no method " + method);
+    w_.log().info("host: " + method + (arg ? " \"" + *arg + "\"" : ""));
+    it->second(*this, arg.value_or(""));
+}
+
+bool DesktopHost::call_bool(const std::string& method) {
+    if (!handlers().count(method)) throw UnknownHostMethod("the host has no method " + method);
+    const bool held = method == "HasCameraaPremission" && profile_.camera.value_or(false);
+    w_.log().info("host: " + method + (held ? " -> true" : " -> false"));
+    return held;
+}
+
+void DesktopHost::analytics(const std::string& event) { append_analytics(w_.data(), w_.log(), stamp(w_.now()), event); }
+
+void DesktopHost::share() {
+    std::string text = "I'm on the firing line in Fireline: 13 machine guns to load, cock and fire.";
+    if (!options_.store_page.empty()) text += " " + options_.store_page;
     w_.set_clipboard(text);
     notice("Share text copied to the clipboard");
-  } else if (method == "Rate") {
+}
+
+void DesktopHost::rate() {
     if (options_.store_page.empty()) {
-      w_.log().warning(
-          "host: Rate: no store page is set (content/app.json \"storePage\")");
-      return;
+        w_.log().warning("host: Rate: no store page is set (content/app.json \"storePage\")");
+        return;
     }
     w_.open_url(options_.store_page);
     notice("Opening the store page in your browser");
-  }
-  // "MoreGames" and "HasCameraaPremission" without an answer: nothing to do.
-}
-
-bool DesktopHost::call_bool(const std::string &method) {
-  if (!methods().count(method))
-    throw HostError("the host has no method " + method);
-  const bool held =
-      method == "HasCameraaPremission" && profile_.camera.value_or(false);
-  w_.log().info("host: " + method + (held ? " -> true" : " -> false"));
-  return held;
 }
 
 void DesktopHost::poll() {
-  GameObject *top = dialog_  ? dialog_.get()
-                    : video_ ? video_.get()
-                             : leaderboard_.get();
-  if (!top || !w_.input().take_press("back"))
-    return;
-  if (auto *d = top->get<DesktopDialog>())
-    d->Deny();
-  else if (auto *v = top->get<DesktopVideoCard>())
-    v->Close();
-  else if (auto *b = top->get<DesktopLeaderboard>())
-    b->Close();
+    GameObject* top = dialog_ ? dialog_.get() : video_ ? video_.get() : leaderboard_.get();
+    if (!top || !w_.input().take_press("back")) return;
+    if (auto* d = top->get<DesktopDialog>()) d->Deny();
+    else if (auto* v = top->get<DesktopVideoCard>()) v->Close();
+    else if (auto* b = top->get<DesktopLeaderboard>()) b->Close();
 }
 
-void DesktopHost::answer(const char *object, const char *method,
-                         const std::string &arg) {
-  w_.post_callback(object, method, Arg(arg));
+void DesktopHost::answer(const char* object, const char* method, const std::string& arg) {
+    w_.post_callback(object, method, Arg(arg));
 }
 
 template <class T>
-T *DesktopHost::screen(Ref<GameObject> &slot, const char *name) {
-  if (!slot) {
-    GameObject *o = w_.instantiate(std::string("templates/desktop/") + name);
-    if (!o) {
-      w_.log().error(std::string("host: the screen templates/desktop/") + name +
-                     " is missing");
-      return nullptr;
+T* DesktopHost::screen(Ref<GameObject>& slot, const char* name) {
+    if (!slot) {
+        GameObject* o = w_.instantiate(std::string("templates/desktop/") + name);
+        if (!o) {
+            w_.log().error(std::string("host: the screen templates/desktop/") + name + " is missing");
+            return nullptr;
+        }
+        // The host's screens are not the game's clones: the gun view sweeps those away, and must leave a prompt
+        // standing until it is answered.
+        o->set_name(name);
+        w_.dont_destroy_on_load(o);
+        slot = o;
     }
-    // The host's screens are not the game's clones: the gun view sweeps those
-    // away, and must leave a prompt standing until it is answered.
-    o->set_name(name);
-    w_.dont_destroy_on_load(o);
-    slot = o;
-  }
-  return slot->get<T>();
+    return slot->get<T>();
 }
 
 void DesktopHost::reward_status() {
-  answer("GameModeSelection", "IzAS_statusRewardVideo", "ima");
-  // The carousel keeps an answer of its own, while it is shown.
-  if (GameObject *carousel = w_.find("Panel_main-menu2"))
-    w_.post_callback(carousel, "IzAS_statusRewardVideo",
-                     Arg(std::string("ima")));
+    answer("GameModeSelection", "IzAS_statusRewardVideo", "ima");
+    // The carousel keeps an answer of its own, while it is shown.
+    if (GameObject* carousel = w_.find("Panel_main-menu2")) w_.post_callback(carousel, "IzAS_statusRewardVideo", Arg(std::string("ima")));
 }
 
 void DesktopHost::show_video(bool reward_path) {
-  if (video_) {
-    w_.log().warning("host: a video is playing already");
-    return;
-  }
-  auto *card = screen<DesktopVideoCard>(video_, "video_card");
-  if (!card)
-    return;
-  card->done = [this, reward_path](bool watched) {
-    w_.log().info(watched ? "host: video watched to the end"
-                          : "host: video closed early");
-    if (!watched)
-      answer("GameModeSelection", "onIncomplete");
-    else if (reward_path)
-      answer("GameModeSelection", "IzAS_OdgledaoVideo");
-    else
-      answer("Ads", "VideoEndedGood");
-  };
+    if (video_) {
+        w_.log().warning("host: a video is playing already");
+        return;
+    }
+    auto* card = screen<DesktopVideoCard>(video_, "video_card");
+    if (!card) return;
+    card->done = [this, reward_path](bool watched) {
+        w_.log().info(watched ? "host: video watched to the end" : "host: video closed early");
+        if (!watched) answer("GameModeSelection", "onIncomplete");
+        else if (reward_path) answer("GameModeSelection", "IzAS_OdgledaoVideo");
+        else answer("Ads", "VideoEndedGood");
+    };
 }
 
 void DesktopHost::sign(bool in) {
-  profile_.signed_in = in;
-  profile_.save();
-  answer("LeaderBoard", in ? "IsLogIn" : "LogOut", profile_.name);
+    profile_.signed_in = in;
+    profile_.save();
+    answer("LeaderBoard", in ? "IsLogIn" : "LogOut", profile_.name);
 }
 
-void DesktopHost::save_avatar(const std::string &folder) {
-  if (!profile_.signed_in) {
-    w_.log().info(
-        "host: SetIconPath: nobody is signed in, so there is no avatar");
-    return;
-  }
-  DataFolder *data = w_.data();
-  if (!data)
-    throw HostError(
-        "SetIconPath: there is no data folder to save the avatar in");
-  // The folder must lie inside the data folder: the host writes nowhere else.
-  const fs::path root = fs::weakly_canonical(data->root());
-  const fs::path asked = fs::path(folder).is_absolute()
-                             ? fs::weakly_canonical(fs::path(folder))
-                             : fs::path();
-  const fs::path rel =
-      asked.empty() ? fs::path() : asked.lexically_relative(root);
-  if (rel.empty() || *rel.begin() == ".." || !data->resolve(rel.string()))
-    throw HostError("SetIconPath: '" + folder +
-                    "' is not a folder inside the data folder");
-  const std::string file = (rel / (std::string(kAvatar) + ".png")).string();
-  const auto png = encode_png(make_avatar(profile_.name));
-  if (!data->make_dir(rel.string()) || png.empty() || !data->write(file, png))
-    throw HostError("SetIconPath: could not save the avatar: " +
-                    data->last_error());
-  answer("LeaderBoard", "UpdatePic", kAvatar);
+void DesktopHost::save_avatar(const std::string& folder) {
+    if (!profile_.signed_in) {
+        w_.log().info("host: SetIconPath: nobody is signed in, so there is no avatar");
+        return;
+    }
+    DataFolder* data = w_.data();
+    if (!data) throw HostError("SetIconPath: there is no data folder to save the avatar in");
+    // The folder must lie inside the data folder: the host writes nowhere else.
+    const fs::path root = fs::weakly_canonical(data->root());
+    const fs::path asked = fs::path(folder).is_absolute() ? fs::weakly_canonical(fs::path(folder)) : fs::path();
+    const fs::path rel = asked.empty() ? fs::path() : asked.lexically_relative(root);
+    if (rel.empty() || *rel.begin() == ".." || !data->resolve(rel.string()))
+        throw HostError("SetIconPath: '" + folder + "' is not a folder inside the data folder");
+    const std::string file = (rel / (std::string(kAvatar) + ".png")).string();
+    const auto png = encode_png(make_avatar(profile_.name));
+    if (!data->make_dir(rel.string()) || png.empty() || !data->write(file, png))
+        throw HostError("SetIconPath: could not save the avatar: " + data->last_error());
+    answer("LeaderBoard", "UpdatePic", kAvatar);
 }
 
-void DesktopHost::add_score(const std::string &text) {
-  const auto s = parse_score(text);
-  if (!s) {
-    w_.log().warning("host: AddScore: not a score and board ('57_0'): '" +
-                     text + "'");
-    return;
-  }
-  if (!profile_.signed_in) {
-    w_.log().info("host: AddScore: nobody is signed in; the score is not kept");
-    return;
-  }
-  board_.submit(s->board, profile_.name, s->score);
+void DesktopHost::add_score(const std::string& text) {
+    const auto s = parse_score(text);
+    if (!s) {
+        w_.log().warning("host: AddScore: not a score and board ('57_0'): '" + text + "'");
+        return;
+    }
+    if (!profile_.signed_in) {
+        w_.log().info("host: AddScore: nobody is signed in; the score is not kept");
+        return;
+    }
+    board_.submit(s->board, profile_.name, s->score);
 }
 
-void DesktopHost::open_leaderboard(const std::string &text) {
-  const auto board = parse_board(text);
-  if (!board) {
-    w_.log().warning("host: LeaderboardOpen: not a board number: '" + text +
-                     "'");
-    return;
-  }
-  if (auto *b = screen<DesktopLeaderboard>(leaderboard_, "leaderboard"))
-    b->show(board_.rows(*board), profile_.signed_in ? profile_.name : "");
+void DesktopHost::open_leaderboard(const std::string& text) {
+    const auto board = parse_board(text);
+    if (!board) {
+        w_.log().warning("host: LeaderboardOpen: not a board number: '" + text + "'");
+        return;
+    }
+    if (auto* b = screen<DesktopLeaderboard>(leaderboard_, "leaderboard"))
+        b->show(board_.rows(*board), profile_.signed_in ? profile_.name : "");
 }
 
 void DesktopHost::ask_camera(bool for_background) {
-  // The answer is one per profile, but only the flashlight's own question hands
-  // it to the game: its yes turns the pulse on, and a player who chose a
-  // background chose no flashlight.
-  auto tell = [this, for_background](bool yes) {
-    if (!for_background)
-      answer("_global", "GivePremissionToCameraFromAS", yes ? "True" : "False");
-    else
-      start_init::hasCameraPremission =
-          yes; // known to the flashlight's switch, which stays off
-  };
-  if (profile_.camera.value_or(false)) {
-    tell(true);
-    return;
-  }
-  if (dialog_)
-    return; // the question is on screen already
-  auto *dialog = screen<DesktopDialog>(dialog_, "camera_dialog");
-  if (!dialog)
-    return;
-  if (for_background)
-    if (GameObject *body = dialog->object().child("box/body"))
-      if (auto *t = body->get<Text>())
-        t->set_text(kCameraBackgroundQuestion);
-  dialog->done = [this, tell](bool yes) {
-    profile_.camera = yes;
-    profile_.save();
-    tell(yes);
-  };
+    // The answer is one per profile, but only the flashlight's own question hands it to the game: its yes turns the
+    // pulse on, and a player who chose a background chose no flashlight.
+    auto tell = [this, for_background](bool yes) {
+        if (!for_background)
+            answer("_global", "GivePremissionToCameraFromAS", yes ? "True" : "False");
+        else
+            start_init::hasCameraPremission = yes;  // known to the flashlight's switch, which stays off
+    };
+    if (profile_.camera.value_or(false)) {
+        tell(true);
+        return;
+    }
+    if (dialog_) return;  // the question is on screen already
+    auto* dialog = screen<DesktopDialog>(dialog_, "camera_dialog");
+    if (!dialog) return;
+    if (for_background)
+        if (GameObject* body = dialog->object().child("box/body"))
+            if (auto* t = body->get<Text>()) t->set_text(kCameraBackgroundQuestion);
+    dialog->done = [this, tell](bool yes) {
+        profile_.camera = yes;
+        profile_.save();
+        tell(yes);
+    };
 }
 
 void DesktopHost::flash() {
-  // The game asks on every shot; a long burst must not flicker. A new flash
-  // starts at most three times a second (the usual limit for flashing light),
-  // and the one in progress just dies away.
-  const double now = w_.time().realtime;
-  if (last_flash_ && now - *last_flash_ < kFlashGap)
-    return;
-  last_flash_ = now;
-  if (auto *f = screen<DesktopFlash>(flash_, "flash"))
-    f->pulse();
+    // The game asks on every shot; a long burst must not flicker. A new flash starts at most three times a
+    // second (the usual limit for flashing light), and the one in progress just dies away.
+    const double now = w_.time().realtime;
+    if (last_flash_ && now - *last_flash_ < kFlashGap) return;
+    last_flash_ = now;
+    if (auto* f = screen<DesktopFlash>(flash_, "flash")) f->pulse();
 }
 
-void DesktopHost::notice(const std::string &text) {
-  if (auto *n = screen<DesktopNotice>(notice_, "notice"))
-    n->show(text);
+void DesktopHost::notice(const std::string& text) {
+    if (auto* n = screen<DesktopNotice>(notice_, "notice")) n->show(text);
 }
 
-} // namespace fireline
+}  // namespace fireline

@@ -11,6 +11,8 @@
 // The callbacks go to the objects the main scene names for them: "Ads", "LeaderBoard", "GameModeSelection",
 // "_global" (and the carousel "Panel_main-menu2" while it is shown).
 
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -19,6 +21,7 @@
 #include "desktop_host/local_profile.h"
 #include "platform/host/host.h"
 #include "platform/ref.h"
+#include "platform/session.h"
 
 namespace platform {
 class World;
@@ -44,11 +47,14 @@ public:
     // reaching the game, as a phone's system screens take it.
     void poll() override;
 
-    // Every method of the host activity; anything else is an error of the caller.
+    // The rows of the host table (platform/host/host_methods.h) this host answers: all of them.
     static const std::set<std::string>& methods();
     const LocalProfile& profile() const { return profile_; }
 
 private:
+    // One handler per row of the host table, given the argument ("" when there is none).
+    using Handler = void (*)(DesktopHost&, const std::string& arg);
+    static const std::map<std::string, Handler, std::less<>>& handlers();
     void run(const std::string& method, const std::optional<std::string>& arg);
     void answer(const char* object, const char* method, const std::string& arg = "");
     // The host's screen kept in slot, made from templates/desktop/<name> when none is up.
@@ -65,6 +71,9 @@ private:
     void ask_camera(bool for_background);
     void flash();
     void notice(const std::string& text);
+    void analytics(const std::string& event);
+    void share();
+    void rate();
 
     platform::World& w_;
     DesktopHostOptions options_;
@@ -79,5 +88,11 @@ private:
 
 // The store page named in content/app.json ("storePage"), or "" when there is none.
 std::string store_page_from(const std::string& app_json_text);
+
+// The desktop host's options, the same for the window and scenarios (main.cpp) and the browser (main_web.cpp): the
+// store page from content_dir/app.json, and the profile name to sign in under ("" keeps the stored one).
+DesktopHostOptions desktop_host_options(const std::filesystem::path& content_dir, std::string profile_name);
+// What a session boots with to run on the desktop host.
+platform::Session::HostFactory desktop_host_factory(DesktopHostOptions options);
 
 }  // namespace fireline

@@ -25,16 +25,36 @@ constexpr const char* kAnalytics = "desktop/analytics.log";
 constexpr const char* kControls = "desktop/controls.json";
 constexpr std::uintmax_t kAnalyticsCap = 256 * 1024;  // then the log starts afresh beside one old copy
 
-// The file's object, or nullopt when there is none. A file that is not one is kept aside under another name so
-// the next save cannot overwrite what the player might still want back.
+// Kept under another name so the next save cannot overwrite what the player might still want back.
+void set_aside(platform::DataFolder& data, platform::Log& log, const std::string& rel, const std::string& why) {
+    if (auto aside = data.move_aside(rel))
+        log.warning("desktop: " + rel + " " + why + "; set aside as " + *aside + ", starting afresh");
+    else
+        log.error("desktop: " + rel + " " + why + ", and it could not be set aside: " + data.last_error());
+}
+
+// Something at rel that is not what the game keeps there (a folder where a file goes, a file where the folder
+// goes, a link out of the data folder) would make every later save there fail: it is set aside.
+void clear_the_way(platform::DataFolder& data, platform::Log& log, const std::string& rel, bool folder) {
+    std::error_code ec;
+    const fs::path p = data.root() / rel;
+    if (!fs::exists(fs::symlink_status(p, ec))) return;
+    if (!data.resolve(rel)) return set_aside(data, log, rel, "is a link leading out of the data folder");
+    const auto st = fs::status(p, ec);
+    if (folder ? fs::is_directory(st) : fs::is_regular_file(st)) return;
+    set_aside(data, log, rel,
+              fs::is_directory(st) ? "is a folder, not a file" : folder ? "is not a folder" : "is not a plain file");
+}
+
+// The file's object, or nullopt when there is none; a file that is not one is set aside.
 std::optional<json> read_object(platform::DataFolder& data, platform::Log& log, const std::string& rel) {
+    clear_the_way(data, log, kFolder, true);
+    clear_the_way(data, log, rel, false);
     auto text = data.read_text(rel);
     if (!text) return std::nullopt;
     json doc = json::parse(*text, nullptr, false);
     if (doc.is_object()) return doc;
-    const std::string aside = rel + ".damaged";
-    if (auto bytes = data.read(rel); bytes && data.write(aside, *bytes)) data.remove(rel);
-    log.warning("desktop: " + rel + " is damaged; set aside as " + aside + ", starting afresh");
+    set_aside(data, log, rel, "is damaged");
     return std::nullopt;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the desktop keeps in place of the phone's accounts and services, in the "desktop" folder of the data
 // folder: the local profile (name, signed in, camera choice), the local leaderboard and the analytics log.
-// Nothing of it leaves the machine. A damaged file is set aside (renamed *.damaged) and the defaults carry on.
+// Nothing of it leaves the machine. A damaged file is set aside (renamed *.damaged) and the defaults carry on; so is
+// a folder where one of the files goes, a file where the folder goes or a link out of the data folder, with a warning.
 
 #include <map>
 #include <optional>

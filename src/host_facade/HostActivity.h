@@ -1,5 +1,6 @@
 #pragma once
-// The only way to the app's host activity: one call by method name. Skipped in the editor (no host);
+// The only way to the app's host activity: one call by method name, a row of platform/host/host_methods.h (any
+// other name or shape is refused with HostError). Skipped in the editor (no host);
 // a failing call raises its error to the caller.
 
 #include <string>

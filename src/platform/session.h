@@ -24,6 +24,8 @@ struct SessionConfig {
     std::string banner_feed;
     // See WorldConfig::build_budget_ms (windows set one; headless runs stay repeatable without).
     double build_budget_ms = 0;
+    // See WorldConfig::wait_for_off_frame (windows clear it).
+    bool wait_for_off_frame = true;
 };
 
 class Session {

@@ -126,6 +126,13 @@ void World::post_callback(GameObject* target, std::string method, Arg arg) {
     callbacks_.push_back({target ? target->name() : std::string(), std::move(method), std::move(arg), target, true});
 }
 
+std::vector<std::pair<std::string, std::string>> World::pending_callbacks() const {
+    std::lock_guard lock(callbacks_mutex_);
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& cb : callbacks_) out.emplace_back(cb.object, cb.method);
+    return out;
+}
+
 void World::deliver_callbacks() {
     std::deque<Callback> batch;
     {

@@ -11,6 +11,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -48,6 +49,9 @@ struct WorldConfig {
     std::string banner_feed;
     // Milliseconds a frame may spend building a scene that loads behind the game; 0: fixed, repeatable slices.
     double build_budget_ms = 0;
+    // Work handed off the frame (off_frame.h) is waited for in the frame that asks after it, so runs repeat;
+    // windows clear it and take the work when it is ready.
+    bool wait_for_off_frame = true;
 };
 
 struct Time {
@@ -148,6 +152,8 @@ public:
     void post_callback(std::string object, std::string method, Arg arg = {});
     // The same, to one object known already (the scenario driver resolves paths itself).
     void post_callback(GameObject* target, std::string method, Arg arg = {});
+    // The callbacks posted and not yet delivered, as object name and method, oldest first: what a host check reads.
+    std::vector<std::pair<std::string, std::string>> pending_callbacks() const;
 
     // The camera that draws the world: the one tagged "MainCamera", else the first awake; worked out once a frame.
     Camera* main_camera() const;
@@ -274,7 +280,7 @@ private:
     bool abandoned_ = false;
 
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
-    std::mutex callbacks_mutex_;
+    mutable std::mutex callbacks_mutex_;
     std::deque<Callback> callbacks_;
 
     // Pointer dispatch state.

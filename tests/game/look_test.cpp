@@ -26,240 +26,215 @@ namespace fs = std::filesystem;
 constexpr double kFrame = 1.0 / 60;
 
 struct Size {
-  int w, h;
+    int w, h;
 };
 constexpr Size kSizes[] = {{1280, 720}, {844, 390}, {1024, 768}};
 
-std::string name_of(const Size &s) {
-  return std::to_string(s.w) + "x" + std::to_string(s.h);
-}
+std::string name_of(const Size& s) { return std::to_string(s.w) + "x" + std::to_string(s.h); }
 
 class Look : public ::testing::Test {
 protected:
-  fs::path dir = fs::temp_directory_path() /
-                 ("fireline-look-" + std::to_string(::getpid()));
-  std::unique_ptr<Session> session;
+    fs::path dir = fs::temp_directory_path() / ("fireline-look-" + std::to_string(::getpid()));
+    std::unique_ptr<Session> session;
 
-  void boot(const Size &s) {
-    session.reset();
-    fs::remove_all(dir);
-    SessionConfig c{
-        FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, dir, s.w, s.h, "main"};
-    session = std::make_unique<Session>(c);
-    ASSERT_TRUE(session->boot([](World &wd) {
-      return std::make_unique<RecordingHost>(&wd.time().frame);
-    }));
-    std::vector<int> identity(13);
-    for (int i = 0; i < 13; ++i)
-      identity[static_cast<std::size_t>(i)] = i;
-    world().store().set_string("PrviPut", "no");
-    world().store().set_ints("vr_Oruzja", identity);
-    frames(70);
-  }
-  void TearDown() override {
-    session.reset();
-    fs::remove_all(dir);
-  }
-  World &world() { return session->world(); }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i)
-      world().step(kFrame);
-  }
-  GameObject *at(const std::string &path) { return world().find_path(path); }
-  // Row r of the gun table: the catalogue's through the carousel, a bonus gun
-  // as its page opens it.
-  GameObject *open(std::size_t r) {
-    const auto &table = fireline::gun_table();
-    int bonus = -1;
-    for (std::size_t i = 0; i <= r; ++i)
-      bonus += table[i].bonus ? 1 : 0;
-    fireline::main_init::bonus = table[r].bonus ? bonus : -1;
-    at("InitMenu/Panel_main-menu2")
-        ->send("choose", table[r].bonus ? 0 : static_cast<int>(r));
-    frames(3);
-    return at("InitMain/MasterParent/" + table[r].slug);
-  }
-  void back() {
-    at("InitMain/_init")->send("btn_menu_back");
-    frames(2);
-  }
+    void boot(const Size& s) {
+        session.reset();
+        fs::remove_all(dir);
+        SessionConfig c{FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, dir, s.w, s.h, "main"};
+        session = std::make_unique<Session>(c);
+        ASSERT_TRUE(session->boot([](World& wd) { return std::make_unique<RecordingHost>(&wd.time().frame); }));
+        std::vector<int> identity(13);
+        for (int i = 0; i < 13; ++i) identity[static_cast<std::size_t>(i)] = i;
+        world().store().set_string("PrviPut", "no");
+        world().store().set_ints("vr_Oruzja", identity);
+        frames(70);
+    }
+    void TearDown() override {
+        session.reset();
+        fs::remove_all(dir);
+    }
+    World& world() { return session->world(); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) world().step(kFrame);
+    }
+    GameObject* at(const std::string& path) { return world().find_path(path); }
+    // Row r of the gun table: the catalogue's through the carousel, a bonus gun
+    // as its page opens it.
+    GameObject* open(std::size_t r) {
+        const auto& table = fireline::gun_table();
+        int bonus = -1;
+        for (std::size_t i = 0; i <= r; ++i) bonus += table[i].bonus ? 1 : 0;
+        fireline::main_init::bonus = table[r].bonus ? bonus : -1;
+        at("InitMenu/Panel_main-menu2")->send("choose", table[r].bonus ? 0 : static_cast<int>(r));
+        frames(3);
+        return at("InitMain/MasterParent/" + table[r].slug);
+    }
+    void back() {
+        at("InitMain/_init")->send("btn_menu_back");
+        frames(2);
+    }
 };
 
 UiRect empty_rect() { return {{1e9f, 1e9f}, {-1e9f, -1e9f}}; }
-void grow(UiRect &r, Vec2 p) {
-  r.min = {std::min(r.min.x, p.x), std::min(r.min.y, p.y)};
-  r.max = {std::max(r.max.x, p.x), std::max(r.max.y, p.y)};
+void grow(UiRect& r, Vec2 p) {
+    r.min = {std::min(r.min.x, p.x), std::min(r.min.y, p.y)};
+    r.max = {std::max(r.max.x, p.x), std::max(r.max.y, p.y)};
 }
-bool overlap(const UiRect &a, const UiRect &b) {
-  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y &&
-         b.min.y < a.max.y;
+bool overlap(const UiRect& a, const UiRect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
 }
 
 // Screen rectangle of one sprite renderer as drawn.
-UiRect drawn(const Camera &cam, const GameObject &o, const SpriteRenderer &r) {
-  UiRect out = empty_rect();
-  const Vec2 lo = r.local_min(), hi = r.local_max();
-  const Mat4 m = o.world_matrix();
-  for (const Vec2 &c : {lo, hi, Vec2(lo.x, hi.y), Vec2(hi.x, lo.y)})
-    grow(out, cam.world_to_screen(Vec3(m * glm::vec4(c.x, c.y, 0, 1))));
-  return out;
+UiRect drawn(const Camera& cam, const GameObject& o, const SpriteRenderer& r) {
+    UiRect out = empty_rect();
+    const Vec2 lo = r.local_min(), hi = r.local_max();
+    const Mat4 m = o.world_matrix();
+    for (const Vec2& c : {lo, hi, Vec2(lo.x, hi.y), Vec2(hi.x, lo.y)})
+        grow(out, cam.world_to_screen(Vec3(m * glm::vec4(c.x, c.y, 0, 1))));
+    return out;
 }
 
 // Everything a gun draws, shown now or later (a loaded belt, an open cover), as
 // one screen rectangle.
-UiRect gun_bounds(const Camera &cam, GameObject &gun) {
-  UiRect all = empty_rect();
-  std::function<void(GameObject &)> walk = [&](GameObject &o) {
-    if (auto *r = o.get<SpriteRenderer>(); r && r->sprite) {
-      const UiRect d = drawn(cam, o, *r);
-      grow(all, d.min);
-      grow(all, d.max);
-    }
-    for (std::size_t i = 0; i < o.child_count(); ++i)
-      walk(*o.child_at(i));
-  };
-  walk(gun);
-  return all;
+UiRect gun_bounds(const Camera& cam, GameObject& gun) {
+    UiRect all = empty_rect();
+    std::function<void(GameObject&)> walk = [&](GameObject& o) {
+        if (auto* r = o.get<SpriteRenderer>(); r && r->sprite) {
+            const UiRect d = drawn(cam, o, *r);
+            grow(all, d.min);
+            grow(all, d.max);
+        }
+        for (std::size_t i = 0; i < o.child_count(); ++i) walk(*o.child_at(i));
+    };
+    walk(gun);
+    return all;
 }
 
-GameObject *find_below(GameObject &o, const std::string &name) {
-  if (o.name() == name)
-    return &o;
-  for (std::size_t i = 0; i < o.child_count(); ++i)
-    if (GameObject *f = find_below(*o.child_at(i), name))
-      return f;
-  return nullptr;
+GameObject* find_below(GameObject& o, const std::string& name) {
+    if (o.name() == name) return &o;
+    for (std::size_t i = 0; i < o.child_count(); ++i)
+        if (GameObject* f = find_below(*o.child_at(i), name)) return f;
+    return nullptr;
 }
 
 // The HUD over the gun: the column, the counter, the caption, the top row and
 // the zoom.
-std::vector<std::pair<std::string, UiRect>> hud(World &w) {
-  std::vector<std::pair<std::string, UiRect>> out;
-  for (const char *p : {"InitMenuMain/panel_gun_menu/txt_gun_name",
-                        "InitMenuMain/btn_zoom", "InitMenuMain/btn_back",
-                        "InitMenuMain/btn_settings", "InitMenuMain/btn_media",
-                        "InitMenuMain/gui_bullets", "InitMenuMain/guide/box"})
-    if (GameObject *o = w.find_path(p))
-      out.emplace_back(p, o->get<RectTransform>()->screen_rect());
-  for (int k = 1; k <= 9; ++k) {
-    const std::string p =
-        "InitMenuMain/panel_gun_menu/btn_gun_meny_" + std::to_string(k);
-    GameObject *o = w.find_path(p);
-    if (o && o->active_self())
-      out.emplace_back(p, o->get<RectTransform>()->screen_rect());
-  }
-  return out;
+std::vector<std::pair<std::string, UiRect>> hud(World& w) {
+    std::vector<std::pair<std::string, UiRect>> out;
+    for (const char* p :
+         {"InitMenuMain/panel_gun_menu/txt_gun_name", "InitMenuMain/btn_zoom", "InitMenuMain/btn_back",
+          "InitMenuMain/btn_settings", "InitMenuMain/btn_media", "InitMenuMain/gui_bullets", "InitMenuMain/guide/box"})
+        if (GameObject* o = w.find_path(p)) out.emplace_back(p, o->get<RectTransform>()->screen_rect());
+    for (int k = 1; k <= 9; ++k) {
+        const std::string p = "InitMenuMain/panel_gun_menu/btn_gun_meny_" + std::to_string(k);
+        GameObject* o = w.find_path(p);
+        if (o && o->active_self()) out.emplace_back(p, o->get<RectTransform>()->screen_rect());
+    }
+    return out;
 }
 
 TEST_F(Look, EveryGunIsFramedByOneRuleAndClearOfTheHud) {
-  const auto &table = fireline::gun_table();
-  for (const Size &s : kSizes) {
-    boot(s);
-    std::vector<float> bores;
-    for (std::size_t r = 0; r < table.size(); ++r) {
-      const std::string what = table[r].slug + " at " + name_of(s);
-      GameObject *gun = open(r);
-      ASSERT_TRUE(gun) << what;
-      const Camera &cam = *at("Main Camera")->get<Camera>();
-      const UiRect all = gun_bounds(cam, *gun);
-      EXPECT_GE(all.min.x, 0) << what;
-      EXPECT_LE(all.max.x, s.w) << what;
-      EXPECT_GE(all.min.y, 0) << what;
-      EXPECT_LE(all.max.y, s.h) << what;
-      for (const auto &[p, rect] : hud(world()))
-        EXPECT_FALSE(overlap(all, rect)) << what << " under " << p;
+    const auto& table = fireline::gun_table();
+    for (const Size& s : kSizes) {
+        boot(s);
+        std::vector<float> bores;
+        for (std::size_t r = 0; r < table.size(); ++r) {
+            const std::string what = table[r].slug + " at " + name_of(s);
+            GameObject* gun = open(r);
+            ASSERT_TRUE(gun) << what;
+            const Camera& cam = *at("Main Camera")->get<Camera>();
+            const UiRect all = gun_bounds(cam, *gun);
+            EXPECT_GE(all.min.x, 0) << what;
+            EXPECT_LE(all.max.x, s.w) << what;
+            EXPECT_GE(all.min.y, 0) << what;
+            EXPECT_LE(all.max.y, s.h) << what;
+            for (const auto& [p, rect] : hud(world())) EXPECT_FALSE(overlap(all, rect)) << what << " under " << p;
 
-      GameObject *body = find_below(*gun, "body");
-      ASSERT_TRUE(body && body->get<SpriteRenderer>()) << what;
-      const UiRect b = drawn(cam, *body, *body->get<SpriteRenderer>());
-      const float share = b.width() / static_cast<float>(s.w);
-      EXPECT_GE(share, 0.45f - 1e-3f) << what;
-      EXPECT_LE(share, 0.75f + 1e-3f) << what;
-      if (GameObject *muzzle = find_below(*gun, "muzzle"))
-        bores.push_back(cam.world_to_screen(muzzle->position()).y);
-      back();
+            GameObject* body = find_below(*gun, "body");
+            ASSERT_TRUE(body && body->get<SpriteRenderer>()) << what;
+            const UiRect b = drawn(cam, *body, *body->get<SpriteRenderer>());
+            const float share = b.width() / static_cast<float>(s.w);
+            EXPECT_GE(share, 0.45f - 1e-3f) << what;
+            EXPECT_LE(share, 0.75f + 1e-3f) << what;
+            if (GameObject* muzzle = find_below(*gun, "muzzle"))
+                bores.push_back(cam.world_to_screen(muzzle->position()).y);
+            back();
+        }
+        // One baseline: the bores line up.
+        ASSERT_FALSE(bores.empty());
+        const auto [lo, hi] = std::minmax_element(bores.begin(), bores.end());
+        EXPECT_LE(*hi - *lo, 0.02f * static_cast<float>(s.h)) << name_of(s);
     }
-    // One baseline: the bores line up.
-    ASSERT_FALSE(bores.empty());
-    const auto [lo, hi] = std::minmax_element(bores.begin(), bores.end());
-    EXPECT_LE(*hi - *lo, 0.02f * static_cast<float>(s.h)) << name_of(s);
-  }
 }
 
 TEST_F(Look, LongerGunsShowLonger) {
-  const auto &table = fireline::gun_table();
-  boot({1280, 720});
-  std::vector<std::pair<int, float>> lengths;
-  for (std::size_t r = 0; r < table.size(); ++r) {
-    GameObject *gun = open(r);
-    ASSERT_TRUE(gun);
-    GameObject *body = find_below(*gun, "body");
-    const UiRect b = drawn(*at("Main Camera")->get<Camera>(), *body,
-                           *body->get<SpriteRenderer>());
-    lengths.emplace_back(table[r].length_mm, b.width());
-    back();
-  }
-  std::sort(lengths.begin(), lengths.end());
-  for (std::size_t i = 1; i < lengths.size(); ++i)
-    EXPECT_LE(lengths[i - 1].second, lengths[i].second + 2)
-        << lengths[i - 1].first << " mm vs " << lengths[i].first;
+    const auto& table = fireline::gun_table();
+    boot({1280, 720});
+    std::vector<std::pair<int, float>> lengths;
+    for (std::size_t r = 0; r < table.size(); ++r) {
+        GameObject* gun = open(r);
+        ASSERT_TRUE(gun);
+        GameObject* body = find_below(*gun, "body");
+        const UiRect b = drawn(*at("Main Camera")->get<Camera>(), *body, *body->get<SpriteRenderer>());
+        lengths.emplace_back(table[r].length_mm, b.width());
+        back();
+    }
+    std::sort(lengths.begin(), lengths.end());
+    for (std::size_t i = 1; i < lengths.size(); ++i)
+        EXPECT_LE(lengths[i - 1].second, lengths[i].second + 2)
+            << lengths[i - 1].first << " mm vs " << lengths[i].first;
 }
 
 TEST_F(Look, TheMoreWeaponsPicturesStayInsideTheirFrame) {
-  for (const Size &s : kSizes) {
-    boot(s);
-    GameObject *page = at("InitMenu/Panel_main-menu2/MoreWeap");
-    ASSERT_TRUE(page);
-    UiRect frame = page->get<RectTransform>()->screen_rect();
-    // The plate's rim and a little air: the panel picture stretches, so its
-    // border is a share of its size.
-    const Vec2 border(frame.width() * 0.04f, frame.height() * 0.04f);
-    frame.min += border;
-    frame.max -= border;
-    for (int i = 0; i < 3; ++i) {
-      GameObject *card = page->child("bonus_" + std::to_string(i));
-      ASSERT_TRUE(card);
-      const UiRect r = card->get<Image>()->drawn_rect(
-          card->get<RectTransform>()->screen_rect());
-      const std::string what = card->path() + " at " + name_of(s);
-      EXPECT_GE(r.min.x, frame.min.x) << what;
-      EXPECT_LE(r.max.x, frame.max.x) << what;
-      EXPECT_GE(r.min.y, frame.min.y) << what;
-      EXPECT_LE(r.max.y, frame.max.y) << what;
+    for (const Size& s : kSizes) {
+        boot(s);
+        GameObject* page = at("InitMenu/Panel_main-menu2/MoreWeap");
+        ASSERT_TRUE(page);
+        UiRect frame = page->get<RectTransform>()->screen_rect();
+        // The plate's rim and a little air: the panel picture stretches, so its
+        // border is a share of its size.
+        const Vec2 border(frame.width() * 0.04f, frame.height() * 0.04f);
+        frame.min += border;
+        frame.max -= border;
+        for (int i = 0; i < 3; ++i) {
+            GameObject* card = page->child("bonus_" + std::to_string(i));
+            ASSERT_TRUE(card);
+            const UiRect r = card->get<Image>()->drawn_rect(card->get<RectTransform>()->screen_rect());
+            const std::string what = card->path() + " at " + name_of(s);
+            EXPECT_GE(r.min.x, frame.min.x) << what;
+            EXPECT_LE(r.max.x, frame.max.x) << what;
+            EXPECT_GE(r.min.y, frame.min.y) << what;
+            EXPECT_LE(r.max.y, frame.max.y) << what;
+        }
     }
-  }
 }
 
 // Every text a player reads at the smallest size: the menus, their panels and
 // the gun view.
 TEST_F(Look, NoTextIsUnderTenPixelsAtThePhoneSize) {
-  boot({844, 390});
-  auto check = [&](const std::string &where) {
-    world().each_object([&](GameObject &o) {
-      if (!o.active_in_hierarchy())
-        return;
-      auto *t = o.get<Text>();
-      auto *rt = o.get<RectTransform>();
-      if (!t || !rt || t->text.find_first_not_of(" \n") == std::string::npos)
-        return;
-      EXPECT_GE(static_cast<float>(t->fontSize) * rt->frame().y_scale(), 10.0f)
-          << o.path() << " in " << where;
-    });
-  };
-  check("the first menu");
-  for (const char *p : {"PanelSettings", "InitMenu/PanelINFO",
-                        "InitMenu/PanelMediaMenu", "InitMenu/PanelEXIT"}) {
-    at(p)->set_active(true);
+    boot({844, 390});
+    auto check = [&](const std::string& where) {
+        world().each_object([&](GameObject& o) {
+            if (!o.active_in_hierarchy()) return;
+            auto* t = o.get<Text>();
+            auto* rt = o.get<RectTransform>();
+            if (!t || !rt || t->text.find_first_not_of(" \n") == std::string::npos) return;
+            EXPECT_GE(static_cast<float>(t->fontSize) * rt->frame().y_scale(), 10.0f) << o.path() << " in " << where;
+        });
+    };
+    check("the first menu");
+    for (const char* p : {"PanelSettings", "InitMenu/PanelINFO", "InitMenu/PanelMediaMenu", "InitMenu/PanelEXIT"}) {
+        at(p)->set_active(true);
+        frames(2);
+        check(p);
+        at(p)->set_active(false);
+    }
+    at("InitMenu/Panel_main-menu1/btn_play")->send("SetActive", true);
+    open(5);
+    check("the gun view");
+    at("InitMenuMain/PanelMediaMenu")->set_active(true);
     frames(2);
-    check(p);
-    at(p)->set_active(false);
-  }
-  at("InitMenu/Panel_main-menu1/btn_play")->send("SetActive", true);
-  open(5);
-  check("the gun view");
-  at("InitMenuMain/PanelMediaMenu")->set_active(true);
-  frames(2);
-  check("the gun view's MEDIA");
+    check("the gun view's MEDIA");
 }
 
-} // namespace
+}  // namespace

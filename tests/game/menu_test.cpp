@@ -240,6 +240,31 @@ struct UnlockWorld {
     }
 };
 
+// The carousel opens at the stored position when it is on the walk, the last one included; else at the start, with
+// a warning.
+TEST(Carousel, OpensAtTheStoredPositionUpToTheLast) {
+    struct Case {
+        int stored, opens_at;
+        bool warns;
+    } cases[] = {{0, 0, false}, {6, 6, false}, {11, 11, false}, {12, 12, false}, {13, 0, true}, {-1, 0, true}};
+    for (const Case& c : cases) {
+        World w;
+        w.create_scene("test");
+        fireline::save_load_GlobalSettings::vr_Oruzja = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        fireline::save_load_GlobalSettings::br_dostupnih_oruzja = 12;
+        ASSERT_EQ(fireline::Panel_Main_Menu2::last_position(), 12);
+        w.store().set_int("menu_pozicija", c.stored);
+        GameObject* m = w.create_object("Panel_main-menu2");
+        m->set_active(false);
+        m->add<fireline::Panel_Main_Menu2>();
+        const std::size_t lines = w.log().lines().size();
+        m->set_active(true);
+        EXPECT_EQ(fireline::Panel_Main_Menu2::pozicija, c.opens_at) << "stored " << c.stored;
+        EXPECT_EQ(fireline::Panel_Main_Menu2::pozicija_vr, c.opens_at) << "stored " << c.stored;
+        EXPECT_EQ(w.log().lines().size() > lines, c.warns) << "stored " << c.stored;
+    }
+}
+
 TEST(RewardVideo, StatusIsReadyOnlyForExactlyIma) {
     struct Case {
         const char* answer;

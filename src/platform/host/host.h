@@ -10,10 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/host_methods.h"
+
 namespace platform {
 
 struct HostError : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+// A method the host protocol (host_methods.h) does not have.
+struct UnknownHostMethod : HostError {
+    using HostError::HostError;
 };
 
 class Host {
@@ -44,7 +50,8 @@ struct HostCall {
     std::uint64_t frame = 0;
 };
 
-// The host of tests and scenarios: records every call, answers what it was told, fails where told.
+// The host of tests and scenarios: records every call of the host table's methods, answers what it was told, fails
+// where told; a name the table lacks is refused as on any host.
 class RecordingHost final : public Host {
 public:
     explicit RecordingHost(const std::uint64_t* frame_counter) : frame_(frame_counter) {}
@@ -57,14 +64,25 @@ public:
         return it != answers_.end() && it->second;
     }
 
-    void answer(const std::string& method, bool value) { answers_[method] = value; }
-    void fail(const std::string& method) { failing_.insert(method); }
+    // Only a method that answers yes or no takes an answer; only the table's methods can fail.
+    void answer(const std::string& method, bool value) {
+        const HostMethod* m = row(method);
+        if (m->answer != HostAnswer::yes_no) throw std::invalid_argument("host method " + method + " answers nothing");
+        answers_[method] = value;
+    }
+    void fail(const std::string& method) { failing_.insert(row(method)->name); }
     void unfail(const std::string& method) { failing_.erase(method); }
     const std::vector<HostCall>& calls() const { return calls_; }
     void clear_calls() { calls_.clear(); }
 
 private:
+    static const HostMethod* row(const std::string& method) {
+        const HostMethod* m = host_method(method);
+        if (!m) throw UnknownHostMethod("the host has no method " + method);
+        return m;
+    }
     void record(const std::string& method, std::optional<std::string> arg) {
+        row(method);
         calls_.push_back({method, std::move(arg), frame_ ? *frame_ : 0});
         if (failing_.count(method)) throw HostError("host call " + method + " failed");
     }

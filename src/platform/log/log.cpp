@@ -14,7 +14,10 @@ const char* to_string(LogLevel level) {
     return "info";
 }
 
-Log::~Log() { close_file(); }
+Log::~Log() {
+    for (const auto& [key, r] : repeats_) write_repeat_total(r);
+    close_file();
+}
 
 namespace {
 
@@ -34,10 +37,50 @@ std::string format_line(LogLevel level, std::string_view text) {
 
 void Log::write(LogLevel level, std::string_view text) {
     lines_.push_back({level, std::string(text)});
+    if (level == LogLevel::error && !first_error_) first_error_ = lines_.back();
+    memory_bytes_ += text.size();
+    while (lines_.size() > kMemoryLines || (memory_bytes_ > kMemoryBytes && lines_.size() > 1)) {
+        memory_bytes_ -= lines_.front().text.size();
+        lines_.pop_front();
+        ++dropped_;
+    }
     const std::string line = format_line(level, text);
     if (to_stdout_) std::fwrite(line.data(), 1, line.size(), stdout);
     if (to_stderr_) std::fwrite(line.data(), 1, line.size(), stderr);
     if (file_) write_file(line);
+}
+
+void Log::repeating(LogLevel level, std::string_view key, std::string_view text) {
+    auto it = repeats_.find(key);
+    if (it == repeats_.end()) {
+        // A few failures at a time are expected; past that the oldest-named one is closed with its count.
+        constexpr std::size_t kMaxRepeats = 64;
+        if (repeats_.size() >= kMaxRepeats) {
+            write_repeat_total(repeats_.begin()->second);
+            repeats_.erase(repeats_.begin());
+        }
+        repeats_.emplace(std::string(key), Repeat{level, std::string(text), 1, 1, 10});
+        write(level, text);
+        return;
+    }
+    Repeat& r = it->second;
+    r.level = level;
+    r.text = text;
+    if (++r.count < r.next) return;
+    write(level, r.text + " (" + std::to_string(r.count) + " times so far)");
+    r.written = r.count;
+    r.next *= 10;
+}
+
+void Log::repeat_ended(std::string_view key) {
+    auto it = repeats_.find(key);
+    if (it == repeats_.end()) return;
+    write_repeat_total(it->second);
+    repeats_.erase(it);
+}
+
+void Log::write_repeat_total(const Repeat& r) {
+    if (r.count > r.written) write(r.level, r.text + " (" + std::to_string(r.count) + " times in all)");
 }
 
 void Log::replay(bool& done, const std::function<void(const std::string&)>& out) {

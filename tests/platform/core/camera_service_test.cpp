@@ -89,6 +89,31 @@ TEST(CameraService, NoStreamOutlivesTheFeedsOrTheWorld) {
     }
 }
 
+// A feed stopped while its permission question is up stays shut when the player answers yes; one left waiting opens.
+TEST(CameraService, AFeedStoppedWhileAskingDoesNotOpenOnTheAnswer) {
+    for (bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "stopped while asking" : "left waiting");
+        World w;
+        w.create_scene("test");
+        auto backend = std::make_unique<CountingBackend>();
+        const auto open = backend->open_streams;
+        auto& cams = w.service<CameraService>();
+        cams.set_backend(std::move(backend));
+        auto answer = CameraService::Permission::pending;
+        cams.set_permission([&] { return answer; });
+        auto feed = cams.create("lid");
+        feed->Play();
+        w.step(kFrame);
+        EXPECT_TRUE(feed->waiting());
+        if (stopped) feed->Stop();
+        answer = CameraService::Permission::allowed;
+        for (int i = 0; i < 3; ++i) w.step(kFrame);
+        EXPECT_EQ(*open, stopped ? 0 : 1);
+        EXPECT_EQ(feed->isPlaying(), !stopped);
+        EXPECT_FALSE(feed->waiting());
+    }
+}
+
 TEST(CameraService, ADeviceThatWillNotOpenSaysWhyAndDoesNotPlay) {
     World w;
     auto& cams = w.service<CameraService>();

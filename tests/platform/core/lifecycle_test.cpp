@@ -196,15 +196,19 @@ TEST(Lifecycle, ParentAndChildQueuedTogetherAreDestroyedOnce) {
     }
 }
 
+// Asked at the start and two seconds into the game: the delay counts from the call, not from time 0.
 TEST(Lifecycle, DelayedDestroyFollowsGameTime) {
-    World w;
-    w.create_scene("test");
-    Ref<GameObject> ref = w.create_object("smoke");
-    w.destroy(ref.get(), 0.5);
-    for (int i = 0; i < 29; ++i) w.step(kFrame);
-    EXPECT_TRUE(ref);
-    for (int i = 0; i < 3; ++i) w.step(kFrame);
-    EXPECT_FALSE(ref);
+    for (int frames_before : {0, 120}) {
+        World w;
+        w.create_scene("test");
+        for (int i = 0; i < frames_before; ++i) w.step(kFrame);
+        Ref<GameObject> ref = w.create_object("smoke");
+        w.destroy(ref.get(), 0.5);
+        for (int i = 0; i < 29; ++i) w.step(kFrame);
+        EXPECT_TRUE(ref) << "asked after " << frames_before << " frames";
+        for (int i = 0; i < 3; ++i) w.step(kFrame);
+        EXPECT_FALSE(ref) << "asked after " << frames_before << " frames";
+    }
 }
 
 // The frame order: updates, then sequences, then late updates, advance, pre-render, end-of-frame, destruction.

@@ -15,11 +15,13 @@ struct MouseProbe : Component {
         d.method("OnMouseUp", &MouseProbe::up);
         d.method("OnMouseDrag", &MouseProbe::drag);
         d.method("OnMouseOver", &MouseProbe::over);
+        d.method("OnMouseUpAsButton", &MouseProbe::click);
     }
     void down() { events.push_back("down"); }
     void up() { events.push_back("up"); }
     void drag() { events.push_back("drag"); }
     void over() { events.push_back("over"); }
+    void click() { events.push_back("click"); }
     int count(const std::string& e) const { return static_cast<int>(std::count(events.begin(), events.end(), e)); }
 };
 FIRELINE_COMPONENT(MouseProbe)
@@ -62,6 +64,57 @@ TEST_F(PointerWorld, DownDragAndUpGoToThePressedObjectWhereverThePointerEnds) {
     EXPECT_EQ(other->count("down"), 0);
     EXPECT_EQ(other->count("up"), 0);
     EXPECT_GE(other->count("over"), 1) << "over is reported for the object under the pointer, pressed or not";
+}
+
+// A press is a click only when the finger comes up over the object it went down on.
+TEST_F(PointerWorld, UpAsButtonOnlyWhenLiftedOverThePressedObject) {
+    struct Case {
+        Vec2 lifted_at;
+        int clicks;
+    };
+    for (const Case c : {Case{{960, 540}, 1}, Case{{960 + 3 * 108, 540}, 0}, Case{{960 + 2 * 108, 540}, 0}}) {
+        MouseProbe* b = box("button", {0, 0, 0}, {1, 1});
+        box("other", {3, 0, 0}, {1, 1});
+        frame({960, 540}, true);
+        frame(c.lifted_at, true);
+        frame(c.lifted_at, false);
+        EXPECT_EQ(b->count("up"), 1) << c.lifted_at.x;
+        EXPECT_EQ(b->count("click"), c.clicks) << "lifted at x " << c.lifted_at.x;
+        w.destroy(&b->object());
+        w.destroy(w.find("other"));
+        w.step(kFrame);
+    }
+}
+
+// With two cameras the one tagged MainCamera draws and aims the pointer, whichever woke first.
+TEST(MainCamera, TheTaggedOneWinsOverTheFirstAwake) {
+    for (bool tagged_first : {false, true}) {
+        World w{WorldConfig{{}, {}, {}, 1920, 1080}};
+        w.create_scene("test");
+        auto camera = [&](const std::string& name, float x, bool tagged) {
+            GameObject* o = w.create_object(name);
+            if (tagged) o->set_tag("MainCamera");
+            o->transform().local_position = {x, 0, -10};
+            Camera* c = o->add<Camera>();
+            c->orthographicSize = 5;
+            return c;
+        };
+        Camera* main = nullptr;
+        if (tagged_first) main = camera("tagged", 10, true), camera("plain", 0, false);
+        else camera("plain", 0, false), main = camera("tagged", 10, true);
+        EXPECT_EQ(w.main_camera(), main) << "tagged first: " << tagged_first;
+        GameObject* seen = w.create_object("seen");
+        seen->transform().local_position = {10, 0, 0};
+        auto* col = seen->add<BoxCollider>();
+        col->useSpriteBounds = false;
+        col->size = {1, 1};
+        MouseProbe* probe = seen->add<MouseProbe>();
+        w.step(kFrame);
+        EXPECT_EQ(w.main_camera(), main) << "inside the frame's loop too; tagged first: " << tagged_first;
+        w.input().set_pointer({960, 540}, true);
+        w.step(kFrame);
+        EXPECT_EQ(probe->count("down"), 1) << "the screen's centre is the tagged camera's; tagged first: " << tagged_first;
+    }
 }
 
 TEST_F(PointerWorld, OverEveryFrameWhileHeld) {

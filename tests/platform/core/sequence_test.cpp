@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "recorder.h"
 
 namespace fireline_test {
@@ -24,9 +26,9 @@ public:
             co_await next_frame();
         }
     }
-    Sequence parent() {
+    Sequence parent(int child_frames = 2) {
         log.push_back("parent begin");
-        co_await counter("child", 2);
+        co_await counter("child", child_frames);
         log.push_back("parent end");
     }
     Sequence Routine() {
@@ -138,6 +140,12 @@ TEST_F(SeqWorld, AwaitingAChildWaitsForItToEnd) {
     EXPECT_EQ(s->log, (std::vector<std::string>{"parent begin", "child0", "child1", "parent end"}));
 }
 
+TEST_F(SeqWorld, AChildThatEndsAtOnceCostsTheParentNoFrame) {
+    s->start_sequence(s->parent(0));
+    EXPECT_EQ(s->log, (std::vector<std::string>{"parent begin", "parent end"}));
+    EXPECT_EQ(w.sequence_count(), 0u);
+}
+
 TEST_F(SeqWorld, ConditionWaits) {
     bool open = false;
     auto seq = [](Seq* self, bool* flag) -> Sequence {
@@ -177,6 +185,22 @@ TEST_F(SeqWorld, DelayedAndRepeatingCalls) {
     EXPECT_NEAR(repeat, 5, 1);
     s->object().set_active(false);
     EXPECT_FALSE(s->is_invoking()) << "delayed calls end with the object's activity";
+}
+
+// 0.11 s is 6.6 frames: each call comes in the first frame at or after k * 0.11 s from the start, so the calls
+// keep to the period instead of drifting by the part of a frame each one waited.
+TEST_F(SeqWorld, RepeatingCallsKeepToTheirPeriodOverWholeFrames) {
+    constexpr double rate = 0.11;
+    const double start = w.time().time;
+    std::vector<double> at;
+    s->invoke_repeating([&] { at.push_back(w.time().time - start); }, rate, rate);
+    for (int i = 0; i < 600; ++i) w.step(kFrame);
+    ASSERT_EQ(at.size(), static_cast<std::size_t>(std::floor(599 * kFrame / rate + 1e-9)));
+    for (std::size_t k = 0; k < at.size(); ++k) {
+        const double due = static_cast<double>(k + 1) * rate;
+        EXPECT_GE(at[k], due - 1e-9) << "call " << k;
+        EXPECT_LT(at[k], due + kFrame - 1e-9) << "call " << k << " came a frame or more after it was due";
+    }
 }
 
 }  // namespace

@@ -191,6 +191,22 @@ TEST_F(RenderWorld, SpritesDrawnFromKeptCopiesLookDrawnAfresh) {
     }
 }
 
+// A puff's tinted copies outlive a short gap (a puff hidden for a few frames comes back to them) and go within
+// half a second of their last use.
+TEST_F(RenderWorld, TintedCopiesOutliveSixteenUnusedFramesThenGo) {
+    GameObject* smoke = puffs("smoke", {0, 0, 0}, {0.6f, 0.62f, 0.65f, 0.3f}, 1, 5, 4, false);
+    draw();
+    const std::size_t made = screen->renderer->tinted_copy_count();
+    ASSERT_GT(made, 0u) << "big fading puffs are drawn from tinted copies";
+    smoke->set_active(false);
+    for (int i = 1; i <= 16; ++i) {
+        draw();
+        ASSERT_EQ(screen->renderer->tinted_copy_count(), made) << i << " frames unused";
+    }
+    for (int i = 0; i < 8; ++i) draw();
+    EXPECT_EQ(screen->renderer->tinted_copy_count(), 0u) << "24 frames unused";
+}
+
 TEST_F(RenderWorld, OneTexturePerPictureAndAMissingOneIsReportedOnce) {
     for (int i = 0; i < 5; ++i) sprite("r" + std::to_string(i), "sample/red", {-4.0f + i, -2, 0});
     auto missing = std::make_shared<SpriteAsset>();

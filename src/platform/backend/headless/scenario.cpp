@@ -3,6 +3,7 @@
 #include "platform/input/input.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "platform/camera/camera_service.h"
 #include "platform/files/data_folder.h"
 #include "platform/focus.h"
+#include "platform/host/host_methods.h"
 #include "platform/input/collider.h"
 #include "platform/net/web_loader.h"
 #include "platform/registry.h"
@@ -127,15 +129,33 @@ std::vector<std::string> ScenarioRunner::split(const std::string& line, std::str
 }
 
 int ScenarioRunner::run_file(const std::filesystem::path& file) {
-    std::ifstream in(file);
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        err_ << "scenario: " << file.string() << " is a folder, not a script\n";
+        return 2;
+    }
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
         err_ << "scenario: cannot read " << file.string() << "\n";
         return 2;
     }
     base_dir_ = file.parent_path();
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return run_text(ss.str());
+    // Read in pieces up to the cap: a pipe or a device may never end.
+    std::string text;
+    std::vector<char> piece(64 * 1024);
+    while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
+        text.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxScriptBytes) {
+            err_ << "scenario: " << file.string() << " is longer than " << (kMaxScriptBytes >> 20)
+                 << " MiB (an endless file?); a script is lines of text\n";
+            return 2;
+        }
+    }
+    if (in.bad()) {
+        err_ << "scenario: cannot read " << file.string() << "\n";
+        return 2;
+    }
+    return run_text(text);
 }
 
 int ScenarioRunner::run_text(const std::string& text) {
@@ -145,8 +165,9 @@ int ScenarioRunner::run_text(const std::string& text) {
     while (std::getline(in, raw)) {
         ++line_;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        const auto first = raw.find_first_not_of(" \t");
-        if (first == std::string::npos || raw[first] == '#') continue;
+        // Blank is any white space, as split() sees it (a file with \r\r\n endings, a stray form feed).
+        const auto first = std::find_if_not(raw.begin(), raw.end(), [](unsigned char c) { return std::isspace(c); });
+        if (first == raw.end() || *first == '#') continue;
         std::string error;
         auto args = split(raw, &error);
         try {
@@ -257,7 +278,7 @@ json ScenarioRunner::snap() const {
 
 void ScenarioRunner::expect_value(const json& got, const std::string& want, const std::string& what) const {
     const json w = parse_value(want);
-    if (!same(got, w)) throw LineError{1, "expected " + what + " to be " + w.dump() + ", got " + got.dump()};
+    if (!same(got, w)) throw LineError{1, "expected " + what + " to be " + snapshot_text(w) + ", got " + snapshot_text(got)};
 }
 
 void ScenarioRunner::boot() {
@@ -329,18 +350,28 @@ struct ScenarioRunner::Commands {
         r.host_kind_ = a[1];
     }
 
+    // A script names only the host table's methods, so a misspelt one cannot pass unnoticed.
+    static const HostMethod& host_row(const std::string& method) {
+        const HostMethod* m = host_method(method);
+        if (!m) fail("the host has no method " + method + " (see platform/host/host_methods.cpp)");
+        return *m;
+    }
+
     static void answer(ScenarioRunner& r, const Args& a) {
+        if (host_row(a[1]).answer != HostAnswer::yes_no) fail("host method " + a[1] + " answers nothing");
         if (a[2] != "true" && a[2] != "false") fail("answer is true or false");
         r.answers_[a[1]] = a[2] == "true";
         if (auto* h = r.recording_host()) h->answer(a[1], a[2] == "true");
     }
 
     static void fail_method(ScenarioRunner& r, const Args& a) {
+        host_row(a[1]);
         r.failing_.insert(a[1]);
         if (auto* h = r.recording_host()) h->fail(a[1]);
     }
 
     static void unfail_method(ScenarioRunner& r, const Args& a) {
+        host_row(a[1]);
         r.failing_.erase(a[1]);
         if (auto* h = r.recording_host()) h->unfail(a[1]);
     }
@@ -554,7 +585,7 @@ struct ScenarioRunner::Commands {
     static void dump(ScenarioRunner& r, const Args& a) {
         std::ofstream out(a[1]);
         if (!out) fail("cannot write " + a[1]);
-        out << r.snap().dump(2) << "\n";
+        out << snapshot_text(r.snap(), 2) << "\n";
     }
 
     static void screenshot(ScenarioRunner& r, const Args& a) {
@@ -614,7 +645,7 @@ struct ScenarioRunner::Commands {
     static void expect_pref(ScenarioRunner& r, const Args& a) {
         const json prefs = r.snap()["prefs"];
         if (a[2] == "absent") {
-            if (prefs.contains(a[1])) throw LineError{1, "expected no pref " + a[1] + ", got " + prefs[a[1]].dump()};
+            if (prefs.contains(a[1])) throw LineError{1, "expected no pref " + a[1] + ", got " + snapshot_text(prefs[a[1]])};
             return;
         }
         if (!prefs.contains(a[1])) throw LineError{1, "expected pref " + a[1] + " to exist"};
@@ -622,17 +653,21 @@ struct ScenarioRunner::Commands {
     }
 
     static void log_has(ScenarioRunner& r, const Args& a, bool want) {
+        const Log& log = r.session_.world().log();
         bool found = false;
-        for (auto& l : r.session_.world().log().lines()) found |= l.text.find(a[1]) != std::string::npos;
+        for (auto& l : log.lines()) found |= l.text.find(a[1]) != std::string::npos;
+        const std::string gone = log.dropped() ? " (among the latest " + std::to_string(log.lines().size()) +
+                                                     " lines; " + std::to_string(log.dropped()) + " older ones are gone)"
+                                               : "";
         if (found != want)
-            throw LineError{1, std::string(found ? "did not expect" : "expected") + " a log line with \"" + a[1] + "\""};
+            throw LineError{1, std::string(found ? "did not expect" : "expected") + " a log line with \"" + a[1] + "\"" + gone};
     }
     static void expect_log(ScenarioRunner& r, const Args& a) { log_has(r, a, true); }
     static void expect_no_log(ScenarioRunner& r, const Args& a) { log_has(r, a, false); }
 
     static void expect_no_errors(ScenarioRunner& r, const Args&) {
-        for (auto& l : r.session_.world().log().lines())
-            if (l.level == LogLevel::error) throw LineError{1, "expected no errors in the log, got: " + l.text};
+        if (const auto& e = r.session_.world().log().first_error())
+            throw LineError{1, "expected no errors in the log, got: " + e->text};
     }
 
     // Counts host calls (by method) or sound starts (by clip); with ARG only the calls that passed exactly that text.
@@ -683,7 +718,10 @@ struct ScenarioRunner::Commands {
         if (r.session_.running()) synthetic_cameras(r.session_.world().service<CameraService>()).unplug(a[1]);
     }
 
-    static void expect_host(ScenarioRunner& r, const Args& a) { count_calls(r, a, true); }
+    static void expect_host(ScenarioRunner& r, const Args& a) {
+        host_row(a[1]);
+        count_calls(r, a, true);
+    }
     static void expect_sound(ScenarioRunner& r, const Args& a) { count_calls(r, a, false); }
 };
 
@@ -766,6 +804,7 @@ std::vector<ScenarioRunner::CommandInfo> ScenarioRunner::commands() {
 }
 
 void ScenarioRunner::run_line(const std::vector<std::string>& a) {
+    if (a.empty()) return;
     const std::string& cmd = a[0];
     for (const CommandRow& row : command_table) {
         if (cmd != row.info.name) continue;

@@ -1036,6 +1036,10 @@ bool save_screenshot(World& w, const std::filesystem::path& file) {
         w.log().error(std::string("screenshot: the frame could not be read back: ") + SDL_GetError());
         return false;
     }
+    if (std::string why; !picture_target_ok(file, &why)) {
+        w.log().error("screenshot: " + why);
+        return false;
+    }
     if (!save_png(file, p)) {
         w.log().error("screenshot: could not write " + file.string());
         return false;

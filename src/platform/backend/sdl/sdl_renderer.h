@@ -73,6 +73,7 @@ public:
     // What the caches hold (tests check that textures are shared, benchmarks that nothing piles up).
     std::size_t sprite_texture_count() const { return sprite_textures_.size(); }
     std::size_t text_texture_count() const { return texts_.size(); }
+    std::size_t tinted_copy_count() const { return tinted_.size(); }
     // Camera frames written to a texture so far (once per new frame, never per drawn frame).
     std::uint64_t live_uploads() const { return live_uploads_; }
 
