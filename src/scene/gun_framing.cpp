@@ -14,17 +14,17 @@ namespace fireline {
 using namespace platform;
 
 float gun_length_share(int length_mm, int shortest_mm, int longest_mm) {
-    if (longest_mm <= shortest_mm) return 0.6f;
+    if (longest_mm <= shortest_mm) return (kShortestShare + kLongestShare) / 2;
     const float t = static_cast<float>(length_mm - shortest_mm) / static_cast<float>(longest_mm - shortest_mm);
-    return 0.45f + 0.30f * std::clamp(t, 0.0f, 1.0f);
+    return kShortestShare + (kLongestShare - kShortestShare) * std::clamp(t, 0.0f, 1.0f);
 }
 
 GunFrame frame_gun(const GunFrameInput& in) {
     GunFrame f;
-    if (in.body_length <= 0 || in.drawn.width() <= 0) return f;
+    if (in.length <= 0 || in.drawn.width() <= 0) return f;
     const float view_w = in.view.width();
-    const float want = in.length_share * view_w / in.body_length;
-    const float least = 0.45f * view_w / in.body_length;
+    const float want = in.length_share * view_w / in.length;
+    const float least = kShortestShare * view_w / in.length;
     // Room around the baseline, above and below, and across.
     const float base = in.free.min.y + kBaseline * in.free.height();
     const float above = in.drawn.max.y - in.bore_y, below = in.bore_y - in.drawn.min.y;
@@ -83,26 +83,28 @@ std::optional<UiRect> rect_of(World& w, const std::string& path) {
 void frame_gun_in_view(World& w, GameObject& gun, int length_mm) {
     GameObject* cam_obj = w.find("Main Camera");
     const Camera* cam = cam_obj ? cam_obj->get<Camera>() : nullptr;
-    GameObject* body = below(gun, "body");
-    const SpriteRenderer* body_r = body ? body->get<SpriteRenderer>() : nullptr;
-    if (!cam || !body_r || !body_r->sprite) return;
+    if (!cam) return;
 
     GunFrameInput in;
     const float sw = static_cast<float>(w.screen_width()), sh = static_cast<float>(w.screen_height());
     in.view = {{0, 0}, {sw, sh}};
-    // The free space: below the top row, above the counter and caption, left of
-    // the column, with some air.
+    // The free space: below the top row (and the caption beside it), right of the counter, left of the column and
+    // the zoom, with some air; the gun may reach down to the bottom edge between the counter and the zoom.
     const float air = 0.02f * sh;
     UiRect free{{air, air}, {sw - air, sh - air}};
     for (const char* p : {"InitMenuMain/btn_back", "InitMenuMain/btn_settings", "InitMenuMain/btn_media",
-                          "InitMenuMain/panel_gun_menu/txt_gun_name"})
+                          "InitMenuMain/panel_gun_menu/txt_gun_name", "InitMenuMain/guide/box"})
         if (auto r = rect_of(w, p)) free.max.y = std::min(free.max.y, r->min.y - air);
-    for (const char* p : {"InitMenuMain/gui_bullets", "InitMenuMain/guide/box", "InitMenuMain/btn_zoom"})
-        if (auto r = rect_of(w, p)) free.min.y = std::max(free.min.y, r->max.y + air);
+    if (auto r = rect_of(w, "InitMenuMain/gui_bullets")) free.min.x = std::max(free.min.x, r->max.x + air);
+    if (auto r = rect_of(w, "InitMenuMain/btn_zoom")) free.max.x = std::min(free.max.x, r->min.x - air);
     for (int k = 1; k <= 9; ++k)
         if (auto r = rect_of(w, "InitMenuMain/panel_gun_menu/btn_gun_meny_" + std::to_string(k)))
             free.max.x = std::min(free.max.x, r->min.x - air);
     in.free = free;
+    if (std::getenv("FRAME_DEBUG"))
+        for (const char* p : {"InitMenuMain/btn_back", "InitMenuMain/btn_settings", "InitMenuMain/btn_media",
+                          "InitMenuMain/panel_gun_menu/txt_gun_name", "InitMenuMain/gui_bullets", "InitMenuMain/guide/box", "InitMenuMain/btn_zoom", "InitMenuMain/panel_gun_menu/btn_gun_meny_1", "InitMenuMain/panel_gun_menu/btn_gun_meny_9"})
+            if (auto r = rect_of(w, p)) std::fprintf(stderr, "HUD %s %.0f..%.0f x %.0f..%.0f\n", p, r->min.x, r->max.x, r->min.y, r->max.y);
 
     // Everything the gun may draw: parts shown later (a loaded belt, an open
     // cover) count too.
@@ -116,7 +118,9 @@ void frame_gun_in_view(World& w, GameObject& gun, int length_mm) {
         for (std::size_t i = 0; i < o.child_count(); ++i) walk(*o.child_at(i));
     };
     walk(gun);
-    in.body_length = sprite_rect(*cam, *body, *body_r).width();
+    if (in.drawn.max.x <= in.drawn.min.x) return;  // nothing drawn yet
+    // The length is everything the gun draws across: the RG7's body is only its receiver, its barrels reach past.
+    in.length = in.drawn.width();
     GameObject* muzzle = below(gun, "muzzle");
     if (!muzzle) muzzle = below(gun, "eff_pucaj");
     in.bore_y = muzzle ? cam->world_to_screen(muzzle->position()).y : (in.drawn.min.y + in.drawn.max.y) / 2;

@@ -150,10 +150,8 @@ TEST_F(Look, EveryGunIsFramedByOneRuleAndClearOfTheHud) {
             EXPECT_LE(all.max.y, s.h) << what;
             for (const auto& [p, rect] : hud(world())) EXPECT_FALSE(overlap(all, rect)) << what << " under " << p;
 
-            GameObject* body = find_below(*gun, "body");
-            ASSERT_TRUE(body && body->get<SpriteRenderer>()) << what;
-            const UiRect b = drawn(cam, *body, *body->get<SpriteRenderer>());
-            const float share = b.width() / static_cast<float>(s.w);
+            // Its length on screen is everything it draws across (the RG7's barrels reach past its body).
+            const float share = all.width() / static_cast<float>(s.w);
             EXPECT_GE(share, 0.45f - 1e-3f) << what;
             EXPECT_LE(share, 0.75f + 1e-3f) << what;
             if (GameObject* muzzle = find_below(*gun, "muzzle"))
@@ -174,9 +172,7 @@ TEST_F(Look, LongerGunsShowLonger) {
     for (std::size_t r = 0; r < table.size(); ++r) {
         GameObject* gun = open(r);
         ASSERT_TRUE(gun);
-        GameObject* body = find_below(*gun, "body");
-        const UiRect b = drawn(*at("Main Camera")->get<Camera>(), *body, *body->get<SpriteRenderer>());
-        lengths.emplace_back(table[r].length_mm, b.width());
+        lengths.emplace_back(table[r].length_mm, gun_bounds(*at("Main Camera")->get<Camera>(), *gun).width());
         back();
     }
     std::sort(lengths.begin(), lengths.end());

@@ -61,8 +61,13 @@ def image(sprite, color=None, raycast=True, **extra):
     return i
 
 
+# No text is drawn smaller than this many reference units: 10 px on a 844 x 390 phone, where a whole-fitting
+# panel is drawn at 390 / 1080 of its size.
+MIN_TEXT = 28
+
+
 def text(t, size=28, color=None, align="middleCenter"):
-    return {"type": "Text", "text": t, "fontSize": size, "color": color or WHITE, "alignment": align}
+    return {"type": "Text", "text": t, "fontSize": max(size, MIN_TEXT), "color": color or WHITE, "alignment": align}
 
 
 def localized(t):
@@ -227,8 +232,9 @@ def gun_view_ui():
 
 
 def first_use_caption():
-    """The first-use caption at the bottom of the gun view; its steps come from the weapon's guide file."""
-    box = obj("box", [rect((0.5, 0), (170, 95), (1300, 90)), image("ui/panel", raycast=False)],
+    """The first-use caption in the top row, between the MEDIA button and the gun's name, so no gun reaches it;
+    its steps come from the weapon's guide file."""
+    box = obj("box", [rect((0, 1), (-25, -70), (-890, 90), anchor_max=(1, 1)), image("ui/panel", raycast=False)],
               [obj("text", [rect((0, 0), (0, 0), (-40, -10), anchor_max=(1, 1)), text("", 27, WHITE, "middleCenter")])],
               active=False)
     return obj("guide", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
@@ -461,8 +467,8 @@ MAKER_SERVERS = ["https://banners.fireline.example", "https://banners2.fireline.
 
 
 def banner_places():
-    # The frame is the 3:1 picture plus an even 8-unit rim all round.
-    feed = obj("banner_feed", [rect((0, 0.5), (340, -10), (560, round(544 / 3 + 16, 2))),
+    # The frame is the 3:1 picture (543 x 181) plus an even 8-unit rim all round.
+    feed = obj("banner_feed", [rect((0, 0.5), (340, -10), (543 + 16, 181 + 16)),
                                image("ui/panel", raycast=False)], [
         obj("BANNER", [rect((0, 0), (0, 0), (-16, -16), anchor_max=(1, 1)), {"type": "RawImage"},
                        {"type": "Button", "onClick": [{"target": MENU1 + "/banner_feed/BANNER", "method": "openHere"}]},
