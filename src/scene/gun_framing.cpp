@@ -8,6 +8,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/world.h"
+#include "scene/shot_look.h"
 
 namespace fireline {
 
@@ -80,7 +81,7 @@ std::optional<UiRect> rect_of(World& w, const std::string& path) {
 
 }  // namespace
 
-void frame_gun_in_view(World& w, GameObject& gun, int length_mm) {
+void frame_gun_in_view(World& w, GameObject& gun, const GunRow& row) {
     GameObject* cam_obj = w.find("Main Camera");
     const Camera* cam = cam_obj ? cam_obj->get<Camera>() : nullptr;
     if (!cam) return;
@@ -100,6 +101,8 @@ void frame_gun_in_view(World& w, GameObject& gun, int length_mm) {
     for (int k = 1; k <= 9; ++k)
         if (auto r = rect_of(w, "InitMenuMain/panel_gun_menu/btn_gun_meny_" + std::to_string(k)))
             free.max.x = std::min(free.max.x, r->min.x - air);
+    // The flame's bright first part keeps clear of the column too; its fading tail may pass under it.
+    free.max.x -= 0.3f * flash_width_share(row.muzzle_energy_j) * sh;
     in.free = free;
     if (std::getenv("FRAME_DEBUG"))
         for (const char* p : {"InitMenuMain/btn_back", "InitMenuMain/btn_settings", "InitMenuMain/btn_media",
@@ -129,7 +132,7 @@ void frame_gun_in_view(World& w, GameObject& gun, int length_mm) {
     int shortest = 1 << 30, longest = 0;
     for (const GunRow& r : gun_table())
         shortest = std::min(shortest, r.length_mm), longest = std::max(longest, r.length_mm);
-    in.length_share = gun_length_share(length_mm, shortest, longest);
+    in.length_share = gun_length_share(row.length_mm, shortest, longest);
 
     const GunFrame f = frame_gun(in);
     Transform& t = gun.transform();

@@ -13,6 +13,8 @@ class World;
 
 namespace fireline {
 
+struct GunRow;
+
 struct GunFrameInput {
     platform::UiRect view;   // the whole screen, pixels (y up)
     platform::UiRect free;   // the part the HUD leaves
@@ -42,6 +44,6 @@ GunFrame frame_gun(const GunFrameInput& in);
 
 // The gun view's own set-up: measures the HUD and the gun in the world and
 // moves and scales the gun.
-void frame_gun_in_view(platform::World& w, platform::GameObject& gun, int length_mm);
+void frame_gun_in_view(platform::World& w, platform::GameObject& gun, const GunRow& row);
 
 }  // namespace fireline

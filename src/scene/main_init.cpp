@@ -16,6 +16,7 @@
 #include "platform/world.h"
 #include "scene/btn_Zoom.h"
 #include "scene/gun_framing.h"
+#include "scene/shot_look.h"
 #include "scene/studio_wall.h"
 #include "guns/main_init_bonus.h"
 
@@ -195,8 +196,10 @@ Sequence main_init::SetButtons() {
     if (GameObject* gun = go_GUN.get(); gun && M_Parent)
         for (const GunRow& row : gun_table())
             if (row.slug == gun->name()) {
-                frame_gun_in_view(world(), *gun, row.length_mm);
+                frame_gun_in_view(world(), *gun, row);
                 framed_home = M_Parent->transform().local_position;
+                dress_shot_effects(world(), *gun, row);
+                view_kick::energy_j = row.muzzle_energy_j;
             }
     co_await wait_seconds(0.3);
 }

@@ -16,7 +16,11 @@
 #include "platform/store/settings_store.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/particles/particle_system.h"
 #include "scene/main_init.h"
+#include "scene/shot_look.h"
+#include "weapons/shared/part_helpers.h"
+#include "weapons/shared/trigger_core.h"
 
 namespace {
 
@@ -231,6 +235,84 @@ TEST_F(Look, NoTextIsUnderTenPixelsAtThePhoneSize) {
     at("InitMenuMain/PanelMediaMenu")->set_active(true);
     frames(2);
     check("the gun view's MEDIA");
+}
+
+// The flash's width on screen follows the cartridge, whatever the template's own scale: heavier rounds flash longer.
+TEST_F(Look, TheFlashIsSizedByTheCartridge) {
+    const auto& table = fireline::gun_table();
+    boot({1280, 720});
+    float last = 0;
+    for (const char* slug : {"r30", "mg8", "m60", "mg1"}) {  // 1750, 2100, 3300 and 18000 J
+        const auto row = std::find_if(table.begin(), table.end(), [&](const auto& g) { return g.slug == slug; });
+        ASSERT_NE(row, table.end());
+        GameObject* gun = open(static_cast<std::size_t>(row - table.begin()));
+        ASSERT_TRUE(gun) << slug;
+        GameObject* flash = find_below(*gun, "eff_pucaj");
+        ASSERT_TRUE(flash && flash->get<ParticleSystem>()) << slug;
+        const ParticleSystem& ps = *flash->get<ParticleSystem>();
+        const Camera& cam = *at("Main Camera")->get<Camera>();
+        const float px = 0.5f * (ps.startSize.x + ps.startSize.y) * std::abs(flash->lossy_scale().x) * 720 /
+                         (2 * cam.orthographicSize);
+        EXPECT_NEAR(px, fireline::flash_width_share(row->muzzle_energy_j) * 720, 2) << slug;
+        EXPECT_GT(px, last) << slug;
+        last = px;
+        back();
+    }
+}
+
+// Each shot kicks the view back and up by whole pixels, a .50 harder than a carbine; it settles within a fifth of a
+// second, and "Steady view" (entry 13) keeps it still.
+TEST_F(Look, EachShotKicksTheViewByItsCartridgeUnlessTheViewIsSteady) {
+    const auto& table = fireline::gun_table();
+    boot({1280, 720});
+    struct Case {
+        const char* slug;
+        bool steady;
+    };
+    float carbine = 0;
+    for (const Case& c : {Case{"r30", false}, Case{"mg1", false}, Case{"mg1", true}}) {
+        const auto row = std::find_if(table.begin(), table.end(), [&](const auto& g) { return g.slug == c.slug; });
+        open(static_cast<std::size_t>(row - table.begin()));
+        fireline::main_init::checkKontrole_b.assign(20, false);
+        fireline::main_init::checkKontrole_b[13] = c.steady;
+        GameObject* cam = at("Main Camera");
+        const Vec3 home = cam->transform().local_position;
+        const float px_per_world = 720 / (2 * cam->get<Camera>()->orthographicSize);
+        fireline::trigger_core::shot_effects(world());  // what every trigger calls on a shot
+        frames(1);
+        const Vec3 moved = (cam->transform().local_position - home) * px_per_world;
+        const std::string what = std::string(c.slug) + (c.steady ? " steady" : "");
+        if (c.steady) {
+            EXPECT_EQ(moved, Vec3(0, 0, 0)) << what;
+        } else {
+            EXPECT_GT(moved.x, 1.5f) << what << ": the camera goes forward, so the gun jumps back";
+            EXPECT_LT(moved.y, 0) << what;
+            EXPECT_NEAR(moved.x, std::round(moved.x), 1e-3) << what << ": whole pixels";
+            if (carbine == 0) carbine = moved.x;
+            else EXPECT_GT(moved.x, carbine) << what;
+        }
+        frames(12);
+        EXPECT_EQ(cam->transform().local_position, home) << what << " settles back";
+        back();
+    }
+}
+
+// A gun that fires faster than its flash lasts (the RG7) flashes and smokes on every shot, not one in three.
+TEST_F(Look, AFastGunFlashesAndSmokesOnEveryShot) {
+    const auto& table = fireline::gun_table();
+    boot({1280, 720});
+    const auto row = std::find_if(table.begin(), table.end(), [](const auto& g) { return g.slug == "rg7"; });
+    GameObject* gun = open(static_cast<std::size_t>(row - table.begin()));
+    ASSERT_TRUE(gun);
+    GameObject* flash = find_below(*gun, "eff_pucaj");
+    ASSERT_TRUE(flash && flash->child("smoke"));
+    auto* smoke = flash->child("smoke")->get<ParticleSystem>();
+    const std::uint64_t before = smoke->emitted();
+    for (int shot = 0; shot < 6; ++shot) {  // one shot a frame, faster than the 0.05 s cycle
+        fireline::parts::replay_particles(flash->child("smoke"));
+        frames(1);
+    }
+    EXPECT_EQ(smoke->emitted() - before, 6u * 2u);
 }
 
 }  // namespace

@@ -21,12 +21,12 @@ PICTURES = {g["slug"]: g["menu_picture"] for g in guns.rows()}
 
 # Settings switches in index order; None marks the entries that have no effect (kept, but not shown).
 SWITCHES = ["Vibration", None, None, "Mirrored view", None, "Unlimited ammo", "Wind", "Birds",
-            "Crickets", "Rain", "Haze", "Embers", "Dust", None, "Indoor range", "Outdoor range",
+            "Crickets", "Rain", "Haze", "Embers", "Dust", "Steady view", "Indoor range", "Outdoor range",
             "Menu music", None, "Distant firing", None]
 
 # The settings panel's groups: a heading over its switches, in index order; (column, first row) place each group.
 SWITCH_GROUPS = [("PLAY", [0, 3, 5], 0, 0), ("BACKGROUNDS", [14, 15], 0, 4),
-                 ("SOUNDS", [6, 7, 8, 9, 16, 18], 1, 0), ("EFFECTS", [10, 11, 12], 2, 0)]
+                 ("SOUNDS", [6, 7, 8, 9, 16, 18], 1, 0), ("EFFECTS", [10, 11, 12, 13], 2, 0)]
 
 AMBIENT = ["ambient/wind", "ambient/birds", "ambient/crickets", "ambient/rain", "ambient/range"]
 
@@ -260,7 +260,8 @@ def gun_view_world():
                                                     "InitMain/effects/fx_haze"],
                           "Init1": "Init1", "InitMenu": "InitMenu", "InitMain": "InitMain",
                           "InitMenuMain": "InitMenuMain", "PanelMediaMenu": "InitMenuMain/PanelMediaMenu",
-                          "PanelSettings": "PanelSettings", "MasterParentDrag": "InitMain/MasterParent_drag"}])
+                          "PanelSettings": "PanelSettings", "MasterParentDrag": "InitMain/MasterParent_drag"},
+                         {"type": "view_kick"}])
     effects = obj("effects", children=[
         fx("fx_dust", [4, 7], [0.05, 0.25], [0.03, 0.08], [1, 0.95, 0.8, 0.5], [1, 0.95, 0.8, 0], 0.02, 12,
            sprite="weapons/common/spark"),
