@@ -45,7 +45,7 @@ void dress_shot_effects(World& w, GameObject& gun, const GunRow& row) {
     if (!cam || cam->orthographicSize <= 0) return;
     const float sh = static_cast<float>(w.screen_height());
     const float px_per_world = sh / (2 * cam->orthographicSize);
-    const float grow = std::clamp(std::cbrt(shot_weight(row.muzzle_energy_j)), 0.8f, 1.6f);
+    const float grow = std::clamp(std::cbrt(shot_weight(row.muzzle_energy_j)), 0.85f, 1.12f);
     each_below(gun, [&](GameObject& o) {
         auto* ps = o.get<ParticleSystem>();
         if (!ps) return;
@@ -57,12 +57,11 @@ void dress_shot_effects(World& w, GameObject& gun, const GunRow& row) {
                 const float k = flash_width_share(row.muzzle_energy_j) * sh / now;
                 ps->startSize *= k;
             }
-        } else if (is_smoke(*ps)) {
-            // Thick enough to read, and lasting long enough that a burst builds a drifting cloud.
+        } else if (is_smoke(*ps) && (o.name() != "smoke" || (o.parent() && o.parent()->name() == "eff_pucaj"))) {
+            // The muzzle's puffs, not the barrel's haze: dense enough to read, a little bigger for a heavy round.
+            // The software renderer blends every smoke pixel, so they grow by area no more than a quarter.
             ps->startSize *= grow;
-            ps->startColor.a = std::clamp(std::max(ps->startColor.a, 0.45f) * 1.25f, 0.0f, 0.85f);
-            ps->startLifetime *= 1.4f;
-            ps->sizeOverLife.y = std::max(ps->sizeOverLife.y, 3.2f);
+            ps->startColor.a = std::clamp(std::max(ps->startColor.a, 0.45f) * 1.2f, 0.0f, 0.85f);
             ps->gravity = std::min(ps->gravity, -0.3f);  // smoke rises
         }
     });
