@@ -14,7 +14,7 @@
 namespace fireline {
 
 // The settings entry of the range target's switch (checkKontrole).
-inline constexpr std::size_t kTargetSwitch = 13;
+inline constexpr std::size_t kTargetSwitch = 17;
 
 class range_target : public platform::Component {
 public:

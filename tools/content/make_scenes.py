@@ -21,13 +21,13 @@ PICTURES = {g["slug"]: g["menu_picture"] for g in guns.rows()}
 
 # Settings switches in index order; None marks the entries that have no effect (kept, but not shown).
 SWITCHES = ["Vibration", None, None, "Mirrored view", "Jams", "Unlimited ammo", "Wind", "Birds",
-            "Crickets", "Rain", "Haze", "Embers", "Dust", "Range target", "Indoor range", "Outdoor range",
-            "Menu music", None, "Distant firing", None]
+            "Crickets", "Rain", "Haze", "Embers", "Dust", "Steady view", "Indoor range", "Outdoor range",
+            "Menu music", "Range target", "Distant firing", None]
 
 # The settings panel's groups: a heading over its switches, in index order; (column, first row) place each group.
 SWITCH_GROUPS = [("PLAY", [0, 3, 5], 0, 0), ("BACKGROUNDS", [14, 15], 0, 4),
-                 ("SOUNDS", [6, 7, 8, 9, 16, 18], 1, 0), ("EFFECTS", [10, 11, 12], 2, 0),
-                 ("RANGE", [13, 4], 2, 4)]
+                 ("SOUNDS", [6, 7, 8, 9, 16, 18], 1, 0), ("EFFECTS", [10, 11, 12, 13], 2, 0),
+                 ("RANGE", [17, 4], 2, 5)]
 
 AMBIENT = ["ambient/wind", "ambient/birds", "ambient/crickets", "ambient/rain", "ambient/range"]
 
@@ -62,8 +62,13 @@ def image(sprite, color=None, raycast=True, **extra):
     return i
 
 
+# No text is drawn smaller than this many reference units: 10 px on a 844 x 390 phone, where a whole-fitting
+# panel is drawn at 390 / 1080 of its size.
+MIN_TEXT = 28
+
+
 def text(t, size=28, color=None, align="middleCenter"):
-    return {"type": "Text", "text": t, "fontSize": size, "color": color or WHITE, "alignment": align}
+    return {"type": "Text", "text": t, "fontSize": max(size, MIN_TEXT), "color": color or WHITE, "alignment": align}
 
 
 def localized(t):
@@ -162,6 +167,7 @@ def settings_panel():
                (640, 400), (80, 80)),
         controls_group(),
         keys_panel(),
+        sound_group(),
     ]
     return obj("PanelSettings",
                [rect((0.5, 0.5), (0, 0), (1400, 1000)), image("ui/panel"),
@@ -295,8 +301,9 @@ def stoppage_caption():
 
 
 def first_use_caption():
-    """The first-use caption at the bottom of the gun view; its steps come from the weapon's guide file."""
-    box = obj("box", [rect((0.5, 0), (170, 95), (1300, 90)), image("ui/panel", raycast=False)],
+    """The first-use caption in the top row, between the MEDIA button and the gun's name, so no gun reaches it;
+    its steps come from the weapon's guide file."""
+    box = obj("box", [rect((0, 1), (-25, -70), (-890, 90), anchor_max=(1, 1)), image("ui/panel", raycast=False)],
               [obj("text", [rect((0, 0), (0, 0), (-40, -10), anchor_max=(1, 1)), text("", 27, WHITE, "middleCenter")])],
               active=False)
     return obj("guide", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
@@ -322,7 +329,8 @@ def gun_view_world():
                                                     "InitMain/effects/fx_haze"],
                           "Init1": "Init1", "InitMenu": "InitMenu", "InitMain": "InitMain",
                           "InitMenuMain": "InitMenuMain", "PanelMediaMenu": "InitMenuMain/PanelMediaMenu",
-                          "PanelSettings": "PanelSettings", "MasterParentDrag": "InitMain/MasterParent_drag"}])
+                          "PanelSettings": "PanelSettings", "MasterParentDrag": "InitMain/MasterParent_drag"},
+                         {"type": "view_kick"}])
     effects = obj("effects", children=[
         fx("fx_dust", [4, 7], [0.05, 0.25], [0.03, 0.08], [1, 0.95, 0.8, 0.5], [1, 0.95, 0.8, 0], 0.02, 12,
            sprite="weapons/common/spark"),
@@ -353,13 +361,13 @@ def camera_background():
 
 
 # The MEDIA panels' switches: the ambient sounds, then the backdrops, each a link to its settings entry.
-MEDIA_SWITCHES = [6, 7, 8, 9, 18, 14, 15, 13]
+MEDIA_SWITCHES = [6, 7, 8, 9, 18, 14, 15, 17]
 
 
 def media_switches(panel_path, top):
     """Two columns of links to the settings switches, ambient sounds on the left and backdrops on the right."""
     rows = []
-    right = [14, 15, 13]
+    right = [14, 15, 17]
     ambient = [i for i in MEDIA_SWITCHES if i not in right]
     for i in MEDIA_SWITCHES:
         col, row = (0, ambient.index(i)) if i in ambient else (1, right.index(i))
@@ -410,8 +418,9 @@ CONTROLLER = "InitMenu/_init_menu"
 
 
 def more_weapons_page():
-    """The bonus guns side by side: a picture to tap, the name and the three-line description (filled by code)."""
-    width = 460
+    """The bonus guns side by side: a picture to tap, the name and the three-line description (filled by code).
+    The pictures keep clear of the plate's rim and corner pieces."""
+    width = 420
     cards = []
     for i, slug in enumerate(BONUS_SLUGS):
         x = (i - (len(BONUS_SLUGS) - 1) / 2) * (width + 30)
@@ -531,7 +540,8 @@ MAKER_SERVERS = ["https://banners.fireline.example", "https://banners2.fireline.
 
 
 def banner_places():
-    feed = obj("banner_feed", [rect((0, 0.5), (340, -10), (560, 187)),
+    # The frame is the 3:1 picture (543 x 181) plus an even 8-unit rim all round.
+    feed = obj("banner_feed", [rect((0, 0.5), (340, -10), (543 + 16, 181 + 16)),
                                image("ui/panel", raycast=False)], [
         obj("BANNER", [rect((0, 0), (0, 0), (-16, -16), anchor_max=(1, 1)), {"type": "RawImage"},
                        {"type": "Button", "onClick": [{"target": MENU1 + "/banner_feed/BANNER", "method": "openHere"}]},
@@ -596,6 +606,42 @@ def pad_focus():
                         {"type": "PadFocus", "ring": "_pad/ring"}], [ring])
 
 
+VOLUME_GROUPS = [("master", "Master", "SetMaster"), ("reports", "Reports", "SetReports"),
+                 ("handling", "Handling", "SetHandling"), ("ambience", "Ambience", "SetAmbience"),
+                 ("music", "Music", "SetMusic")]
+
+
+def sound_group():
+    """The desktop's volume sliders: a SOUND button on the settings panel opens a page of five, kept by the
+    desktop (desktop/controls.json "volume"), not among the game's keys. The group's object stays active so its
+    volumes reach the mix when the scene wakes."""
+    base = "PanelSettings/sound"
+    rows, fields = [], {"type": "DesktopVolume"}
+    for n, (key, caption, method) in enumerate(VOLUME_GROUPS):
+        y = 230 - n * 120
+        path = f"{base}/page/{key}"
+        rows.append(label(f"{key}_caption", caption, 30, (-500, y), (240, 50), color=WHITE, align="middleLeft"))
+        rows.append(label(f"{key}_label", "100%", 30, (-280, y), (120, 50), color=AMBER, align="middleRight"))
+        rows.append(obj(key, [rect((0.5, 0.5), (160, y), (700, 40)), image("ui/slider_bg"),
+                              {"type": "Slider", "minValue": 0, "maxValue": 100, "value": 100, "wholeNumbers": True,
+                               "fillRect": f"{path}/fill", "handleRect": f"{path}/handle",
+                               "onValueChanged": [{"target": base, "method": method}]}],
+                        [obj("fill", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
+                                      image("ui/slider_fill", raycast=False)]),
+                         obj("handle", [rect((1, 0.5), (0, 0), (70, 70)), image("ui/slider_handle", raycast=False)])]))
+        fields[key] = path
+        fields[key + "Label"] = f"{base}/page/{key}_label"
+    page = obj("page", [rect((0.5, 0.5), (0, 0), (1400, 1000)), image("ui/panel")], [
+        label("title", "SOUND", 44, (0, 370), (800, 70), color=AMBER),
+        *rows,
+        button("close", "ui/close", [{"target": f"{base}/page", "method": "SetActive", "arg": False}],
+               (640, 400), (80, 80)),
+    ], active=False)
+    open_button = button("open", "ui/button", [{"target": f"{base}/page", "method": "SetActive", "arg": True}],
+                         (-560, 400), (220, 80), children=[label("label", "SOUND", 30, (0, 0), (200, 70))])
+    return obj("sound", [rect((0.5, 0.5), (0, 0), (1400, 1000)), fields], [open_button, page])
+
+
 def controls_group():
     """The desktop's comfort options, below the game's switches and in their columns: kept by the desktop, not in
     checkKontrole."""
@@ -614,7 +660,7 @@ def controls_group():
                              "message": "PanelSettings/keys/message/text"}], [
         label("caption", "CONTROLS", 30, (-440, 25), (400, 50), color=AMBER, align="middleLeft"),
         button("btn_keys", "ui/button", [{"target": group, "method": "OpenKeys"}], (380, 30), (440, 62),
-               children=[label("label", "KEYS AND BUTTONS", 26, (0, 0), (420, 50))]),
+               children=[label("label", "KEYS AND BUTTONS", 28, (0, 0), (420, 50))]),
         switch("fire_toggle", "Tap to start and stop fire", -440, "SetFireToggle"),
         switch("column_left", "Tool buttons on the left", 220, "SetColumnLeft"),
     ])
