@@ -239,10 +239,10 @@ def gun_view_ui():
 
 def range_scope():
     """The range target's spotting scope, in the corner above the zoom button that the HUD leaves free."""
-    scope = obj("scope", [rect((1, 0), (-380, 370), (360, 410))], [
-        obj("view", [rect((0.5, 1), (0, -180), (360, 360)), {"type": "RawImage", "raycastTarget": False}]),
-        label("caption", "SCORE", 26, (-75, 22), (200, 40), anchor=(0.5, 0), color=AMBER, align="middleRight"),
-        obj("score", [rect((0.5, 0), (100, 22), (140, 40)), text("0", 30, WHITE, "middleLeft")]),
+    scope = obj("scope", [rect((1, 0), (-345, 325), (300, 350))], [
+        obj("view", [rect((0.5, 1), (0, -150), (300, 300)), {"type": "RawImage", "raycastTarget": False}]),
+        label("caption", "SCORE", 26, (-75, 18), (200, 40), anchor=(0.5, 0), color=AMBER, align="middleRight"),
+        obj("score", [rect((0.5, 0), (100, 18), (140, 40)), text("0", 30, WHITE, "middleLeft")]),
     ], active=False)
     return obj("range", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
                          {"type": "range_target", "scope": "InitMenuMain/range/scope",
@@ -254,8 +254,8 @@ DRILLS = [("Ready", "READY"), ("Reload", "RELOAD"), ("Bursts", "BURSTS"), ("Stop
 
 
 def drills_ui():
-    """The drills: a button beside MEDIA (shown with the range target), the card to choose one, the go signal and
-    the result card."""
+    """The drills: a button in the bottom row left of the scope (shown with the range target; the top row is the
+    first-use caption's), the card to choose one, the go signal and the result card."""
     base = "InitMenuMain/drills"
     card_buttons = [button(f"btn_{d.lower()}", "ui/button", [{"target": base, "method": "choose", "arg": d}],
                            (0, 120 - 90 * k), (360, 72), children=[label("label", t, 28, (0, 0), (340, 64))])
@@ -281,7 +281,7 @@ def drills_ui():
                     {"type": "tx_LOC", "STRING": "GO"}], active=False)
     status = obj("status", [rect((0.5, 1), (0, -110), (1000, 50)), text("", 26, WHITE, "middleCenter")], active=False)
     open_button = button("btn_drills", "ui/button", [{"target": base, "method": "open_card"}],
-                         (510, -70), (170, 60), anchor=(0, 1), children=[label("label", "DRILLS", 26, (0, 0), (160, 50))],
+                         (-620, 75), (170, 60), anchor=(1, 0), children=[label("label", "DRILLS", 26, (0, 0), (160, 50))],
                          active=False)
     return obj("drills", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
                           {"type": "range_drills", "open_button": f"{base}/btn_drills", "card": f"{base}/card",
