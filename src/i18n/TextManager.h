@@ -1,6 +1,6 @@
 #pragma once
-// The interface texts: one key-to-text table for the whole run, loaded from "Languages/<name>". Keys are the
-// English texts themselves, so a key with no translation still reads well on screen.
+// The interface texts: one key-to-text table for the whole run, loaded from "Languages/<name>" (a PO file). Keys are
+// the English texts themselves, so a key with no translation still reads well on screen.
 
 #include <map>
 #include <optional>
@@ -34,7 +34,9 @@ public:
     void SetLanguage(const std::string& lang);
 };
 
-// A language file in the msgid / msgstr line format, parsed on its own so a bad file never touches the table.
+// A language file: a gettext PO catalogue (msgid, msgstr, continued strings, C escapes, comments; the header and fuzzy
+// entries give no text). Parsed on its own so a bad file never touches the table: on an error the table is empty and
+// error names the line.
 struct LanguageParse {
     std::map<std::string, std::string> table;
     std::string error;  // empty when the whole file was read

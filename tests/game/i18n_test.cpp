@@ -1,5 +1,5 @@
-// The interface texts: the language file rules, bad files, the labels, the manager object, and the English
-// file against what the scenes show.
+// The interface texts: the language file rules, bad files, the labels, the manager object, and the English file against
+// what the scenes show.
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ struct Texts : ::testing::Test {
         fs::remove_all(dir);
     }
     void write(const std::string& name, const std::string& text) {
-        std::ofstream(dir / "Languages" / (name + ".txt"), std::ios::binary) << text;
+        std::ofstream(dir / "Languages" / (name + ".po"), std::ios::binary) << text;
     }
     bool logged(LogLevel level, const std::string& part) const {
         for (const auto& l : w->log().lines())
@@ -53,9 +53,10 @@ struct Texts : ::testing::Test {
     }
     // A label as the scene sets one up: a Text and a tx_LOC with its key, on the same object.
     GameObject* label(const std::string& name, const std::string& key, bool active = true) {
-        nlohmann::json doc = {{"name", name},
-                              {"active", active},
-                              {"components", {{{"type", "Text"}, {"text", "placeholder"}}, {{"type", "tx_LOC"}, {"STRING", key}}}}};
+        nlohmann::json doc = {
+            {"name", name},
+            {"active", active},
+            {"components", {{{"type", "Text"}, {"text", "placeholder"}}, {{"type", "tx_LOC"}, {"STRING", key}}}}};
         return w->build(doc, nullptr, "test");
     }
     static std::string shown(GameObject* o) { return o->get<Text>()->text; }
@@ -70,26 +71,49 @@ struct FileCase {
 
 TEST_F(Texts, LanguageFileRules) {
     const FileCase cases[] = {
-        {"two entries, each ended by an empty line",
-         "msgid \"A\"\nmsgstr \"Alpha\"\n\nmsgid \"B\"\nmsgstr \"Beta\"\n\n", 2,
+        {"two entries",
+         "msgid \"A\"\nmsgstr \"Alpha\"\n\nmsgid \"B\"\nmsgstr \"Beta\"\n",
+         2,
          {{"A", "Alpha"}, {"B", "Beta"}, {"C", "C"}}},
-        {"no empty line between the entries: the next text line replaces A's pending text",
-         "msgid \"A\"\nmsgstr \"Alpha\"\nmsgid \"B\"\nmsgstr \"Beta\"\n\n", 1, {{"A", "A"}, {"B", "Beta"}}},
-        {"two empty lines empty the entry before them",
-         "msgid \"A\"\nmsgstr \"Alpha\"\n\nmsgid \"B\"\nmsgstr \"Beta\"\n\n\n", 2, {{"A", "Alpha"}, {"B", "B"}}},
-        {"nothing between the quotes", "msgid \"A\"\nmsgstr \"\"\n\n", 1, {{"A", "A"}}},
-        {"lines after the ending line replace, then append",
-         "msgid \"A\"\nmsgstr \"\"\n\nFirst line\nSecond line\nmsgid \"B\"\nmsgstr \"Beta\"\n\n", 2,
-         {{"A", "First line\nSecond line"}, {"B", "Beta"}}},
-        {"quotes inside stay, nothing is unescaped", "msgid \"Say \"hi\"\"\nmsgstr \"Sag \\\"hallo\\\"\"\n\n", 1,
-         {{"Say \"hi\"", "Sag \\\"hallo\\\""}}},
-        {"Windows line ends", "msgid \"A\"\r\nmsgstr \"Alpha\"\r\n\r\nmsgid \"B\"\r\nmsgstr \"Beta\"\r\n\r\n", 2,
+        {"no empty line between the entries",
+         "msgid \"A\"\nmsgstr \"Alpha\"\nmsgid \"B\"\nmsgstr \"Beta\"\n",
+         2,
          {{"A", "Alpha"}, {"B", "Beta"}}},
-        {"a last entry with no line after it still counts",
-         "msgid \"A\"\nmsgstr \"Alpha\"\n\nmsgid \"B\"\nmsgstr \"Beta\"", 2, {{"A", "Alpha"}, {"B", "Beta"}}},
-        {"header lines before the first key belong to no entry",
-         "# English texts\n\nmsgid \"A\"\nmsgstr \"Alpha\"\n\n", 1, {{"A", "Alpha"}}},
-        {"a byte-order mark does not hide the first key", "\xEF\xBB\xBFmsgid \"A\"\nmsgstr \"Alpha\"\n\n", 1,
+        {"continued strings join, escapes decode",
+         "msgid \"\"\n\"Two \"\n\"lines\"\nmsgstr \"\"\n\"Zwei\\n\"\n\"Zeilen, "
+         "\\\"hier\\\"\\t\\\\\"\n",
+         1,
+         {{"Two lines", "Zwei\nZeilen, \"hier\"\t\\"}}},
+        {"the header and comments give no text",
+         "# English texts\nmsgid \"\"\nmsgstr \"\"\n\"Language: en\\n\"\n\n#: "
+         "scenes/main\n#. a note\nmsgid \"A\"\n"
+         "msgstr \"Alpha\"\n",
+         1,
+         {{"A", "Alpha"}, {"", ""}}},
+        {"an empty text shows the key", "msgid \"A\"\nmsgstr \"\"\n", 1, {{"A", "A"}}},
+        {"a fuzzy entry shows the key",
+         "#, fuzzy\nmsgid \"A\"\nmsgstr \"Alpha?\"\n\nmsgid \"B\"\nmsgstr "
+         "\"Beta\"\n",
+         2,
+         {{"A", "A"}, {"B", "Beta"}}},
+        {"a context keeps the same words apart",
+         "msgctxt \"menu\"\nmsgid \"A\"\nmsgstr \"Alpha\"\n\nmsgid \"A\"\nmsgstr "
+         "\"Aleph\"\n",
+         2,
+         {{"A", "Aleph"}}},
+        {"plural forms show the first",
+         "msgid \"gun\"\nmsgid_plural \"guns\"\nmsgstr[0] \"Waffe\"\nmsgstr[1] "
+         "\"Waffen\"\n",
+         1,
+         {{"gun", "Waffe"}}},
+        {"Windows line ends and indents",
+         "msgid \"A\"\r\n  msgstr \"Alpha\"\r\n\r\nmsgid \"B\"\r\nmsgstr "
+         "\"Beta\"\r\n",
+         2,
+         {{"A", "Alpha"}, {"B", "Beta"}}},
+        {"a byte-order mark does not hide the first key",
+         "\xEF\xBB\xBFmsgid \"A\"\nmsgstr \"Alpha\"\n",
+         1,
          {{"A", "Alpha"}}},
         {"an empty file loads an empty table", "", 0, {{"A", "A"}}},
     };
@@ -112,10 +136,19 @@ TEST_F(Texts, LookupWithoutAnyTableGivesTheKey) {
 
 TEST_F(Texts, DamagedFileKeepsTheTextsAndTheLabels) {
     const std::pair<const char*, const char*> damaged[] = {
-        {"a key written twice",
-         "msgid \"SETTINGS\"\nmsgstr \"IMPOSTAZIONI\"\n\nmsgid \"SETTINGS\"\nmsgstr \"OPZIONI\"\n\n"},
-        // The empty line sets the text at once; the text line then adds the same key again.
-        {"an empty line between key and text", "msgid \"CONTINUE\"\n\nmsgstr \"AVANTI\"\n\n"},
+        {"line 4: the key \"SETTINGS\" is already in the file",
+         "msgid \"SETTINGS\"\nmsgstr \"IMPOSTAZIONI\"\n\nmsgid "
+         "\"SETTINGS\"\nmsgstr \"OPZIONI\"\n"},
+        {"line 2: msgstr: a text must stand in double quotes", "msgid \"CONTINUE\"\nmsgstr \"AVANTI\n"},
+        {"line 2: msgstr: a double quote inside a text must be written", "msgid \"A\"\nmsgstr \"Say \"hi\"\"\n"},
+        {"line 2: msgstr: unknown escape \\q", "msgid \"A\"\nmsgstr \"\\q\"\n"},
+        {"line 1: msgstr before its msgid", "msgstr \"AVANTI\"\n"},
+        {"line 4: a continued text with no keyword before it", "msgid \"A\"\nmsgstr \"Alpha\"\n\n\"more\"\n"},
+        {"line 2: unknown keyword \"msgtext\"", "msgid \"A\"\nmsgtext \"Alpha\"\n"},
+        {"line 1: msgid \"A\" has no msgstr", "msgid \"A\"\n\nmsgid \"B\"\nmsgstr \"Beta\"\n"},
+        {"line 3: msgstr twice in one entry", "msgid \"A\"\nmsgstr \"Alpha\"\nmsgstr \"Aleph\"\n"},
+        // The old line format: its continued lines are not PO.
+        {"line 4: unknown keyword \"New\"", "msgid \"A\"\nmsgstr \"\"\n\nNew guns join.\n"},
     };
     make(FIRELINE_FIXTURE_DIR "/i18n");
     ASSERT_TRUE(TextManager::LoadLanguage(*w, "local_de"));
@@ -124,17 +157,18 @@ TEST_F(Texts, DamagedFileKeepsTheTextsAndTheLabels) {
 
     // The fixture: the second copy sits after good entries, which must not be half-loaded either.
     EXPECT_FALSE(TextManager::LoadLanguage(*w, "local_damaged"));
-    EXPECT_TRUE(logged(LogLevel::error, "Languages/local_damaged is damaged, line 7: the key \"SETTINGS\""));
+    EXPECT_TRUE(logged(LogLevel::error, "Languages/local_damaged is damaged, line 8: the key \"SETTINGS\""));
     EXPECT_EQ(TextManager::GetText("CONTINUE"), "WEITER");
     EXPECT_EQ(shown(settings), "EINSTELLUNGEN");
 
-    for (const auto& [what, text] : damaged) {
-        SCOPED_TRACE(what);
-        std::ofstream(dir / "Languages" / "local_it.txt", std::ios::binary) << text;
+    for (const auto& [says, text] : damaged) {
+        SCOPED_TRACE(says);
+        EXPECT_TRUE(fireline::parse_language(text).table.empty());
+        std::ofstream(dir / "Languages" / "local_it.po", std::ios::binary) << text;
         make(dir);
         ASSERT_TRUE(TextManager::LoadLanguage(*w, "local_en"));
         EXPECT_FALSE(TextManager::LoadLanguage(*w, "local_it"));
-        EXPECT_TRUE(logged(LogLevel::error, "Languages/local_it is damaged"));
+        EXPECT_TRUE(logged(LogLevel::error, std::string("Languages/local_it is damaged, ") + says));
         EXPECT_EQ(TextManager::textTable->count("SIGN IN"), 1u) << "the English table is still whole";
         // The host asking for it falls back to English and stays well.
         TextManager::GetInstance(*w).SetLanguage("local_it");
@@ -211,8 +245,8 @@ TEST(TextManagerObject, OneManagerThatOutlivesSceneChanges) {
     fs::remove_all(dir);
 }
 
-// Every text a scene shows has its English entry (as a key, or as the text of a one-line key for texts that
-// span lines), and every localized label names a key the English file has.
+// Every text a scene shows has its English entry (as a key, or as the text of a one-line key for texts that span
+// lines), and every localized label names a key the English file has.
 TEST_F(Texts, EnglishFileCoversEverySceneText) {
     ASSERT_TRUE(TextManager::LoadLanguage(*w, "local_en"));
     EXPECT_TRUE(w->log().lines().empty()) << w->log().lines().front().text;
