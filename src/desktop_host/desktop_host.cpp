@@ -6,6 +6,7 @@
 
 #include "desktop_host/avatar.h"
 #include "desktop_host/overlays.h"
+#include "i18n/TextManager.h"
 #include "platform/camera/camera_service.h"
 #include "platform/files/data_folder.h"
 #include "platform/image/picture.h"
@@ -157,10 +158,11 @@ bool DesktopHost::call_bool(const std::string& method) {
 void DesktopHost::analytics(const std::string& event) { append_analytics(w_.data(), w_.log(), stamp(w_.now()), event); }
 
 void DesktopHost::share() {
-    std::string text = "I'm on the firing line in Fireline: 13 machine guns to load, cock and fire.";
+    std::string text =
+        TextManager::GetText("I'm on the firing line in Fireline: 13 machine guns to load, cock and fire.");
     if (!options_.store_page.empty()) text += " " + options_.store_page;
     w_.set_clipboard(text);
-    notice("Share text copied to the clipboard");
+    notice(TextManager::GetText("Share text copied to the clipboard"));
 }
 
 void DesktopHost::rate() {
@@ -169,7 +171,7 @@ void DesktopHost::rate() {
         return;
     }
     w_.open_url(options_.store_page);
-    notice("Opening the store page in your browser");
+    notice(TextManager::GetText("Opening the store page in your browser"));
 }
 
 void DesktopHost::poll() {

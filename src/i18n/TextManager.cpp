@@ -216,6 +216,7 @@ bool TextManager::LoadLanguage(World& w, const std::string& filename) {
         return false;
     }
     textTable = std::move(parsed.table);
+    ++loads_;
 
     // Labels already on screen look their keys up again. Only the labels themselves: toggling their parents would
     // re-run the parents' own becoming-active steps.
@@ -237,6 +238,16 @@ std::string TextManager::GetText(const std::string& key) {
         if (it != textTable->end() && !it->second.empty()) return it->second;
     }
     return key;
+}
+
+std::string TextManager::Fill(const std::string& key, const std::vector<std::string>& values) {
+    std::string out = GetText(key);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string place = "{" + std::to_string(i) + "}";
+        for (std::size_t at = out.find(place); at != std::string::npos; at = out.find(place, at + values[i].size()))
+            out.replace(at, place.size(), values[i]);
+    }
+    return out;
 }
 
 void TextManager::SetLanguage(const std::string& lang) {

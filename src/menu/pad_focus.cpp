@@ -9,6 +9,7 @@
 #include "platform/ui/ui_draw.h"
 #include "platform/world.h"
 #include "controls/tool_button_rule.h"
+#include "i18n/TextManager.h"
 
 namespace fireline {
 
@@ -174,7 +175,15 @@ void ControlsInfo::describe(Describe<ControlsInfo>& d) {
 }
 FIRELINE_COMPONENT(ControlsInfo)
 
-void ControlsInfo::awake() {
+void ControlsInfo::awake() { write(); }
+
+void ControlsInfo::update() {
+    if (written_for_ != TextManager::loads()) write();
+}
+
+void ControlsInfo::write() {
+    written_for_ = TextManager::loads();
+    auto tr = [](const std::string& key) { return TextManager::GetText(key); };
     std::string n, k, p;
     auto row = [&](const std::string& name, const std::string& key, const std::string& pad_text) {
         n += name + "\n";
@@ -186,15 +195,15 @@ void ControlsInfo::awake() {
         for (const ToolButtonControl& c : tool_button_controls()) {
             if (c.button != b) continue;
             std::string& to = c.pad ? pad_text : key;
-            to += (to.empty() ? "" : " or ") + std::string(c.shown);
+            to = to.empty() ? tr(c.shown) : TextManager::Fill("{0} or {1}", {to, tr(c.shown)});
         }
-        row(b == 1 ? "Fire (button 1)" : "Button " + std::to_string(b), key, pad_text);
+        row(b == 1 ? tr("Fire (button 1)") : TextManager::Fill("Button {0}", {std::to_string(b)}), key, pad_text);
     }
-    row("Back", "Esc or Backspace", "B");
-    row("Settings", "settings button", "Start");
-    row("Zoom", "zoom button", "Back");
-    row("Menus", "mouse", "d-pad moves the ring, A presses");
-    row("Gun line-up", "arrows", "left and right shoulder");
+    row(tr("Back"), tr("Esc or Backspace"), tr("B"));
+    row(tr("Settings"), tr("settings button"), tr("Start"));
+    row(tr("Zoom"), tr("zoom button"), tr("Back"));
+    row(tr("Menus"), tr("mouse"), tr("d-pad moves the ring, A presses"));
+    row(tr("Gun line-up"), tr("arrows"), tr("left and right shoulder"));
     for (auto [obj, text] : {std::pair{names.get(), &n}, std::pair{keys.get(), &k}, std::pair{pad.get(), &p}})
         if (obj)
             if (auto* t = obj->get<Text>()) t->set_text(*text);

@@ -44,6 +44,12 @@ public:
 
     static void describe(platform::Describe<ControlsInfo>& d);
     void awake() override;
+    // A language chosen while the panel is up rewrites the table.
+    void update() override;
+
+private:
+    void write();
+    unsigned written_for_ = 0;  // TextManager::loads() when the table was written
 };
 
 }  // namespace fireline

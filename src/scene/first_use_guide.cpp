@@ -11,6 +11,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/world.h"
 #include "scene/gun_tool_buttons.h"
+#include "i18n/TextManager.h"
 
 namespace fireline {
 
@@ -29,6 +30,13 @@ GameObject* find_part(GameObject& o, const std::string& cls) {
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
+}
+
+// The step's words in the language shown: its "say" with the part's name put in.
+std::string say_of(const std::string& say_key, const std::string& name) {
+    std::string say = TextManager::GetText(say_key);
+    if (auto at = say.find("{part}"); at != std::string::npos) say.replace(at, 6, TextManager::GetText(name));
+    return say;
 }
 
 std::string text_of(const json& step, const char* key) {
@@ -96,8 +104,9 @@ std::vector<first_use_guide::Step> first_use_guide::steps_for(GameObject& gun, c
                     if (i < tools->labels.size() && !tools->labels[i].empty()) name = lower(tools->labels[i]);
                     break;
                 }
-        step.say = say;
-        if (auto at = step.say.find("{part}"); at != std::string::npos) step.say.replace(at, 6, name);
+        step.say_key = say;
+        step.name = name;
+        step.say = say_of(say, name);
         if (auto it = s.find("done"); it != s.end()) step.done = *it;
         out.push_back(std::move(step));
     }
@@ -163,12 +172,17 @@ void first_use_guide::show(const Step* step, std::size_t index) {
     show_object(mark.get(), button != nullptr);
     if (!step) return;
 
-    std::string line = "Step " + std::to_string(index + 1) + " of " + std::to_string(steps_.size()) + ": " + step->say;
-    line += " \u2014 " + step->verb + " it";
+    // Whole phrases go to the language file, so a language orders them as it needs.
+    std::string how = TextManager::GetText(step->verb + " it");
     // The ring shows which button; the key is for a keyboard. A tap on the button does what a drag or swipe would.
     if (button)
-        line += ", or " + std::string(step->verb == "hold" ? "hold" : "tap") + " the ringed tool button (key " +
-                std::to_string(step->button) + ")";
+        how = step->verb == "hold" ? TextManager::Fill("{0}, or hold the ringed tool button (key {1})",
+                                                       {how, std::to_string(step->button)})
+                                   : TextManager::Fill("{0}, or tap the ringed tool button (key {1})",
+                                                       {how, std::to_string(step->button)});
+    const std::string line = TextManager::Fill(
+        "Step {0} of {1}: {2} \u2014 {3}",
+        {std::to_string(index + 1), std::to_string(steps_.size()), say_of(step->say_key, step->name), how});
     if (caption && caption->text != line) caption->set_text(line);
 
     if (button && mark)

@@ -16,6 +16,7 @@
 #include "scene/btn_Zoom.h"
 #include "scene/studio_wall.h"
 #include "guns/main_init_bonus.h"
+#include "i18n/TextManager.h"
 
 namespace fireline {
 
@@ -143,7 +144,7 @@ Sequence main_init::Init() {
     panel_gun_meny = w.find("panel_gun_menu");
     if (panel_gun_meny) {
         if (GameObject* label = panel_gun_meny->child("txt_gun_name"))
-            if (auto* t = label->get<Text>()) t->set_text(table[static_cast<std::size_t>(n)][0]);
+            if (auto* t = label->get<Text>()) t->set_text(TextManager::GetText(table[static_cast<std::size_t>(n)][0]));
         float y = -100;
         for (int i = 0; i < 9; ++i) {
             const int k = i + 1;

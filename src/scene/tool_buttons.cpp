@@ -10,6 +10,7 @@
 #include "platform/world.h"
 #include "scene/main_init.h"
 #include "controls/tool_button_rule.h"
+#include "i18n/TextManager.h"
 
 namespace fireline {
 
@@ -99,7 +100,9 @@ void main_panel_gun_menu::hover_tip() {
     }
     auto* fwd = over->get<_toolScript_ButtonsReflection>();
     if (GameObject* t = tip->child("text"))
-        if (auto* txt = t->get<Text>()) txt->set_text(fwd->label + "  \u00b7  key " + std::to_string(key));
+        if (auto* txt = t->get<Text>())
+            txt->set_text(
+                TextManager::Fill("{0}  \u00b7  key {1}", {TextManager::GetText(fwd->label), std::to_string(key)}));
     auto* rt = tip->get<RectTransform>();
     auto* brt = over->get<RectTransform>();
     // Beside the button, on the side away from the screen edge the column sits on.

@@ -8,11 +8,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include "controls/tool_button_rule.h"
+#include "guns/gun_table.h"
 #include "i18n/TextManager.h"
 #include "i18n/tx_LOC.h"
 #include "platform/session.h"
@@ -278,6 +283,177 @@ TEST_F(Texts, EnglishFileCoversEverySceneText) {
     }
     EXPECT_EQ(TextManager::GetText("Ambient sounds, backgrounds and effects are in the settings."),
               "Ambient sounds, backgrounds and effects\nare in the settings.");
+}
+
+// ---------------------------------------------------------------- every text shown, in every language file
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+nlohmann::json read_json(const fs::path& p) { return nlohmann::json::parse(read_file(p)); }
+
+bool has_letters(const std::string& t) {
+    return std::any_of(t.begin(), t.end(), [](unsigned char c) { return std::isalpha(c) || c >= 0x80; });
+}
+
+// A C++ string literal's text: the escapes the sources use (\n, \", \\, \uXXXX) decoded into UTF-8.
+std::string literal(const std::string& body) {
+    std::string out;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (body[i] != '\\' || i + 1 >= body.size()) {
+            out += body[i];
+            continue;
+        }
+        const char e = body[++i];
+        if (e == 'u' && i + 4 < body.size()) {
+            const unsigned cp = static_cast<unsigned>(std::stoul(body.substr(i + 1, 4), nullptr, 16));
+            i += 4;
+            if (cp < 0x80)
+                out += static_cast<char>(cp);
+            else if (cp < 0x800)
+                out += {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+            else
+                out += {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                        static_cast<char>(0x80 | (cp & 0x3F))};
+        } else {
+            out += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+        }
+    }
+    return out;
+}
+
+// Every key the game looks up, with where it comes from: the scenes' and templates' labels and plain texts, the
+// tool buttons' labels (and their lower-case form in the captions), the guides, the gun table, the controls'
+// names and every literal the code hands to GetText or Fill.
+std::map<std::string, std::string> keys_shown() {
+    std::map<std::string, std::string> keys;
+    const fs::path content = FIRELINE_CONTENT_DIR;
+    auto add = [&](const std::string& key, const std::string& where) {
+        if (has_letters(key)) keys.emplace(key, where);
+    };
+    std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& o,
+                                                                              const std::string& where) {
+        if (!o.is_object()) return;
+        const auto comps = o.value("components", nlohmann::json::array());
+        const bool keyed =
+            std::any_of(comps.begin(), comps.end(), [](const auto& c) { return c.value("type", "") == "tx_LOC"; });
+        for (const auto& c : comps) {
+            const std::string type = c.value("type", "");
+            if (type == "tx_LOC") add(c.value("STRING", ""), where);
+            // A text with words and no key would show in English whatever the language.
+            if (type == "Text" && !keyed && has_letters(c.value("text", "")))
+                ADD_FAILURE() << where << ": \"" << c.value("text", "") << "\" is shown without a lookup";
+            if (type == "gun_tool_buttons")
+                for (const auto& l : c.value("labels", nlohmann::json::array())) {
+                    std::string label = l.get<std::string>(), low = label;
+                    std::transform(low.begin(), low.end(), low.begin(),
+                                   [](unsigned char ch) { return std::tolower(ch); });
+                    add(label, where);
+                    add(low, where);
+                }
+        }
+        for (const auto& ch : o.value("children", nlohmann::json::array())) walk(ch, where);
+    };
+    std::vector<fs::path> docs = {content / "scenes" / "loading.json", content / "scenes" / "main.json"};
+    for (const auto& e : fs::recursive_directory_iterator(content / "templates"))
+        if (e.path().extension() == ".json") docs.push_back(e.path());
+    for (const fs::path& p : docs) {
+        const auto doc = read_json(p);
+        const std::string where = fs::relative(p, content).string();
+        walk(doc, where);
+        for (const auto& o : doc.value("objects", nlohmann::json::array())) walk(o, where);
+    }
+    for (const auto& e : fs::directory_iterator(content / "guides")) {
+        const auto guide = read_json(e.path());
+        for (const auto& step : guide["steps"]) {
+            add(step.value("say", ""), e.path().filename().string());
+            add(step.value("name", ""), e.path().filename().string());
+            add(step.value("verb", "tap") + " it", e.path().filename().string());
+        }
+    }
+    for (const auto& g : fireline::gun_table()) {
+        add(g.name, "guns.json " + g.slug);
+        add(g.short_name, "guns.json " + g.slug);
+        add(g.menu_text, "guns.json " + g.slug);
+    }
+    for (const auto& c : fireline::tool_button_controls()) add(c.shown, "tool_button_rule");
+    const std::regex call(R"re(\b(?:GetText|Fill|tr)\(\s*"((?:[^"\\]|\\.)*)")re");
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(FIRELINE_FIXTURE_DIR) / ".." / ".." / "src")) {
+        if (e.path().extension() != ".cpp") continue;
+        const std::string src = read_file(e.path());
+        for (std::sregex_iterator m(src.begin(), src.end(), call), end; m != end; ++m)
+            add(literal((*m)[1].str()), e.path().filename().string());
+    }
+    return keys;
+}
+
+std::map<std::string, fireline::LanguageParse> language_files() {
+    std::map<std::string, fireline::LanguageParse> files;
+    for (const auto& e : fs::directory_iterator(fs::path(FIRELINE_CONTENT_DIR) / "Languages"))
+        if (e.path().extension() == ".po")
+            files[e.path().stem().string()] = fireline::parse_language(read_file(e.path()));
+    return files;
+}
+
+// The places ("{0}", "{part}") a text has, which its translation must keep.
+std::multiset<std::string> places(const std::string& t) {
+    std::multiset<std::string> out;
+    static const std::regex place(R"(\{[a-z0-9]+\})");
+    for (std::sregex_iterator m(t.begin(), t.end(), place), end; m != end; ++m) out.insert(m->str());
+    return out;
+}
+
+TEST(LanguageFiles, EveryOneHoldsEveryTextShownWithItsPlaces) {
+    const auto keys = keys_shown();
+    ASSERT_GT(keys.size(), 150u) << "the walk found the texts";
+    EXPECT_EQ(keys.count("Allow Fireline to use the camera?"), 1u) << "the host's screens are in the walk";
+    EXPECT_EQ(keys.count("Step {0} of {1}: {2} \u2014 {3}"), 1u) << "the code's literals are in the walk";
+    const auto files = language_files();
+    ASSERT_TRUE(files.count("local_en") && files.count("local_de"));
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(file.error, "");
+        EXPECT_TRUE(file.warnings.empty());
+        for (const auto& [key, where] : keys) {
+            auto it = file.table.find(key);
+            if (it == file.table.end()) {
+                ADD_FAILURE() << where << ": \"" << key << "\" is in no entry of " << name;
+                continue;
+            }
+            EXPECT_FALSE(it->second.empty()) << "\"" << key << "\" has no text in " << name;
+            EXPECT_EQ(places(it->second), places(key)) << "\"" << key << "\" -> \"" << it->second << "\"";
+        }
+    }
+}
+
+// The English file shows every label exactly as the scene has it written (line breaks included), and every other
+// text as its own key.
+TEST(LanguageFiles, EnglishShowsWhatTheScenesSay) {
+    const auto en = language_files().at("local_en").table;
+    for (const auto& [key, text] : en) {
+        std::string flat = text;
+        std::replace(flat.begin(), flat.end(), '\n', ' ');
+        EXPECT_TRUE(text == key || flat == key) << key;
+    }
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+        std::string key, shown;
+        for (const auto& c : o.value("components", nlohmann::json::array())) {
+            if (c.value("type", "") == "tx_LOC") key = c.value("STRING", "");
+            if (c.value("type", "") == "Text") shown = c.value("text", "");
+        }
+        if (!key.empty() && en.count(key)) {
+            EXPECT_EQ(en.at(key), shown) << key;
+        }
+        for (const auto& ch : o.value("children", nlohmann::json::array())) walk(ch);
+    };
+    for (const char* scene : {"loading", "main"})
+        for (const auto& o :
+             read_json(fs::path(FIRELINE_CONTENT_DIR) / "scenes" / (std::string(scene) + ".json"))["objects"])
+            walk(o);
 }
 
 }  // namespace

@@ -66,8 +66,8 @@ def text(t, size=28, color=None, align="middleCenter"):
 
 
 def localized(t):
-    """Fixed interface words come from the language file; counters, names and percentages are set by code."""
-    return any(ch.isalpha() for ch in t) and not any(ch.isdigit() or ch in "%/" for ch in t)
+    """Fixed interface words come from the language file; counters and percentages (no letters) are set by code."""
+    return any(ch.isalpha() for ch in t)
 
 
 def label(name, t, size=28, pos=(0, 0), box=(400, 60), anchor=(0.5, 0.5), align="middleCenter", color=None,
@@ -615,11 +615,11 @@ def main_scene():
 
 
 # ---------------------------------------------------------------- the desktop host's own screens
-# They stand in for the phone's system screens (a video ad, the leaderboard, a permission prompt), so their words
-# are the host's, not the game's: plain labels, no language lookup.
+# They stand in for the phone's system screens (a video ad, the leaderboard, a permission prompt); their words
+# are the host's, but the player reads them in the game's language all the same.
 
 def plain(name, t, size=28, pos=(0, 0), box=(400, 60), **style):
-    return label(name, t, size, pos, box, localize=False, **style)
+    return label(name, t, size, pos, box, **style)
 
 
 def full(name, sprite, color, raycast=True):
@@ -647,7 +647,7 @@ def video_card():
         obj("progress", [rect((0.5, 0.5), (0, -255), (1000, 44)), image("loading/bar_frame", raycast=False)], [
             obj("fill", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
                          image("loading/bar_fill", raycast=False, fillAmount=0)])]),
-        plain("countdown", "Reward in 5 s", 30, (0, -320), (900, 50)),
+        plain("countdown", "", 30, (0, -320), (900, 50)),
         button("close", "ui/close", [{"target": ".", "method": "Close"}], (570, 350), (80, 80))])
     return host_screen("video_card", {"type": "DesktopVideoCard", "seconds": 5, "bar": "card/progress/fill",
                                       "countdown": "card/countdown", "reel": "card/screen/reel",
