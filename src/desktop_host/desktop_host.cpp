@@ -7,6 +7,7 @@
 #include "desktop_host/avatar.h"
 #include "desktop_host/overlays.h"
 #include "i18n/TextManager.h"
+#include "i18n/language_choice.h"
 #include "platform/camera/camera_service.h"
 #include "platform/files/data_folder.h"
 #include "platform/image/picture.h"
@@ -47,6 +48,21 @@ private:
     LocalProfile& profile_;
 };
 
+// The language the player chose in the settings is kept with the profile.
+class ProfileLanguageChoice : public LanguageChoice {
+public:
+    explicit ProfileLanguageChoice(LocalProfile& p) : profile_(p) {}
+    std::string chosen() override { return profile_.language; }
+    void choose(const std::string& code) override {
+        if (profile_.language == code) return;
+        profile_.language = code;
+        profile_.save();
+    }
+
+private:
+    LocalProfile& profile_;
+};
+
 std::string store_page_from(const std::string& app_json_text) {
     const nlohmann::json doc = nlohmann::json::parse(app_json_text, nullptr, false);
     if (!doc.is_object()) return "";
@@ -69,9 +85,14 @@ Session::HostFactory desktop_host_factory(DesktopHostOptions options) {
 }
 
 DesktopHost::DesktopHost(World& w, DesktopHostOptions options)
-    : w_(w), options_(std::move(options)), profile_(w.data(), w.log()), board_(w.data(), w.log()),
-      guide_memory_(std::make_shared<ProfileGuideMemory>(profile_)) {
+    : w_(w),
+      options_(std::move(options)),
+      profile_(w.data(), w.log()),
+      board_(w.data(), w.log()),
+      guide_memory_(std::make_shared<ProfileGuideMemory>(profile_)),
+      language_choice_(std::make_shared<ProfileLanguageChoice>(profile_)) {
     w_.service<GuideMemorySlot>().memory = guide_memory_;
+    w_.service<LanguageChoiceSlot>().choice = language_choice_;
     if (!options_.profile_name.empty()) {
         std::string why;
         if (auto n = clean_profile_name(options_.profile_name, &why)) {
@@ -175,6 +196,11 @@ void DesktopHost::rate() {
 }
 
 void DesktopHost::poll() {
+    // As a phone's host does, the system's language goes to the game once its facade is there to hear it.
+    if (!language_told_ && !w_.config().system_language.empty() && w_.find("Ads")) {
+        language_told_ = true;
+        answer("Ads", "SetLanguage", w_.config().system_language);
+    }
     GameObject* top = dialog_ ? dialog_.get() : video_ ? video_.get() : leaderboard_.get();
     if (!top || !w_.input().take_press("back")) return;
     if (auto* d = top->get<DesktopDialog>()) d->Deny();

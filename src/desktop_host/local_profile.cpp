@@ -156,6 +156,17 @@ LocalProfile::LocalProfile(platform::DataFolder* data, platform::Log& log) : dat
     }
     if (auto it = doc->find("signedIn"); it != doc->end() && it->is_boolean()) signed_in = it->get<bool>();
     if (auto it = doc->find("camera"); it != doc->end() && it->is_boolean()) camera = it->get<bool>();
+    if (auto it = doc->find("language"); it != doc->end()) {
+        // A code is a few lower-case letters; anything else would name no file, so it is dropped with a word.
+        const std::string code = it->is_string() ? it->get<std::string>() : std::string();
+        const bool ok = code.size() >= 2 && code.size() <= 8 &&
+                        std::all_of(code.begin(), code.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+        if (ok)
+            language = code;
+        else
+            log_.warning("desktop: the language in " + std::string(kProfile) +
+                         " is not a language code; using the system's");
+    }
     if (auto it = doc->find("guidedGuns"); it != doc->end()) {
         bool odd = !it->is_object();
         if (!odd)
@@ -175,6 +186,7 @@ LocalProfile::LocalProfile(platform::DataFolder* data, platform::Log& log) : dat
 bool LocalProfile::save() {
     json doc = {{"name", name}, {"signedIn", signed_in}};
     if (camera) doc["camera"] = *camera;
+    if (!language.empty()) doc["language"] = language;
     if (!guided.empty()) {
         json g = json::object();
         for (auto& [who, guns] : guided) g[who] = std::vector<std::string>(guns.begin(), guns.end());

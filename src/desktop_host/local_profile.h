@@ -37,6 +37,8 @@ public:
     // Per profile name, the guns whose first-use steps that player has been through (kept beside the game's own
     // stored settings, not in them).
     std::map<std::string, std::set<std::string>> guided;
+    // The language the player chose in the settings (a code such as "de"); empty: the system's.
+    std::string language;
 
     bool save();
 

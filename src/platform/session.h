@@ -26,6 +26,8 @@ struct SessionConfig {
     double build_budget_ms = 0;
     // See WorldConfig::wait_for_off_frame (windows clear it).
     bool wait_for_off_frame = true;
+    // See WorldConfig::system_language.
+    std::string system_language;
 };
 
 class Session {

@@ -52,6 +52,9 @@ struct WorldConfig {
     // Work handed off the frame (off_frame.h) is waited for in the frame that asks after it, so runs repeat;
     // windows clear it and take the work when it is ready.
     bool wait_for_off_frame = true;
+    // The player's language as the system names it, a lower-case code ("de"); empty when not known. Windows take
+    // it from the locale (platform/locale.h), the browser from the page; headless runs only when told.
+    std::string system_language;
 };
 
 struct Time {

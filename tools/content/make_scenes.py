@@ -160,7 +160,7 @@ def settings_panel():
         button("close", "ui/close", [{"target": "PanelSettings", "method": "SetActive", "arg": False}],
                (640, 400), (80, 80)),
         controls_group(),
-    ]
+    ] + language_row()
     return obj("PanelSettings",
                [rect((0.5, 0.5), (0, 0), (1400, 1000)), image("ui/panel"),
                 {"type": "save_load_GlobalSettings", "checkKontrole": toggles, "slider": "PanelSettings/slider",
@@ -522,6 +522,19 @@ def pad_focus():
     ring = obj("ring", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1))], sides)
     return obj("_pad", [{"type": "Canvas", "referenceResolution": [1920, 1080], "expand": True, "sortingOrder": 140},
                         {"type": "PadFocus", "ring": "_pad/ring"}], [ring])
+
+
+def language_row():
+    """The language shown, under the effects in the third column: a click steps to the next one. Its label names
+    the language in its own words (set by code); the desktop keeps the choice with its profile."""
+    x, y = -440 + 2 * 440, 280 - 4 * 66
+    return [
+        label("heading_language", "LANGUAGE", 30, (x, y), (400, 50), color=AMBER, align="middleLeft"),
+        button("language", "ui/button", [{"target": "PanelSettings/language", "method": "Next"}],
+               (x + 20, y - 66), (360, 60),
+               children=[label("label", "", 26, (0, 0), (340, 50))],
+               extra=[{"type": "LanguageSwitch", "label": "PanelSettings/language/label"}]),
+    ]
 
 
 def controls_group():
