@@ -24,6 +24,10 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_draw.h"
 #include "platform/world.h"
+#ifdef FIRELINE_HAS_SDL
+#include "platform/backend/sdl/sdl_renderer.h"
+#include "platform/ui/text_fit.h"
+#endif
 
 namespace {
 
@@ -231,6 +235,23 @@ TEST(GermanWalk, EveryTextDrawnOnEveryScreenIsGerman) {
     const GermanTexts german(parse_language(text.str()).table);
 
     std::set<std::string> seen;
+#ifdef FIRELINE_HAS_SDL
+    // On a phone-sized screen every text fits its box with the window's font: smaller where it must, never below
+    // 10 px (unless drawn smaller to begin with), and never with a character left out.
+    const auto font = font_measure();
+    auto fits = [&](const UiDrawItem& it, const std::string& screen) {
+        if (!(it.min_font_size > 0)) return;
+        const int want = static_cast<int>(std::lround(it.font_size)),
+                  least = static_cast<int>(std::lround(it.min_font_size));
+        const FittedText f = fit_text(it.text, static_cast<int>(it.rect.width()), static_cast<int>(it.rect.height()),
+                                      want, least, *font);
+        EXPECT_FALSE(f.cut) << screen << ": \"" << it.text << "\" does not fit " << it.object->path() << " ("
+                            << it.rect.width() << " x " << it.rect.height() << ") even at " << f.px << " px";
+        EXPECT_GE(f.px, std::min(want, 10)) << it.text;
+    };
+#else
+    auto fits = [](const UiDrawItem&, const std::string&) {};
+#endif
     auto check = [&](const std::string& screen) {
         std::vector<UiDrawItem> items;
         collect_ui(runner.session().world(), items);
@@ -240,6 +261,7 @@ TEST(GermanWalk, EveryTextDrawnOnEveryScreenIsGerman) {
             ++texts;
             seen.insert(it.text);
             EXPECT_TRUE(german.holds(it.text)) << screen << ": \"" << it.text << "\" (" << it.object->path() << ")";
+            fits(it, screen);
         }
         EXPECT_GT(texts, 0) << screen;
     };
@@ -255,6 +277,7 @@ TEST(GermanWalk, EveryTextDrawnOnEveryScreenIsGerman) {
         {"the share notice", "key back\nframes 2\ntap InitMenu/Panel_main-menu1/btn_share\nframes 2\n"},
         {"the settings", "seconds 3\ntap InitMenu/Panel_main-menu1/btn_settings\nframes 2\n"},
         {"the carousel", "tap SettingsCanvas/PanelSettings/close\ntap InitMenu/Panel_main-menu1/btn_play\nframes 3\n"},
+        {"the more-weapons page", "tap InitMenu/Panel_main-menu2/btn_prev\nframes 3\n"},
         {"a locked gun", "tap InitMenu/Panel_main-menu2/btn_prev\nframes 3\n"},
         {"the reward card",
          "tap InitMenu/Panel_main-menu2/freeOffersButton\nframes 2\n"

@@ -345,9 +345,10 @@ def more_weapons_page():
     for i, slug in enumerate(BONUS_SLUGS):
         x = (i - (len(BONUS_SLUGS) - 1) / 2) * (width + 30)
         pic = button(f"bonus_{i}", PICTURES[slug], [{"target": MENU2, "method": "btn_Bonus", "arg": i}],
-                     (x, 40), (width, 230), children=[
+                     (x, 70), (width, 230), children=[
                          obj("name", [rect((0.5, 0.5), (0, -150), (width, 50)), text(" ", 34, AMBER)]),
-                         obj("description", [rect((0.5, 0.5), (0, -235), (width, 110)), text(" ", 24, WHITE)])])
+                         # Tall enough for a fourth line: on a phone a long line wraps rather than being cut.
+                         obj("description", [rect((0.5, 0.5), (0, -245), (width, 150)), text(" ", 24, WHITE)])])
         pic["components"][1]["preserveAspect"] = True
         cards.append(pic)
     return obj("MoreWeap", [rect((0.5, 0.5), (0, 60), (1500, 620)), image("ui/panel")],
@@ -402,10 +403,11 @@ def first_menu():
         return button(name, "ui/button", bindings, (0, y), (520, 96), children=kids)
 
     def corner(name, caption, method, x, icon):
-        return button(name, "ui/button", [{"target": CONTROLLER, "method": method}], (x, 70), (220, 80),
+        # Room for a longer word than the English one beside the icon ("BEWERTEN").
+        return button(name, "ui/button", [{"target": CONTROLLER, "method": method}], (x, 70), (250, 80),
                       anchor=(1, 0), children=[obj("icon", [rect((0, 0.5), (40, 0), (52, 52)),
                                                             image(icon, raycast=False)]),
-                                               label("label", caption, 30, (24, 0), (150, 70))])
+                                               label("label", caption, 30, (30, 0), (180, 70))])
     play = entry("btn_play", "PLAY", [{"target": MENU2, "method": "SetActive", "arg": True}], 120, "menu/play")
     info = entry("btn_info", "INFO", [{"target": "InitMenu/PanelINFO", "method": "SetActive", "arg": True}], 0,
                  "menu/info")
@@ -417,8 +419,8 @@ def first_menu():
     settings = button("btn_settings", "scene_gun/ui/settings",
                       [{"target": "PanelSettings", "method": "SetActive", "arg": True}],
                       (70, -70), (90, 90), anchor=(0, 1), active=False)
-    share = corner("btn_share", "SHARE", "share_Adroid", -260, "menu/share")
-    rate = corner("btn_rate", "RATE", "rate_Adroid", -500, "menu/rate")
+    share = corner("btn_share", "SHARE", "share_Adroid", -275, "menu/share")
+    rate = corner("btn_rate", "RATE", "rate_Adroid", -545, "menu/rate")
     leader = button("btn_leaderboard", "ui/button", [{"target": "LeaderBoard", "method": "LeaderboardOpen", "arg": 0}],
                     (-250, -70), (440, 100), anchor=(1, 1), children=[
                         obj("avatar", [rect((0, 0.5), (50, 0), (80, 80)), image("menu/avatar_default", raycast=False)]),
@@ -435,7 +437,7 @@ def first_menu():
                        obj("check2", [rect((1, 0.5), (-30, 0), (44, 44)), image("menu/check", raycast=False)],
                            active=False),
                        obj("icon", [rect((0, 0.5), (148, 0), (56, 56)), image("menu/flash", raycast=False)]),
-                       label("label", "Flashlight", 28, (300, 0), (200, 50), anchor=(0, 0.5), align="middleLeft"),
+                       label("label", "Flashlight", 28, (330, 0), (260, 50), anchor=(0, 0.5), align="middleLeft"),
                        label("warning", "Flashes while you fire, at most 3 a second", 20, (280, 60), (560, 34),
                              anchor=(0, 0.5), align="middleLeft", color=AMBER)])
     flash["components"][1]["color"] = [0, 0, 0, 0]
@@ -546,7 +548,7 @@ def controls_group():
                            "onValueChanged": [{"target": "PanelSettings/controls", "method": method}]}],
                    [obj("off", [rect((0, 0.5), (70, 0), (100, 50)), image("ui/switch_off", raycast=False)]),
                     obj("on", [rect((0, 0.5), (70, 0), (100, 50)), image("ui/switch_on", raycast=False)]),
-                    label("label", caption, 26, (360, 0), (420, 50), anchor=(0, 0.5), align="middleLeft")])
+                    label("label", caption, 26, (410, 0), (520, 50), anchor=(0, 0.5), align="middleLeft")])
     return obj("controls", [rect((0.5, 0.5), (0, -370), (1300, 130)),
                             {"type": "DesktopControls", "fireToggle": "PanelSettings/controls/fire_toggle",
                              "columnLeft": "PanelSettings/controls/column_left",
@@ -679,7 +681,7 @@ def leaderboard():
     board = obj("board", [rect((0.5, 0.5), (0, 0), (980, 920)), image("ui/panel")], [
         plain("title", "LEADERBOARD", 48, (0, 380), (800, 70), color=AMBER),
         plain("subtitle", "Rounds fired on this computer", 28, (0, 320), (800, 50))] + rows + [
-        plain("empty", "No scores yet. Sign in and fire a few rounds.", 30, (0, 60), (800, 60)),
+        plain("empty", "No scores yet. Sign in and fire a few rounds.", 30, (0, 60), (800, 90)),
         host_button("ok", "CLOSE", "Close", (0, -370), (340, 90)),
         button("close", "ui/close", [{"target": ".", "method": "Close"}], (440, 410), (80, 80))])
     return host_screen("leaderboard", {"type": "DesktopLeaderboard", "board": "board"},

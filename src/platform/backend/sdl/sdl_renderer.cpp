@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -624,7 +625,15 @@ void SdlRenderer::draw_text(World& w, DrawBatch& batch, const UiDrawItem& it, fl
     const int size = static_cast<int>(std::lround(std::clamp(it.font_size * sy, 1.0f, 400.0f)));
     const int column = static_cast<int>(it.alignment) % 3;  // left, centre, right
     const int row = static_cast<int>(it.alignment) / 3;     // upper, middle, lower
-    const TextEntry* t = text_texture(w, it.text, size, static_cast<int>(rect_w), column);
+    const TextEntry* t = nullptr;
+    if (it.min_font_size > 0) {
+        // Fitted: our own lines at our own size, so the font only breaks lines where we did.
+        const int least = static_cast<int>(std::lround(std::clamp(it.min_font_size * sy, 1.0f, 400.0f)));
+        const FittedText& f = fitted(w, it.text, size, least, static_cast<int>(rect_w), static_cast<int>(rect_h));
+        t = text_texture(w, f.joined(), f.px, 0, column);
+    } else {
+        t = text_texture(w, it.text, size, static_cast<int>(rect_w), column);
+    }
     if (!t) return;
 
     // Place the text block inside the rect by its alignment, in the rect's own axes (rects may turn).
@@ -967,6 +976,56 @@ const SdlRenderer::TextEntry* SdlRenderer::text_texture(World& w, const std::str
 
 namespace {
 
+// The renderer's font as a text measure (whole pixels, as the glyphs will be drawn).
+class FontMeasure : public TextMeasure {
+public:
+    explicit FontMeasure(std::function<TTF_Font*(int)> font) : font_(std::move(font)) {}
+    // One that opens the font file itself, at each size asked for.
+    explicit FontMeasure(std::filesystem::path file)
+        : font_([this, file = std::move(file)](int px) -> TTF_Font* {
+              if (auto it = own_.find(px); it != own_.end()) return it->second;
+              if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+              return own_[px] = TTF_OpenFont(file.c_str(), px);
+          }) {}
+    ~FontMeasure() override {
+        for (auto& [px, f] : own_)
+            if (f) TTF_CloseFont(f);
+    }
+    int width(std::string_view utf8, int px) override {
+        TTF_Font* f = font_(px);
+        int w = 0, h = 0;
+        if (!f || TTF_SizeUTF8(f, std::string(utf8).c_str(), &w, &h) != 0) return 0;
+        return w;
+    }
+    int line_height(int px) override {
+        TTF_Font* f = font_(px);
+        return f ? std::max(TTF_FontLineSkip(f), TTF_FontHeight(f)) : px;
+    }
+
+private:
+    std::map<int, TTF_Font*> own_;
+    std::function<TTF_Font*(int)> font_;
+};
+
+}  // namespace
+
+std::unique_ptr<TextMeasure> font_measure(const std::filesystem::path& font_file) {
+    return std::make_unique<FontMeasure>(font_file);
+}
+
+const FittedText& SdlRenderer::fitted(World& w, const std::string& text, int px, int least_px, int box_w, int box_h) {
+    auto key = std::make_tuple(text, px, least_px, box_w, box_h);
+    auto it = fits_.find(key);
+    if (it == fits_.end()) {
+        FontMeasure m([&](int size) { return font(w, size); });
+        it = fits_.emplace(std::move(key), FitEntry{fit_text(text, box_w, box_h, px, least_px, m), 0}).first;
+    }
+    it->second.last_used = frame_;
+    return it->second.fit;
+}
+
+namespace {
+
 // Lets go of every entry the rule says is done with (release frees its texture first).
 template <class Cache, class Done, class Release>
 void sweep(Cache& cache, Done done, Release release) {
@@ -994,6 +1053,7 @@ void SdlRenderer::sweep_caches() {
         if (e.texture) SDL_DestroyTexture(e.texture);
     };
     sweep(texts_, unused, dropped);
+    sweep(fits_, unused, [](const auto&) {});
     // Copies are quick to make again: half a second unused and they go (a growing puff of smoke leaves a size
     // behind every few frames).
     const auto stale = [this](const auto& e) { return frame_ - e.last_used > 30; };

@@ -19,6 +19,7 @@
 #include "platform/background.h"
 #include "platform/math.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/text_fit.h"
 
 struct SDL_Renderer;
 struct SDL_Color;
@@ -35,6 +36,9 @@ struct UiDrawItem;
 
 // DejaVu Sans (Debian package fonts-dejavu-core).
 inline constexpr const char* kDefaultUiFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The metrics the renderer fits texts with, from a font file of its own (tests hold layouts to them).
+std::unique_ptr<TextMeasure> font_measure(const std::filesystem::path& font_file = kDefaultUiFont);
 
 struct SdlRendererOptions {
     std::filesystem::path font_file = kDefaultUiFont;
@@ -138,6 +142,12 @@ private:
     void drop_tinted(SDL_Texture* sized);
     TTF_Font* font(World& w, int pixel_size);
     const TextEntry* text_texture(World& w, const std::string& text, int pixel_size, int wrap_width, int align);
+    struct FitEntry {
+        FittedText fit;
+        std::uint64_t last_used = 0;
+    };
+    // The text fitted to its box with the renderer's font, kept while it is drawn.
+    const FittedText& fitted(World& w, const std::string& text, int px, int least_px, int box_w, int box_h);
     void draw_world(World& w, DrawBatch& batch, float out_w, float out_h);
     void draw_ui(World& w, DrawBatch& batch, float out_w, float out_h);
     void draw_text(World& w, DrawBatch& batch, const UiDrawItem& it, float sx, float sy, float out_h);
@@ -152,6 +162,7 @@ private:
     std::map<const PlaneRenderer*, ScaledLive> scaled_;
     std::unordered_set<SDL_Texture*> opaque_;  // uploaded pictures without a transparent pixel
     std::map<std::tuple<std::string, int, int, int>, TextEntry> texts_;  // text, size, wrap width, alignment
+    std::map<std::tuple<std::string, int, int, int, int>, FitEntry> fits_;  // text, size, least size, box
     std::map<int, TTF_Font*> fonts_;
     struct SizedEntry {
         SDL_Texture* texture = nullptr;  // null: could not be made, drawn scaled instead
