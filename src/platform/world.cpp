@@ -1,5 +1,7 @@
 #include "platform/world.h"
 
+#include "platform/input/key_names.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -67,6 +69,12 @@ bool World::open_url(const std::string& url) {
 void World::set_clipboard(const std::string& text) {
     clipboard_ = text;
     if (clipboard_writer) clipboard_writer(text);
+}
+
+std::string World::key_label(const std::string& name) const {
+    if (key_labeler)
+        if (std::string l = key_labeler(name); !l.empty()) return l;
+    return default_key_label(name);
 }
 
 bool World::rumble(double seconds) {
@@ -154,6 +162,7 @@ void World::dispatch_pointer() {
     input_.begin_frame();
     // The host sees this frame's input first: a screen of its own above the game takes the back key.
     guarded("host poll", [&] { host_->poll(); });
+    if (auto grab = key_grab) guarded("key grab", [&] { grab(input_); });  // a copy: it may let go of itself
     // A pointer not down, not just lifted and at rest since a frame that found nothing under it: nobody is told
     // anything, so nothing is looked for (what moves under a resting pointer is found once it moves again).
     const Vec2 moved = input_.pointer_delta();

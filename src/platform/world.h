@@ -88,6 +88,8 @@ public:
     AudioDevice& audio() { return *audio_; }
     void set_audio(std::unique_ptr<AudioDevice> a);
     Input& input() { return input_; }
+    // The world object the pointer went down on, while it stays down (touch 0: the primary pointer).
+    GameObject* pointer_pressed_object() const { return pressed_object_.get(); }
     void set_renderer(Renderer* r) { renderer_ = r; }
     const WorldConfig& config() const { return config_; }
     // Addresses the game asked the system browser to open (the front end opens them for real). Every open goes
@@ -104,6 +106,13 @@ public:
     bool rumble(double seconds);
     int rumbles() const { return rumbles_; }
     std::function<bool(double)> rumbler;
+    // What the player's keyboard layout prints on a key named by its place (platform/input/key_names.h); the
+    // front end knows the layout, headless worlds show the US names.
+    std::string key_label(const std::string& name) const;
+    std::function<std::string(const std::string&)> key_labeler;
+    // A screen waiting for the player to press a key or button (a binding being changed) sees the frame's input
+    // right after the host, and may take the presses it uses before anything else reads them.
+    std::function<void(Input&)> key_grab;
     // The game asks to end (its exit button); front ends quit the session once the frame is over.
     void request_quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }

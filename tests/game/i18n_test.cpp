@@ -16,10 +16,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "controls/tool_button_rule.h"
 #include "guns/gun_table.h"
 #include "i18n/TextManager.h"
 #include "i18n/tx_LOC.h"
+#include "platform/input/key_names.h"
 #include "platform/session.h"
 #include "platform/ui/graphic.h"
 #include "platform/world.h"
@@ -380,7 +380,14 @@ std::map<std::string, std::string> keys_shown() {
         add(g.short_name, "guns.json " + g.slug);
         add(g.menu_text, "guns.json " + g.slug);
     }
-    for (const auto& c : fireline::tool_button_controls()) add(c.shown, "tool_button_rule");
+    // Keys and buttons by the names the game gives them (single characters and function keys are no words).
+    std::vector<std::string> inputs = platform::keyboard_key_names(), pads = platform::pad_button_names();
+    inputs.insert(inputs.end(), pads.begin(), pads.end());
+    static const std::regex function_key("F[0-9]+");
+    for (const auto& n : inputs)
+        if (const std::string label = platform::default_key_label(n);
+            label.size() > 2 && !std::regex_match(label, function_key))
+            add(label, "key_names");
     const std::regex call(R"re(\b(?:GetText|Fill|tr)\(\s*"((?:[^"\\]|\\.)*)")re");
     for (const auto& e : fs::recursive_directory_iterator(fs::path(FIRELINE_FIXTURE_DIR) / ".." / ".." / "src")) {
         if (e.path().extension() != ".cpp") continue;

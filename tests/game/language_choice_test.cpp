@@ -143,14 +143,14 @@ TEST_F(Languages, CodeWrittenTextsFollowALanguageChosenWhileTheyShow) {
     frames(1);
     std::string controls;
     w.each_object([&](GameObject& o) {
-        if (auto* t = o.get<Text>(); t && t->text.find("Fire (button 1)") != std::string::npos) controls = o.path();
-    });
+        if (auto* t = o.get<Text>(); t && t->text.find("Load or unload") != std::string::npos) controls = o.path();
+    }, false);
     ASSERT_FALSE(controls.empty()) << "the Info panel's controls table";
     choose_language(w, "de");
     frames(1);
     GameObject* table = w.find_path(controls);
     ASSERT_NE(table, nullptr);
-    EXPECT_NE(table->get<Text>()->text.find("Feuer (Taste 1)"), std::string::npos) << table->get<Text>()->text;
+    EXPECT_NE(table->get<Text>()->text.find("Laden oder entladen"), std::string::npos) << table->get<Text>()->text;
 }
 
 // A damaged file for the language asked for is a clear error and loses nothing: the texts already shown stay,
@@ -205,7 +205,8 @@ struct GermanTexts {
     bool holds(const std::string& shown) const {
         if (std::none_of(shown.begin(), shown.end(), [](unsigned char c) { return std::isalpha(c) || c >= 0x80; }))
             return true;
-        if (texts.count(shown)) return true;
+        // A key cap ("R", "LB") is printed on the key, not translated.
+        if (shown.size() <= 2 || texts.count(shown)) return true;
         // The Info panel's controls table: one text a line.
         if (shown.find('\n') != std::string::npos) {
             std::istringstream lines(shown);

@@ -145,7 +145,7 @@ def settings_panel():
                   active=name is not None)
         rows.append(tog)
         toggles.append(f"PanelSettings/switch_{i}")
-    slider = obj("slider", [rect((0.5, 0.5), (-60, -290), (800, 40)), image("ui/slider_bg"),
+    slider = obj("slider", [rect((0.5, 0.5), (-60, -255), (800, 40)), image("ui/slider_bg"),
                             {"type": "Slider", "minValue": 1, "maxValue": 20, "value": 20, "wholeNumbers": True,
                              "fillRect": "PanelSettings/slider/fill", "handleRect": "PanelSettings/slider/handle",
                              "onValueChanged": [{"target": "PanelSettings/slider_label",
@@ -153,13 +153,14 @@ def settings_panel():
                  [obj("fill", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), image("ui/slider_fill", raycast=False)]),
                   obj("handle", [rect((1, 0.5), (0, 0), (70, 70)), image("ui/slider_handle", raycast=False)])])
     children = [label("title", "SETTINGS", 44, (0, 370), (800, 70), color=AMBER)] + headings + rows + [
-        label("speed_caption", "Game speed", 28, (-60, -240), (800, 40)),
+        label("speed_caption", "Game speed", 28, (-60, -205), (800, 40)),
         slider,
-        obj("slider_label", [rect((0.5, 0.5), (440, -290), (140, 50)), text("100%", 32, AMBER),
+        obj("slider_label", [rect((0.5, 0.5), (440, -255), (140, 50)), text("100%", 32, AMBER),
                              {"type": "sli_slow_tools"}]),
         button("close", "ui/close", [{"target": "PanelSettings", "method": "SetActive", "arg": False}],
                (640, 400), (80, 80)),
         controls_group(),
+        keys_panel(),
     ] + language_row()
     return obj("PanelSettings",
                [rect((0.5, 0.5), (0, 0), (1400, 1000)), image("ui/panel"),
@@ -504,7 +505,8 @@ def controls_info_panel():
     body["components"][0] = rect((0.5, 0.5), (0, 300), (1380, 130))
     table = obj("controls", [rect((0.5, 0.5), (0, -120), (1400, 640)),
                              {"type": "ControlsInfo", "names": "InitMenu/PanelINFO/controls/names",
-                              "keys": "InitMenu/PanelINFO/controls/keys", "pad": "InitMenu/PanelINFO/controls/pad"}], [
+                              "keys": "InitMenu/PanelINFO/controls/keys", "pad": "InitMenu/PanelINFO/controls/pad",
+                              "body": "InitMenu/PanelINFO/body"}], [
         label("title", "CONTROLS", 34, (0, 290), (600, 50), color=AMBER),
         label("head_keys", "Keyboard and mouse", 28, (-220, 240), (460, 44), color=AMBER, align="middleLeft"),
         label("head_pad", "Game controller", 28, (330, 240), (520, 44), color=AMBER, align="middleLeft"),
@@ -549,14 +551,53 @@ def controls_group():
                    [obj("off", [rect((0, 0.5), (70, 0), (100, 50)), image("ui/switch_off", raycast=False)]),
                     obj("on", [rect((0, 0.5), (70, 0), (100, 50)), image("ui/switch_on", raycast=False)]),
                     label("label", caption, 26, (410, 0), (520, 50), anchor=(0, 0.5), align="middleLeft")])
+    group = "PanelSettings/controls"
     return obj("controls", [rect((0.5, 0.5), (0, -370), (1300, 130)),
                             {"type": "DesktopControls", "fireToggle": "PanelSettings/controls/fire_toggle",
                              "columnLeft": "PanelSettings/controls/column_left",
-                             "column": "InitMenuMain/panel_gun_menu"}], [
+                             "column": "InitMenuMain/panel_gun_menu", "keys": "PanelSettings/keys",
+                             "message": "PanelSettings/keys/message/text"}], [
         label("caption", "CONTROLS", 30, (-440, 25), (400, 50), color=AMBER, align="middleLeft"),
+        button("btn_keys", "ui/button", [{"target": group, "method": "OpenKeys"}], (380, 30), (440, 62),
+               children=[label("label", "KEYS AND BUTTONS", 26, (0, 0), (420, 50))]),
         switch("fire_toggle", "Tap to start and stop fire", -440, "SetFireToggle"),
         switch("column_left", "Tool buttons on the left", 220, "SetColumnLeft"),
     ])
+
+
+# The part actions as the list shows them (the game's table, controls/part_actions, names them and their keys).
+KEY_ACTIONS = ["fire", "magazine", "handle", "selector", "cover", "stock", "motor"]
+
+
+def keys_panel():
+    """The Controls group's list of actions, over the settings panel: each with its key and its controller button;
+    a press on one waits for the new input. The texts on the buttons and the names are the game's."""
+    group = "PanelSettings/controls"
+
+    def key_button(name, method, action, x):
+        return button(name, "ui/button", [{"target": group, "method": method, "arg": action}], (x, 0), (300, 62),
+                      children=[obj("text", [rect((0.5, 0.5), (0, 0), (280, 50)), text("", 28, WHITE)])])
+    rows = []
+    for i, action in enumerate(KEY_ACTIONS):
+        rows.append(obj(f"row_{action}", [rect((0.5, 0.5), (0, 230 - i * 76), (1200, 70))], [
+            obj("name", [rect((0.5, 0.5), (-330, 0), (460, 56)), text("", 28, WHITE, "middleLeft")]),
+            key_button("key", "RebindKey", action, 120),
+            key_button("pad", "RebindPad", action, 450)]))
+    # An opaque backing under the panel's own art: the settings beneath must not show through the list.
+    return obj("keys", [rect((0.5, 0.5), (0, 0), (1350, 950)), image("ui/white", [0.075, 0.082, 0.09, 1])], [
+        obj("frame", [rect((0.5, 0.5), (0, 0), (1400, 1000)), image("ui/panel", raycast=False)]),
+        label("title", "KEYS AND BUTTONS", 44, (0, 370), (900, 70), color=AMBER),
+        label("head_action", "Action", 28, (-330, 300), (460, 44), color=AMBER, align="middleLeft"),
+        label("head_key", "Key", 28, (120, 300), (300, 44), color=AMBER),
+        label("head_pad", "Controller", 28, (450, 300), (300, 44), color=AMBER),
+        *rows,
+        obj("message", [rect((0.5, 0.5), (0, -330), (1200, 60))],
+            [obj("text", [rect((0.5, 0.5), (0, 0), (1200, 60)), text("", 28, AMBER)])]),
+        button("btn_defaults", "ui/button", [{"target": group, "method": "Defaults"}], (-220, -410), (400, 80),
+               children=[label("label", "DEFAULTS", 30, (0, 0), (380, 60))]),
+        button("btn_done", "ui/button", [{"target": group, "method": "CloseKeys"}], (220, -410), (400, 80),
+               children=[label("label", "DONE", 30, (0, 0), (380, 60))]),
+    ], active=False)
 
 
 def menu():

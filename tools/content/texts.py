@@ -25,7 +25,8 @@ LANGUAGES = os.path.join(CONTENT, "Languages")
 
 
 def words(t):
-    return any(ch.isalpha() for ch in t)
+    # As the game's test counts them: any letter, or anything beyond ASCII (a separator a language may change).
+    return any(ch.isalpha() or ord(ch) > 0x7F for ch in t)
 
 
 def content_texts():
@@ -71,12 +72,24 @@ def content_texts():
         for step in guide.get("steps", []):
             add(step.get("say", ""), where)
             add(step.get("name", ""), where)
-            add(step.get("verb", "tap") + " it", where)
+            add(step.get("toggle_say", ""), where)
+            verb = step.get("verb", "tap")
+            add(verb + " it", where)
+            # With a mouse the caption says click for a tap.
+            if verb == "tap":
+                add("click it", where)
     # The code looks these up as they stand, line feeds and all.
     for g in guns.rows():
         add(g["name"], "guns.json")
         add(g["menu"]["short_name"], "guns.json")
         add(g["menu"]["text"], "guns.json")
+    # The names of the keys and controller buttons the game shows where no layout names them
+    # (platform/input/key_names.cpp); single characters and function keys are no words.
+    names = os.path.join(ROOT, "src", "platform", "input", "key_names.cpp")
+    with open(names, encoding="utf-8") as fh:
+        for label in re.findall(r'\{"[a-z0-9_]+", "([^"]+)"\}', fh.read()):
+            if len(label) > 2 and not re.fullmatch(r"F[0-9]+", label):
+                add(label, "key_names.cpp")
     return found
 
 
@@ -112,6 +125,10 @@ def main():
         for key, (_, where) in texts.items():
             print(f"{where}\t{json.dumps(key, ensure_ascii=False)}")
         return
+    # Every English entry belongs in every language, the code's own lookups with places included.
+    _, english_entries = po.read(os.path.join(LANGUAGES, "local_en.po"))
+    for e in english_entries:
+        texts.setdefault(e.msgid, (e.msgstr, "local_en.po"))
     for path in sorted(glob.glob(os.path.join(LANGUAGES, "*.po"))):
         header, entries = po.read(path)
         english = po.header_field(header, "Language") == "en"

@@ -235,6 +235,7 @@ void SdlFrontEnd::attach(World& w) {
         for (SDL_GameController* c : controllers_) any |= SDL_GameControllerRumble(c, 0xC000, 0xFFFF, ms) == 0;
         return any;
     };
+    w.key_labeler = [this](const std::string& name) { return SdlInput::key_label(name, layout); };
     update_sizes(w);
 }
 
@@ -260,6 +261,7 @@ void SdlFrontEnd::detach(World& w) {
     w.url_opener = nullptr;
     w.clipboard_writer = nullptr;
     w.rumbler = nullptr;
+    w.key_labeler = nullptr;
 }
 
 void SdlFrontEnd::update_sizes(World& w) {
@@ -294,6 +296,7 @@ double SdlFrontEnd::frame_seconds() {
     const std::uint64_t now = SDL_GetPerformanceCounter();
     const double dt = static_cast<double>(now - last_counter_) / static_cast<double>(SDL_GetPerformanceFrequency());
     last_counter_ = now;
+    if (options_.frame_length > 0) return options_.frame_length;
     if (frames_ == 0) return 1.0 / 60.0;
     return std::clamp(dt, 0.0, kMaxFrame);
 }
