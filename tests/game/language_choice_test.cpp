@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -277,7 +279,13 @@ TEST(GermanWalk, EveryTextDrawnOnEveryScreenIsGerman) {
         {"the camera question", "key back\nframes 2\ntap InitMenu/Panel_main-menu1/btn_flash\nframes 3\n"},
         {"the share notice", "key back\nframes 2\ntap InitMenu/Panel_main-menu1/btn_share\nframes 2\n"},
         {"the settings", "seconds 3\ntap InitMenu/Panel_main-menu1/btn_settings\nframes 2\n"},
-        {"the carousel", "tap SettingsCanvas/PanelSettings/close\ntap InitMenu/Panel_main-menu1/btn_play\nframes 3\n"},
+        {"the keys list", "tap SettingsCanvas/PanelSettings/controls/btn_keys\nframes 2\n"},
+        {"a key asked for", "tap SettingsCanvas/PanelSettings/keys/row_magazine/key\nframes 2\n"},
+        {"a key refused", "key c\nframes 2\n"},
+        {"a key kept", "key back\nframes 2\n"},
+        {"the defaults back", "tap SettingsCanvas/PanelSettings/keys/btn_defaults\nframes 2\n"},
+        {"the carousel", "tap SettingsCanvas/PanelSettings/keys/btn_done\nframes 2\ntap SettingsCanvas/PanelSettings/close\n"
+                         "tap InitMenu/Panel_main-menu1/btn_play\nframes 3\n"},
         {"the more-weapons page", "tap InitMenu/Panel_main-menu2/btn_prev\nframes 3\n"},
         {"a locked gun", "tap InitMenu/Panel_main-menu2/btn_prev\nframes 3\n"},
         {"the reward card",
@@ -286,6 +294,8 @@ TEST(GermanWalk, EveryTextDrawnOnEveryScreenIsGerman) {
         {"the gun view with its first caption",
          "key back\nframes 3\nmessage InitMenu/Panel_main-menu2 choose 7\nframes 12\n"},
         {"a tool button's tip", "move InitMenuMain/panel_gun_menu/btn_gun_meny_8\nmoveby 1 1\nframes 2\n"},
+        {"the caption for a keyboard", "key t\nframes 3\n"},
+        {"the caption for a controller", "key pad_lb\nframes 3\n"},
     };
     for (const auto& [screen, script] : steps) {
         SCOPED_TRACE(screen);
@@ -293,9 +303,13 @@ TEST(GermanWalk, EveryTextDrawnOnEveryScreenIsGerman) {
         check(screen);
     }
     EXPECT_TRUE(seen.count("Darf Fireline die Kamera verwenden?")) << "the walk reached the host's screens";
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const std::string& t) { return t.find("gehört schon zu") != std::string::npos; }))
+        << "the walk reached the keys list's refusal";
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const std::string& t) {
         return t.starts_with("Schritt 1 von");
     })) << "the walk reached the first-use caption";
+    if (std::getenv("FIRELINE_SHOW_TEXTS"))
+        for (const auto& t : seen) std::cerr << t << "\n---\n";
     runner.run_text("quit\n");
     fs::remove_all(dir);
 }
