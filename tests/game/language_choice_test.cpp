@@ -152,7 +152,7 @@ TEST_F(Languages, CodeWrittenTextsFollowALanguageChosenWhileTheyShow) {
     frames(1);
     GameObject* table = w.find_path(controls);
     ASSERT_NE(table, nullptr);
-    EXPECT_NE(table->get<Text>()->text.find("Laden oder entladen"), std::string::npos) << table->get<Text>()->text;
+    EXPECT_NE(table->get<Text>()->text.find("Laden/Entladen"), std::string::npos) << table->get<Text>()->text;
 }
 
 // A damaged file for the language asked for is a clear error and loses nothing: the texts already shown stay,
@@ -251,6 +251,12 @@ TEST(GermanWalk, EveryTextDrawnOnEveryScreenIsGerman) {
         EXPECT_FALSE(f.cut) << screen << ": \"" << it.text << "\" does not fit " << it.object->path() << " ("
                             << it.rect.width() << " x " << it.rect.height() << ") even at " << f.px << " px";
         EXPECT_GE(f.px, std::min(want, 10)) << it.text;
+        // The Info panel's controls are three columns whose rows must stay side by side: no line of one may wrap.
+        const std::string path = it.object->path();
+        if (path.find("PanelINFO/controls/") != std::string::npos) {
+            EXPECT_EQ(f.lines.size(), static_cast<std::size_t>(std::count(it.text.begin(), it.text.end(), '\n') + 1))
+                << path << " wraps: " << f.joined();
+        }
     };
 #else
     auto fits = [](const UiDrawItem&, const std::string&) {};
@@ -273,6 +279,9 @@ TEST(GermanWalk, EveryTextDrawnOnEveryScreenIsGerman) {
         {"the loading screen", "frames 70\n"},
         {"the menu", "tap Canvas/ContinueBtn\nframes 3\nseconds 1.1\n"},
         {"the Info panel", "tap InitMenu/Panel_main-menu1/btn_info\nframes 2\n"},
+        {"the Info panel with fire by a tap", "tap InitMenu/PanelINFO/close\nmessage PanelSettings/controls SetFireToggle true\n"
+                                              "tap InitMenu/Panel_main-menu1/btn_info\nframes 2\n"
+                                              "message PanelSettings/controls SetFireToggle false\n"},
         {"the media panel", "tap InitMenu/PanelINFO/close\ntap InitMenu/Panel_main-menu1/btn_media\nframes 2\n"},
         {"the exit panel", "tap InitMenu/PanelMediaMenu/close\ntap InitMenu/Panel_main-menu1/btn_exit\nframes 2\n"},
         {"the leaderboard", "tap InitMenu/PanelEXIT/btn_no\ntap InitMenu/Panel_main-menu1/btn_leaderboard\nframes 3\n"},

@@ -508,11 +508,12 @@ def controls_info_panel():
                               "keys": "InitMenu/PanelINFO/controls/keys", "pad": "InitMenu/PanelINFO/controls/pad",
                               "body": "InitMenu/PanelINFO/body"}], [
         label("title", "CONTROLS", 34, (0, 290), (600, 50), color=AMBER),
-        label("head_keys", "Keyboard and mouse", 28, (-220, 240), (460, 44), color=AMBER, align="middleLeft"),
-        label("head_pad", "Game controller", 28, (330, 240), (520, 44), color=AMBER, align="middleLeft"),
-        obj("names", [rect((0.5, 0.5), (-530, -40), (300, 520)), text("", 26, WHITE, "upperLeft")]),
-        obj("keys", [rect((0.5, 0.5), (-220, -40), (460, 520)), text("", 26, WHITE, "upperLeft")]),
-        obj("pad", [rect((0.5, 0.5), (330, -40), (520, 520)), text("", 26, WHITE, "upperLeft")]),
+        # Three columns side by side, none reaching into the next: a row is one line of each.
+        label("head_keys", "Keyboard and mouse", 28, (-140, 240), (540, 44), color=AMBER, align="middleLeft"),
+        label("head_pad", "Game controller", 28, (415, 240), (550, 44), color=AMBER, align="middleLeft"),
+        obj("names", [rect((0.5, 0.5), (-550, -40), (260, 520)), text("", 26, WHITE, "upperLeft")]),
+        obj("keys", [rect((0.5, 0.5), (-140, -40), (540, 520)), text("", 26, WHITE, "upperLeft")]),
+        obj("pad", [rect((0.5, 0.5), (415, -40), (550, 520)), text("", 26, WHITE, "upperLeft")]),
     ])
     panel["children"].insert(-1, table)
     return panel

@@ -80,12 +80,23 @@ std::string FittedText::joined() const {
 FittedText fit_text(std::string_view text, int box_width, int box_height, int want_px, int least_px, TextMeasure& m) {
     const int least = std::clamp(least_px, 1, std::max(1, want_px));
     FittedText r;
+    const auto lines = paragraphs(text);
+    auto fits = [&](int px) {
+        return static_cast<long>(r.lines.size()) * m.line_height(px) <= box_height &&
+               std::all_of(r.lines.begin(), r.lines.end(), [&](const std::string& l) { return m.width(l, px) <= box_width; });
+    };
+    // First smaller, keeping the lines as written (a table's columns stay in step), then wrapped at words.
+    for (int px = std::max(1, want_px); px >= least; --px) {
+        r.px = px;
+        r.lines.assign(lines.begin(), lines.end());
+        if (fits(px)) return r;
+    }
     for (int px = std::max(1, want_px); px >= least; --px) {
         r.px = px;
         r.lines.clear();
         bool ok = true;
-        for (std::string_view para : paragraphs(text)) ok = ok && wrap(para, box_width, px, m, false, r.lines);
-        if (ok && static_cast<long>(r.lines.size()) * m.line_height(px) <= box_height) return r;
+        for (std::string_view para : lines) ok = ok && wrap(para, box_width, px, m, false, r.lines);
+        if (ok && fits(px)) return r;
     }
     // Nothing fits: the least size, words broken where they must, and what the box cannot hold left out.
     r.px = least;

@@ -38,7 +38,9 @@ TEST(TextFit, TheLargestSizeThatFitsThenTheLeastWithWordsBrokenAndLinesLeftOut) 
         {"fits as it is", "PLAY", 100, 30, 20, 10, 20, {"PLAY"}, false},
         // "SPIELEN" is 7 characters: 7 * 28 / 2 = 98 fits 100.
         {"too wide: smaller until one line fits", "SPIELEN", 100, 30, 40, 10, 28, {"SPIELEN"}, false},
-        {"wraps at its size where the box is tall", "Game speed now", 100, 60, 20, 10, 20, {"Game speed", "now"}, false},
+        {"smaller on one line before it wraps", "Game speed now", 100, 60, 20, 10, 14, {"Game speed now"}, false},
+        {"wraps at the largest size once one line would be below the least", "Game speed now", 60, 60, 20, 10, 20,
+         {"Game", "speed", "now"}, false},
         {"wraps and shrinks together", "one two three four", 60, 40, 20, 10, 13, {"one two", "three", "four"}, false},
         {"line feeds stay where they are", "a\n\nb", 100, 100, 20, 10, 20, {"a", "", "b"}, false},
         {"a text asked smaller than the least stays as asked", "x", 100, 10, 8, 10, 8, {"x"}, false},
