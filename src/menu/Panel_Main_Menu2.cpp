@@ -117,11 +117,19 @@ void Panel_Main_Menu2::on_enable() {
     const int n = catalogue_at(pozicija);
     if (n >= 0) pozicija_vr = n;
     show_weapon();
+    texts_for_ = TextManager::loads();
 }
 
 void Panel_Main_Menu2::start() {
     active = false;
     lock_display();
+    fill_bonus_cards();
+}
+
+void Panel_Main_Menu2::update() {
+    if (texts_for_ == TextManager::loads()) return;
+    texts_for_ = TextManager::loads();
+    show_description();
     fill_bonus_cards();
 }
 

@@ -153,6 +153,19 @@ TEST_F(Languages, CodeWrittenTextsFollowALanguageChosenWhileTheyShow) {
     GameObject* table = w.find_path(controls);
     ASSERT_NE(table, nullptr);
     EXPECT_NE(table->get<Text>()->text.find("Laden/Entladen"), std::string::npos) << table->get<Text>()->text;
+
+    // The carousel's description, written by the code from the gun table, follows as well.
+    info->set_active(false);
+    w.find_path("InitMenu/Panel_main-menu2")->set_active(true);
+    frames(2);
+    const Text* description = w.find("txt_description")->get<Text>();
+    auto german = [](const std::string& t) { return t.find("KALIBER") != std::string::npos || t.find("PATRONE:") != std::string::npos; };
+    EXPECT_TRUE(german(description->text)) << description->text;
+    choose_language(w, "en");
+    frames(1);
+    EXPECT_FALSE(german(description->text)) << description->text;
+    EXPECT_TRUE(description->text.find("CALIBER") != std::string::npos || description->text.find("CARTRIDGE") != std::string::npos)
+        << description->text;
 }
 
 // A damaged file for the language asked for is a clear error and loses nothing: the texts already shown stay,
