@@ -106,7 +106,7 @@ bool boot() {
     c.system_language = browser_language();
     game->session = std::make_unique<platform::Session>(c);
     platform::WindowOptions wo;
-    wo.data_dir = kDataDir;
+    wo.config_dir = kDataDir;
     wo.vsync = false;  // the browser paces frames to the screen
     game->fe = std::make_unique<platform::SdlFrontEnd>(wo);
     if (!game->fe->open()) return false;

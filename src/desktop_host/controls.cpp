@@ -47,7 +47,7 @@ void DesktopControls::describe(Describe<DesktopControls>& d) {
 FIRELINE_COMPONENT(DesktopControls)
 
 void DesktopControls::awake() {
-    store_ = std::make_shared<LocalControls>(world().data(), world().log());
+    store_ = std::make_shared<LocalControls>(world().config_folder(), world().log());
     tool_button_state(world()).fire_toggle = store_->fire_toggle;
     tool_button_state(world()).column_left = store_->column_left;
     control_bindings(world()) = store_->bindings;

@@ -176,7 +176,7 @@ bool DesktopHost::call_bool(const std::string& method) {
     return held;
 }
 
-void DesktopHost::analytics(const std::string& event) { append_analytics(w_.data(), w_.log(), stamp(w_.now()), event); }
+void DesktopHost::analytics(const std::string& event) { append_analytics(w_.state_folder(), w_.log(), stamp(w_.now()), event); }
 
 void DesktopHost::share() {
     std::string text =

@@ -320,10 +320,22 @@ std::optional<ControlBindings> LocalControls::read_bindings(const json& doc, std
 }
 
 bool LocalControls::save() {
+    // Other groups keep their own keys in the same file (the volume sliders): only ours are rewritten.
+    json doc = data_ ? read_object(*data_, log_, kControls).value_or(json::object()) : json::object();
     json keys = json::object();
     for (auto& [action, bind] : bindings.by_action) keys[action] = {{"key", bind.key}, {"pad", bind.pad}};
-    return write_object(data_, log_, kControls,
-                        {{"fireToggle", fire_toggle}, {"columnLeft", column_left}, {"bindings", keys}});
+    doc["fireToggle"] = fire_toggle;
+    doc["columnLeft"] = column_left;
+    doc["bindings"] = keys;
+    return write_object(data_, log_, kControls, doc);
+}
+
+std::optional<json> read_desktop_object(platform::DataFolder& data, platform::Log& log, const std::string& rel) {
+    return read_object(data, log, rel);
+}
+
+bool write_desktop_object(platform::DataFolder* data, platform::Log& log, const std::string& rel, const json& doc) {
+    return write_object(data, log, rel, doc);
 }
 
 }  // namespace fireline

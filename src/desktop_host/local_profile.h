@@ -81,6 +81,13 @@ std::optional<ScoreSubmission> parse_score(const std::string& text);
 // A board number: a whole number from 0 up, nothing else.
 std::optional<int> parse_board(const std::string& text);
 
+// A JSON object file of the desktop's folder: the object, or nullopt when there is none (a damaged file is set
+// aside as *.damaged with a warning). Writing replaces the whole file.
+std::optional<nlohmann::json> read_desktop_object(platform::DataFolder& data, platform::Log& log,
+                                                  const std::string& rel);
+bool write_desktop_object(platform::DataFolder* data, platform::Log& log, const std::string& rel,
+                          const nlohmann::json& doc);
+
 // The player's comfort options for this computer, in desktop/controls.json: fire by toggle instead of hold, and
 // the tool-button column on the left instead of the right. A damaged file is set aside, the defaults carry on.
 // desktop/controls.json: the comfort options and the bindings. A file that is not an object is set aside; bindings

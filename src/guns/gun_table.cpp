@@ -57,6 +57,11 @@ std::vector<GunRow> parse_gun_table(std::string_view json_text) {
         r.calibre = text(g, "calibre", i, r.slug);
         r.length_mm = member(g, "length_mm", json::value_t::number_integer, i, r.slug).get<int>();
         r.action = text(g, "action", i, r.slug);
+        const auto db = g.find("report_db");
+        if (db == g.end()) fail(i, r.slug, "\"report_db\" is missing");
+        if (!db->is_number()) fail(i, r.slug, "\"report_db\" has the wrong kind of value");
+        r.report_db = db->get<double>();
+        r.handling = text(g, "handling", i, r.slug);
         rows.push_back(std::move(r));
     }
     return rows;

@@ -254,7 +254,7 @@ TEST(GermanWalk, EveryTextDrawnOnEveryScreenIsGerman) {
 #ifdef FIRELINE_HAS_SDL
     // On a phone-sized screen every text fits its box with the window's font: smaller where it must, never below
     // 10 px (unless drawn smaller to begin with), and never with a character left out.
-    const auto font = font_measure();
+    const auto font = font_measure(FIRELINE_ASSET_DIR);
     auto fits = [&](const UiDrawItem& it, const std::string& screen) {
         if (!(it.min_font_size > 0)) return;
         const int want = static_cast<int>(std::lround(it.font_size)),
@@ -301,7 +301,9 @@ TEST(GermanWalk, EveryTextDrawnOnEveryScreenIsGerman) {
         {"the camera question", "key back\nframes 2\ntap InitMenu/Panel_main-menu1/btn_flash\nframes 3\n"},
         {"the share notice", "key back\nframes 2\ntap InitMenu/Panel_main-menu1/btn_share\nframes 2\n"},
         {"the settings", "seconds 3\ntap InitMenu/Panel_main-menu1/btn_settings\nframes 2\n"},
-        {"the keys list", "tap SettingsCanvas/PanelSettings/controls/btn_keys\nframes 2\n"},
+        {"the sound page", "tap SettingsCanvas/PanelSettings/sound/open\nframes 2\n"},
+        {"the keys list", "tap SettingsCanvas/PanelSettings/sound/page/close\n"
+                          "tap SettingsCanvas/PanelSettings/controls/btn_keys\nframes 2\n"},
         {"a key asked for", "tap SettingsCanvas/PanelSettings/keys/row_magazine/key\nframes 2\n"},
         {"a key refused", "key c\nframes 2\n"},
         {"a key kept", "key back\nframes 2\n"},

@@ -161,6 +161,7 @@ def settings_panel():
                (640, 400), (80, 80)),
         controls_group(),
         keys_panel(),
+        sound_group(),
     ] + language_row()
     return obj("PanelSettings",
                [rect((0.5, 0.5), (0, 0), (1400, 1000)), image("ui/panel"),
@@ -540,6 +541,42 @@ def language_row():
                children=[label("label", "", 26, (0, 0), (340, 50))],
                extra=[{"type": "LanguageSwitch", "label": "PanelSettings/language/label"}]),
     ]
+
+
+VOLUME_GROUPS = [("master", "Master", "SetMaster"), ("reports", "Reports", "SetReports"),
+                 ("handling", "Handling", "SetHandling"), ("ambience", "Ambience", "SetAmbience"),
+                 ("music", "Music", "SetMusic")]
+
+
+def sound_group():
+    """The desktop's volume sliders: a SOUND button on the settings panel opens a page of five, kept by the
+    desktop (desktop/controls.json "volume"), not among the game's keys. The group's object stays active so its
+    volumes reach the mix when the scene wakes."""
+    base = "PanelSettings/sound"
+    rows, fields = [], {"type": "DesktopVolume"}
+    for n, (key, caption, method) in enumerate(VOLUME_GROUPS):
+        y = 230 - n * 120
+        path = f"{base}/page/{key}"
+        rows.append(label(f"{key}_caption", caption, 30, (-500, y), (240, 50), color=WHITE, align="middleLeft"))
+        rows.append(label(f"{key}_label", "100%", 30, (-280, y), (120, 50), color=AMBER, align="middleRight"))
+        rows.append(obj(key, [rect((0.5, 0.5), (160, y), (700, 40)), image("ui/slider_bg"),
+                              {"type": "Slider", "minValue": 0, "maxValue": 100, "value": 100, "wholeNumbers": True,
+                               "fillRect": f"{path}/fill", "handleRect": f"{path}/handle",
+                               "onValueChanged": [{"target": base, "method": method}]}],
+                        [obj("fill", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
+                                      image("ui/slider_fill", raycast=False)]),
+                         obj("handle", [rect((1, 0.5), (0, 0), (70, 70)), image("ui/slider_handle", raycast=False)])]))
+        fields[key] = path
+        fields[key + "Label"] = f"{base}/page/{key}_label"
+    page = obj("page", [rect((0.5, 0.5), (0, 0), (1400, 1000)), image("ui/panel")], [
+        label("title", "SOUND", 44, (0, 370), (800, 70), color=AMBER),
+        *rows,
+        button("close", "ui/close", [{"target": f"{base}/page", "method": "SetActive", "arg": False}],
+               (640, 400), (80, 80)),
+    ], active=False)
+    open_button = button("open", "ui/button", [{"target": f"{base}/page", "method": "SetActive", "arg": True}],
+                         (-560, 400), (220, 80), children=[label("label", "SOUND", 30, (0, 0), (200, 70))])
+    return obj("sound", [rect((0.5, 0.5), (0, 0), (1400, 1000)), fields], [open_button, page])
 
 
 def controls_group():
