@@ -457,10 +457,10 @@ TEST(LanguageFiles, EnglishShowsWhatTheScenesSay) {
         }
         for (const auto& ch : o.value("children", nlohmann::json::array())) walk(ch);
     };
-    for (const char* scene : {"loading", "main"})
-        for (const auto& o :
-             read_json(fs::path(FIRELINE_CONTENT_DIR) / "scenes" / (std::string(scene) + ".json"))["objects"])
-            walk(o);
+    for (const char* scene : {"loading", "main"}) {
+        const auto doc = read_json(fs::path(FIRELINE_CONTENT_DIR) / "scenes" / (std::string(scene) + ".json"));
+        for (const auto& o : doc["objects"]) walk(o);
+    }
 }
 
 }  // namespace
