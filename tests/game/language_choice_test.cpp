@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -332,8 +330,6 @@ TEST(GermanWalk, EveryTextDrawnOnEveryScreenIsGerman) {
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const std::string& t) {
         return t.starts_with("Schritt 1 von");
     })) << "the walk reached the first-use caption";
-    if (std::getenv("FIRELINE_SHOW_TEXTS"))
-        for (const auto& t : seen) std::cerr << t << "\n---\n";
     runner.run_text("quit\n");
     fs::remove_all(dir);
 }
