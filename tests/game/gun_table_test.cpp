@@ -205,7 +205,7 @@ const char* kGoodRow =
     R"({"slug": "x1", "name": "X1", "family": "rifle", "bonus": true,
     "buttons": ["P", " ", " ", " ", " ", " ", " ", " ", " "], "menu": {"short_name": "X", "text": "a\nb\nc"},
     "menu_picture": "menu/weapons/x1", "flash": {"sprite": "weapons/x1/flash", "made_by": "by hand"},
-    "calibre": "5.56x45mm", "length_mm": 840, "action": "rifle magazine", "report_db": -17,
+    "calibre": "5.56x45mm", "muzzle_energy_j": 1750, "length_mm": 840, "action": "rifle magazine", "report_db": -17,
     "handling": "x1", "spread": 0.2})";
 
 std::string table_with(const std::string& row) { return R"({"guns": [)" + row + "]}"; }
@@ -225,6 +225,7 @@ TEST(GunTable, ReadsARowAndLeavesFieldsItDoesNotKnow) {
     EXPECT_EQ(rows[0].length_mm, 840);
     EXPECT_EQ(rows[0].report_db, -17);
     EXPECT_EQ(rows[0].handling, "x1");
+    EXPECT_EQ(rows[0].muzzle_energy_j, 1750);
 }
 
 TEST(GunTable, ADamagedTableNamesTheRowAndField) {
@@ -242,6 +243,8 @@ TEST(GunTable, ADamagedTableNamesTheRowAndField) {
         {table_with(replaced(kGoodRow, "840", "84.5")), "(x1): \"length_mm\" has the wrong kind"},
         {table_with(replaced(kGoodRow, "-17", R"("-17")")), "(x1): \"report_db\" has the wrong kind"},
         {table_with(replaced(kGoodRow, R"("handling": "x1",)", "")), "(x1): \"handling\" is missing"},
+        {table_with(replaced(kGoodRow, "1750", "0")), "(x1): \"muzzle_energy_j\" must be a whole number of joules"},
+        {table_with(replaced(kGoodRow, R"("muzzle_energy_j": 1750, )", "")), "(x1): \"muzzle_energy_j\" is missing"},
         {table_with(std::string(kGoodRow) + ", 7"), "row 1 (?): a row must be an object"},
     };
     for (const auto& c : cases) {

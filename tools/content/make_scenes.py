@@ -21,12 +21,12 @@ PICTURES = {g["slug"]: g["menu_picture"] for g in guns.rows()}
 
 # Settings switches in index order; None marks the entries that have no effect (kept, but not shown).
 SWITCHES = ["Vibration", None, None, "Mirrored view", None, "Unlimited ammo", "Wind", "Birds",
-            "Crickets", "Rain", "Haze", "Embers", "Dust", None, "Indoor range", "Outdoor range",
+            "Crickets", "Rain", "Haze", "Embers", "Dust", "Steady view", "Indoor range", "Outdoor range",
             "Menu music", None, "Distant firing", None]
 
 # The settings panel's groups: a heading over its switches, in index order; (column, first row) place each group.
 SWITCH_GROUPS = [("PLAY", [0, 3, 5], 0, 0), ("BACKGROUNDS", [14, 15], 0, 4),
-                 ("SOUNDS", [6, 7, 8, 9, 16, 18], 1, 0), ("EFFECTS", [10, 11, 12], 2, 0)]
+                 ("SOUNDS", [6, 7, 8, 9, 16, 18], 1, 0), ("EFFECTS", [10, 11, 12, 13], 2, 0)]
 
 AMBIENT = ["ambient/wind", "ambient/birds", "ambient/crickets", "ambient/rain", "ambient/range"]
 
@@ -61,8 +61,13 @@ def image(sprite, color=None, raycast=True, **extra):
     return i
 
 
+# No text is drawn smaller than this many reference units: 10 px on a 844 x 390 phone, where a whole-fitting
+# panel is drawn at 390 / 1080 of its size.
+MIN_TEXT = 28
+
+
 def text(t, size=28, color=None, align="middleCenter"):
-    return {"type": "Text", "text": t, "fontSize": size, "color": color or WHITE, "alignment": align}
+    return {"type": "Text", "text": t, "fontSize": max(size, MIN_TEXT), "color": color or WHITE, "alignment": align}
 
 
 def localized(t):
@@ -229,8 +234,9 @@ def gun_view_ui():
 
 
 def first_use_caption():
-    """The first-use caption at the bottom of the gun view; its steps come from the weapon's guide file."""
-    box = obj("box", [rect((0.5, 0), (170, 95), (1300, 90)), image("ui/panel", raycast=False)],
+    """The first-use caption in the top row, between the MEDIA button and the gun's name, so no gun reaches it;
+    its steps come from the weapon's guide file."""
+    box = obj("box", [rect((0, 1), (-25, -70), (-890, 90), anchor_max=(1, 1)), image("ui/panel", raycast=False)],
               [obj("text", [rect((0, 0), (0, 0), (-40, -10), anchor_max=(1, 1)), text("", 27, WHITE, "middleCenter")])],
               active=False)
     return obj("guide", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
@@ -256,7 +262,8 @@ def gun_view_world():
                                                     "InitMain/effects/fx_haze"],
                           "Init1": "Init1", "InitMenu": "InitMenu", "InitMain": "InitMain",
                           "InitMenuMain": "InitMenuMain", "PanelMediaMenu": "InitMenuMain/PanelMediaMenu",
-                          "PanelSettings": "PanelSettings", "MasterParentDrag": "InitMain/MasterParent_drag"}])
+                          "PanelSettings": "PanelSettings", "MasterParentDrag": "InitMain/MasterParent_drag"},
+                         {"type": "view_kick"}])
     effects = obj("effects", children=[
         fx("fx_dust", [4, 7], [0.05, 0.25], [0.03, 0.08], [1, 0.95, 0.8, 0.5], [1, 0.95, 0.8, 0], 0.02, 12,
            sprite="weapons/common/spark"),
@@ -341,8 +348,9 @@ CONTROLLER = "InitMenu/_init_menu"
 
 
 def more_weapons_page():
-    """The bonus guns side by side: a picture to tap, the name and the three-line description (filled by code)."""
-    width = 460
+    """The bonus guns side by side: a picture to tap, the name and the three-line description (filled by code).
+    The pictures keep clear of the plate's rim and corner pieces."""
+    width = 420
     cards = []
     for i, slug in enumerate(BONUS_SLUGS):
         x = (i - (len(BONUS_SLUGS) - 1) / 2) * (width + 30)
@@ -440,7 +448,8 @@ def first_menu():
                            active=False),
                        obj("icon", [rect((0, 0.5), (148, 0), (56, 56)), image("menu/flash", raycast=False)]),
                        label("label", "Flashlight", 28, (330, 0), (260, 50), anchor=(0, 0.5), align="middleLeft"),
-                       label("warning", "Flashes while you fire, at most 3 a second", 20, (280, 60), (560, 34),
+                       # Two lines tall: on a phone it wraps rather than being cut.
+                       label("warning", "Flashes while you fire, at most 3 a second", 20, (310, 78), (620, 70),
                              anchor=(0, 0.5), align="middleLeft", color=AMBER)])
     flash["components"][1]["color"] = [0, 0, 0, 0]
     return obj("Panel_main-menu1", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), panel_look(0)], [
@@ -464,7 +473,8 @@ MAKER_SERVERS = ["https://banners.fireline.example", "https://banners2.fireline.
 
 
 def banner_places():
-    feed = obj("banner_feed", [rect((0, 0.5), (340, -10), (560, 187)),
+    # The frame is the 3:1 picture (543 x 181) plus an even 8-unit rim all round.
+    feed = obj("banner_feed", [rect((0, 0.5), (340, -10), (543 + 16, 181 + 16)),
                                image("ui/panel", raycast=False)], [
         obj("BANNER", [rect((0, 0), (0, 0), (-16, -16), anchor_max=(1, 1)), {"type": "RawImage"},
                        {"type": "Button", "onClick": [{"target": MENU1 + "/banner_feed/BANNER", "method": "openHere"}]},
@@ -531,9 +541,10 @@ def pad_focus():
 
 
 def language_row():
-    """The language shown, under the effects in the third column: a click steps to the next one. Its label names
+    """The language shown, under the effects' switches in their column: a click steps to the next one. Its label names
     the language in its own words (set by code); the desktop keeps the choice with its profile."""
-    x, y = -440 + 2 * 440, 280 - 4 * 66
+    _, members, col, first = next(g for g in SWITCH_GROUPS if g[0] == "EFFECTS")
+    x, y = -440 + col * 440, 280 - (first + 1 + len(members)) * 66
     return [
         label("heading_language", "LANGUAGE", 30, (x, y), (400, 50), color=AMBER, align="middleLeft"),
         button("language", "ui/button", [{"target": "PanelSettings/language", "method": "Next"}],
@@ -597,7 +608,7 @@ def controls_group():
                              "message": "PanelSettings/keys/message/text"}], [
         label("caption", "CONTROLS", 30, (-440, 25), (400, 50), color=AMBER, align="middleLeft"),
         button("btn_keys", "ui/button", [{"target": group, "method": "OpenKeys"}], (380, 30), (440, 62),
-               children=[label("label", "KEYS AND BUTTONS", 26, (0, 0), (420, 50))]),
+               children=[label("label", "KEYS AND BUTTONS", 28, (0, 0), (420, 50))]),
         switch("fire_toggle", "Tap to start and stop fire", -440, "SetFireToggle"),
         switch("column_left", "Tool buttons on the left", 220, "SetColumnLeft"),
     ])
