@@ -1,9 +1,12 @@
 #include "scene/camera_hud.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "effects/DeviceCamera.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/world.h"
 #include "weapons/shared/weapon_state.h"
 
@@ -52,11 +55,24 @@ void camera_mode_mark::show() {
     light(off.get(), std::strcmp(mode, "off") == 0);
 }
 
-void camera_band::describe(Describe<camera_band>& d) { d.field("shades", &camera_band::shades); }
+void camera_band::describe(Describe<camera_band>& d) {
+    d.field("shades", &camera_band::shades);
+    d.field("column", &camera_band::column);
+    d.field("band", &camera_band::band);
+}
 FIRELINE_COMPONENT(camera_band)
 
 void camera_band::update() {
     const bool on = state::main_init::cameraFeedPlaying;
+    if (on && column && band)
+        if (auto* rt = band->get<RectTransform>()) {
+            float bottom = 0;
+            for (int k = 1; k <= 9; ++k)
+                if (GameObject* b = column->child("btn_gun_meny_" + std::to_string(k)); b && b->active_self())
+                    if (auto* brt = b->get<RectTransform>())
+                        bottom = std::min(bottom, brt->anchoredPosition.y - brt->sizeDelta.y / 2 - 12);
+            if (rt->sizeDelta.y != -bottom) rt->sizeDelta = {rt->sizeDelta.x, -bottom};
+        }
     for (auto& s : shades)
         if (GameObject* o = s.get(); o && o->active_self() != on) o->set_active(on);
 }

@@ -23,10 +23,12 @@ private:
     const char* shown_ = nullptr;
 };
 
-// On the gun view's canvas: its shades are shown exactly while a camera feed plays.
+// On the gun view's canvas: its shades are shown exactly while a camera feed plays. The column's band reaches
+// only as far down as the column's last shown button: blending costs the software frame by the pixel.
 class camera_band : public platform::Component {
 public:
     std::vector<platform::Ref<platform::GameObject>> shades;
+    platform::Ref<platform::GameObject> column, band;
 
     static void describe(platform::Describe<camera_band>& d);
     void update() override;

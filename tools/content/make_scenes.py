@@ -203,7 +203,7 @@ def tool_column():
               [obj("text", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), text("", 15, WHITE, "middleCenter")])],
               active=False)
     # Behind the column and the gun's name over the camera picture; it follows the column to either side.
-    band = obj("band", [rect((1, 0), (0, 0), (unscaled(300), 0), pivot=(1, 0.5), anchor_max=(1, 1)),
+    band = obj("band", [rect((1, 1), (0, 0), (unscaled(180), unscaled(300)), pivot=(1, 1)),
                         image("ui/band", raycast=False)], active=False)
     return obj("panel_gun_menu", [rect((0, 0), (0, 0), (0, 0), pivot=(1, 1), anchor_max=(1, 1)),
                                   {"type": "main_panel_gun_menu"}],
@@ -211,7 +211,7 @@ def tool_column():
 
 
 def gun_view_ui():
-    shade = obj("counter_shade", [rect((0, 0), (250, 90), (760, 360)), image("ui/shade", raycast=False)],
+    shade = obj("counter_shade", [rect((0, 0), (250, 90), (470, 190)), image("ui/shade", raycast=False)],
                 active=False)
     shade["components"][0]["pivot"] = [0.5, 0.5]
     counter = obj("gui_bullets", [rect((0, 0), (250, 90), (420, 140)), image("scene_gun/ui/ammo", raycast=False)],
@@ -246,7 +246,8 @@ def gun_view_ui():
         media,
     ], order=1, active=False)
     ui["components"].append({"type": "camera_band", "shades": ["InitMenuMain/counter_shade",
-                                                               "InitMenuMain/panel_gun_menu/band"]})
+                                                               "InitMenuMain/panel_gun_menu/band"],
+                             "column": "InitMenuMain/panel_gun_menu", "band": "InitMenuMain/panel_gun_menu/band"})
     return ui
 
 
