@@ -135,10 +135,10 @@ def settings_panel():
     headings = []
     for title, members, col, first in SWITCH_GROUPS:
         x = -440 + col * 440
-        headings.append(label(f"heading_{title.lower()}", title, 30, (x, 280 - first * 66), (400, 50),
+        headings.append(label(f"heading_{title.lower()}", title, 30, (x, 290 - first * 62), (400, 50),
                               color=AMBER, align="middleLeft"))
         for n, i in enumerate(members):
-            place[i] = (x, 280 - (first + 1 + n) * 66)
+            place[i] = (x, 290 - (first + 1 + n) * 62)
     for i, name in enumerate(SWITCHES):
         x, y = place.get(i, (0, 0))
         tog = obj(f"switch_{i}", [rect((0.5, 0.5), (x, y), (400, 60)),
@@ -150,7 +150,7 @@ def settings_panel():
                   active=name is not None)
         rows.append(tog)
         toggles.append(f"PanelSettings/switch_{i}")
-    slider = obj("slider", [rect((0.5, 0.5), (-60, -255), (800, 40)), image("ui/slider_bg"),
+    slider = obj("slider", [rect((0.5, 0.5), (-60, -192), (800, 40)), image("ui/slider_bg"),
                             {"type": "Slider", "minValue": 1, "maxValue": 20, "value": 20, "wholeNumbers": True,
                              "fillRect": "PanelSettings/slider/fill", "handleRect": "PanelSettings/slider/handle",
                              "onValueChanged": [{"target": "PanelSettings/slider_label",
@@ -158,12 +158,12 @@ def settings_panel():
                  [obj("fill", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), image("ui/slider_fill", raycast=False)]),
                   obj("handle", [rect((1, 0.5), (0, 0), (70, 70)), image("ui/slider_handle", raycast=False)])])
     children = [label("title", "SETTINGS", 44, (0, 370), (800, 70), color=AMBER)] + headings + rows + [
-        label("speed_caption", "Game speed", 28, (-60, -205), (800, 40)),
+        label("speed_caption", "Game speed", 28, (-60, -143), (800, 40)),
         slider,
-        obj("slider_label", [rect((0.5, 0.5), (440, -255), (140, 50)), text("100%", 32, AMBER),
+        obj("slider_label", [rect((0.5, 0.5), (440, -192), (140, 50)), text("100%", 32, AMBER),
                              {"type": "sli_slow_tools"}]),
         button("close", "ui/close", [{"target": "PanelSettings", "method": "SetActive", "arg": False}],
-               (640, 400), (80, 80)),
+               close_place((1400, 1000)), (80, 80)),
         controls_group(),
         keys_panel(),
         sound_group(),
@@ -190,7 +190,10 @@ def tool_column():
                            [rect((1, 1), (-45, -100 - 50 * (k - 1)), (46, 46)), image("scene_gun/Menu_Guns/xx"),
                             {"type": "_toolScript_ButtonsReflection"},
                             {"type": "Button", "onClick": [{"target": "InitMenuMain/panel_gun_menu",
-                                                            "method": "SET_cekaj_smanji_alpha", "arg": ""}]}]))
+                                                            "method": "SET_cekaj_smanji_alpha", "arg": ""}]}],
+                           # The lit rim keeps its strength when the column fades, so a faded button reads as live.
+                           [obj("edge", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
+                                         image("scene_gun/ui/tool_edge", raycast=False)])]))
     name = obj("txt_gun_name", [rect((1, 1), (unscaled(-250), unscaled(-45)), (unscaled(420), unscaled(50))),
                                 text("", 18, AMBER, "middleRight")])
     guide_mark = obj("guide_mark", [rect((1, 1), (-45, -100), (62, 62)), image("ui/ring", raycast=False)],
@@ -199,23 +202,34 @@ def tool_column():
                            image("ui/white", [0.05, 0.06, 0.07, 0.85], raycast=False)],
               [obj("text", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), text("", 15, WHITE, "middleCenter")])],
               active=False)
+    # Behind the column and the gun's name over the camera picture; it follows the column to either side.
+    band = obj("band", [rect((1, 1), (0, 0), (unscaled(180), unscaled(300)), pivot=(1, 1)),
+                        image("ui/band", raycast=False)], active=False)
     return obj("panel_gun_menu", [rect((0, 0), (0, 0), (0, 0), pivot=(1, 1), anchor_max=(1, 1)),
                                   {"type": "main_panel_gun_menu"}],
-               [name] + buttons + [tip, guide_mark], scale=[COLUMN_SCALE, COLUMN_SCALE, 1])
+               [band, name] + buttons + [tip, guide_mark], scale=[COLUMN_SCALE, COLUMN_SCALE, 1])
 
 
 def gun_view_ui():
+    shade = obj("counter_shade", [rect((0, 0), (250, 90), (470, 190)), image("ui/shade", raycast=False)],
+                active=False)
+    shade["components"][0]["pivot"] = [0.5, 0.5]
     counter = obj("gui_bullets", [rect((0, 0), (250, 90), (420, 140)), image("scene_gun/ui/ammo", raycast=False)],
                   [label("txt_bullets_num", "0/0", 56, (50, 0), (300, 110), color=WHITE)])
-    media = obj("PanelMediaMenu", [rect((0.5, 0.5), (0, 0), (1100, 660)), image("ui/panel")], [
+    media = obj("PanelMediaMenu", [rect((0.5, 0.5), (0, 0), (1100, 660)), image("ui/panel"),
+                                   {"type": "camera_mode_mark", "camera": CAMERA_PLANE,
+                                    "front": "InitMenuMain/PanelMediaMenu/btn_camera_front",
+                                    "rear": "InitMenuMain/PanelMediaMenu/btn_camera_rear",
+                                    "off": "InitMenuMain/PanelMediaMenu/btn_camera_off"}], [
         label("title", "MEDIA", 44, (0, 270), (600, 70), color=AMBER),
-        label("camera_caption", "Camera background", 30, (0, 205), (800, 50)),
+        label("camera_caption", "Camera background", 30, (0, 212), (800, 50), color=AMBER),
         *camera_controls(),
-        *media_switches("InitMenuMain/PanelMediaMenu", 40),
+        *media_switches("InitMenuMain/PanelMediaMenu", 14),
         button("close", "ui/close", [{"target": "InitMenuMain/PanelMediaMenu", "method": "SetActive", "arg": False}],
-               (500, 280), (80, 80)),
+               close_place((1100, 660)), (80, 80)),
     ], active=False)
-    return canvas("InitMenuMain", [
+    ui = canvas("InitMenuMain", [
+        shade,
         tool_column(),
         button("btn_zoom", "scene_gun/zoom/Z0", [{"target": "InitMenuMain/btn_zoom", "method": "klik_zoom"}],
                (-70, 70), (90, 90), anchor=(1, 0),
@@ -231,6 +245,10 @@ def gun_view_ui():
         first_use_caption(),
         media,
     ], order=1, active=False)
+    ui["components"].append({"type": "camera_band", "shades": ["InitMenuMain/counter_shade",
+                                                               "InitMenuMain/panel_gun_menu/band"],
+                             "column": "InitMenuMain/panel_gun_menu", "band": "InitMenuMain/panel_gun_menu/band"})
+    return ui
 
 
 def first_use_caption():
@@ -296,8 +314,11 @@ MEDIA_SWITCHES = [6, 7, 8, 9, 18, 14, 15]
 
 
 def media_switches(panel_path, top):
-    """Two columns of links to the settings switches, ambient sounds on the left and backdrops on the right."""
-    rows = []
+    """Two columns of links to the settings switches, ambient sounds on the left and backdrops on the right, each
+    under the heading its group has in the settings."""
+    rows = [label("heading_sounds", "SOUNDS", 30, (-250, top + 62), (420, 44), color=AMBER, align="middleLeft"),
+            label("heading_backgrounds", "BACKGROUNDS", 30, (250, top + 62), (420, 44), color=AMBER,
+                  align="middleLeft")]
     ambient = [i for i in MEDIA_SWITCHES if i not in (14, 15)]
     for i in MEDIA_SWITCHES:
         col, row = (0, ambient.index(i)) if i in ambient else (1, [14, 15].index(i))
@@ -315,13 +336,30 @@ def media_switches(panel_path, top):
 
 
 def camera_controls():
-    """Front, rear and off under the gun view's MEDIA title."""
+    """Front, rear and off under the gun view's MEDIA title; the one in force is lit (camera_mode_mark)."""
     def control(name, caption, method, x):
-        return button(name, "ui/button", [{"target": CAMERA_PLANE, "method": method}], (x, 140), (240, 76),
-                      children=[label("label", caption, 28, (0, 0), (220, 70))])
+        mark = obj("mark", [rect((0, 0), (0, 0), (-14, -14), anchor_max=(1, 1)), image("ui/white", [1, 0.78, 0.35, 0.22],
+                                                                               raycast=False)],
+                   [obj("bar", [rect((0.5, 0), (0, 9), (200, 7)), image("ui/white", AMBER, raycast=False)])],
+                   active=False)
+        return button(name, "ui/button", [{"target": CAMERA_PLANE, "method": method}], (x, 148), (240, 76),
+                      children=[mark, label("label", caption, 28, (0, 0), (220, 70))])
     return [control("btn_camera_front", "FRONT", "turnOnFrontCamera", -270),
             control("btn_camera_rear", "REAR", "turnOnRearCamera", 0),
             control("btn_camera_off", "OFF", "turnOFF", 270)]
+
+
+# The panel art (ui/panel, 1400 x 900, stretched to its rect) keeps its brass corner pieces 34 to 98 units in from
+# each side and 28 to 92 from the top and bottom; what a panel holds keeps clear of them and of the rim.
+PANEL_ART = (1400, 900)
+BRACKET_X, BRACKET_Y = (34, 98), (28, 92)
+PLATE_RIM = (27, 33)  # the brass rim's inside edge, from the art's sides and from its top and bottom
+
+
+def close_place(size):
+    """The close button in the top row, just inside the top-right corner piece, never on it."""
+    sx, sy = size[0] / PANEL_ART[0], size[1] / PANEL_ART[1]
+    return (round(size[0] / 2 - BRACKET_X[1] * sx - 52), round(size[1] / 2 - BRACKET_Y[0] * sy - 50))
 
 
 def panel_look(hidden_scale):
@@ -337,8 +375,8 @@ def panel_look(hidden_scale):
 
 def small_panel(name, title, body, children=None, size=(1000, 560)):
     close = button("close", "ui/close", [{"target": f"InitMenu/{name}", "method": "SetActive", "arg": False}],
-                   (size[0] / 2 - 50, size[1] / 2 - 50), (80, 80))
-    kids = [label("title", title, 44, (0, size[1] / 2 - 80), (size[0] - 200, 70), color=AMBER),
+                   close_place(size), (80, 80))
+    kids = [label("title", title, 44, (0, size[1] / 2 - 80), (size[0] - 400, 70), color=AMBER),
             label("body", body, 30, (0, 20), (size[0] - 120, 240))] + (children or []) + [close]
     return obj(name, [rect((0.5, 0.5), (0, 0), size), image("ui/panel")], kids, active=False)
 
@@ -505,6 +543,10 @@ def banner_holders():
     return [feed] + pair
 
 
+# The plate's own colour, opaque: a backing laid under the panel art where what lies beneath must not show.
+OPAQUE_BACKING = [0.094, 0.102, 0.11, 1]
+
+
 def controls_info_panel():
     """The Info panel: a few words on playing, then the controls table the game fills from its own rule."""
     size = (1500, 960)
@@ -527,6 +569,12 @@ def controls_info_panel():
         obj("pad", [rect((0.5, 0.5), (415, -40), (550, 520)), text("", 26, WHITE, "upperLeft")]),
     ])
     panel["children"].insert(-1, table)
+    # The panel's own rect is the plate inside the brass rim, filled opaque; the art is drawn over it at full size.
+    rim = (round(PLATE_RIM[0] * size[0] / PANEL_ART[0]), round(PLATE_RIM[1] * size[1] / PANEL_ART[1]))
+    panel["components"] = [rect((0.5, 0.5), (0, 0), (size[0] - 2 * rim[0], size[1] - 2 * rim[1])),
+                           image("ui/white", OPAQUE_BACKING)]
+    panel["children"].insert(0, obj("frame", [rect((0, 0), (0, 0), (2 * rim[0], 2 * rim[1]), anchor_max=(1, 1)),
+                                              image("ui/panel", raycast=False)]))
     return panel
 
 
@@ -583,10 +631,10 @@ def sound_group():
         label("title", "SOUND", 44, (0, 370), (800, 70), color=AMBER),
         *rows,
         button("close", "ui/close", [{"target": f"{base}/page", "method": "SetActive", "arg": False}],
-               (640, 400), (80, 80)),
+               close_place((1400, 1000)), (80, 80)),
     ], active=False)
     open_button = button("open", "ui/button", [{"target": f"{base}/page", "method": "SetActive", "arg": True}],
-                         (-560, 400), (220, 80), children=[label("label", "SOUND", 30, (0, 0), (200, 70))])
+                         (-470, 392), (220, 80), children=[label("label", "SOUND", 30, (0, 0), (200, 70))])
     return obj("sound", [rect((0.5, 0.5), (0, 0), (1400, 1000)), fields], [open_button, page])
 
 
@@ -601,7 +649,7 @@ def controls_group():
                     obj("on", [rect((0, 0.5), (70, 0), (100, 50)), image("ui/switch_on", raycast=False)]),
                     label("label", caption, 26, (410, 0), (520, 50), anchor=(0, 0.5), align="middleLeft")])
     group = "PanelSettings/controls"
-    return obj("controls", [rect((0.5, 0.5), (0, -370), (1300, 130)),
+    return obj("controls", [rect((0.5, 0.5), (0, -292), (1300, 130)),
                             {"type": "DesktopControls", "fireToggle": "PanelSettings/controls/fire_toggle",
                              "columnLeft": "PanelSettings/controls/column_left",
                              "column": "InitMenuMain/panel_gun_menu", "keys": "PanelSettings/keys",
