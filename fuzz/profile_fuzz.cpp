@@ -1,6 +1,7 @@
 // The desktop's profile and score files: any bytes load (set aside when damaged) and the next save reads back.
 #include "desktop_host/local_profile.h"
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 
@@ -29,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fireline::LocalBoard b(&folder, log);
         for (int board = 0; board < 3; ++board)
             for (const auto& row : b.rows(board)) (void)row;
-        b.submit(0, p.name, 5);
+        const long long seen = b.seen(0).value_or(0);
+        b.add_count(0, p.name, seen < LLONG_MAX - 5 ? seen + 5 : 5);
         if (b.rows(0).empty()) std::abort();
     }
     fireline::LocalProfile back(&folder, log);

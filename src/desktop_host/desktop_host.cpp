@@ -11,6 +11,7 @@
 #include "platform/image/picture.h"
 #include "platform/world.h"
 #include "scene/first_use_guide.h"
+#include "state/game_state.h"
 
 namespace fireline {
 
@@ -241,6 +242,11 @@ void DesktopHost::show_video(bool reward_path) {
 }
 
 void DesktopHost::sign(bool in) {
+    // The game sends its count only while signed in: the rounds up to a sign-out are the player's, those fired
+    // signed out nobody's. A count of 0 may be one not yet read, and a later AddScore sorts it out.
+    const long long count = state::_initScript_globalVar::ukupno_metaka;
+    if (profile_.signed_in && !in) board_.add_count(0, profile_.name, count);
+    else if (!profile_.signed_in && in && count > 0) board_.see_count(0, count);
     profile_.signed_in = in;
     profile_.save();
     answer("LeaderBoard", in ? "IsLogIn" : "LogOut", profile_.name);
@@ -272,11 +278,11 @@ void DesktopHost::add_score(const std::string& text) {
         w_.log().warning("host: AddScore: not a score and board ('57_0'): '" + text + "'");
         return;
     }
-    if (!profile_.signed_in) {
-        w_.log().info("host: AddScore: nobody is signed in; the score is not kept");
-        return;
-    }
-    board_.submit(s->board, profile_.name, s->score);
+    // The count is the machine's: signed out, what was fired since it was last seen is nobody's.
+    const std::string who = profile_.signed_in ? profile_.name : "";
+    const long long fired = board_.add_count(s->board, who, s->score);
+    if (who.empty()) w_.log().info("host: AddScore: nobody is signed in; the rounds are nobody's");
+    else w_.log().info("host: AddScore: " + std::to_string(fired) + " rounds to " + quoted_name(who));
 }
 
 void DesktopHost::open_leaderboard(const std::string& text) {

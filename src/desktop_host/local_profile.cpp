@@ -188,22 +188,60 @@ bool LocalProfile::save() {
 
 // ---------------------------------------------------------------- board
 
-LocalBoard::LocalBoard(platform::DataFolder* data, platform::Log& log) : data_(data), log_(log), boards_(json::object()) {
+LocalBoard::LocalBoard(platform::DataFolder* data, platform::Log& log)
+    : data_(data), log_(log), boards_(json::object()), seen_(json::object()) {
     if (!data_) return;
-    if (auto doc = read_object(*data_, log_, kScores)) {
-        if (auto it = doc->find("boards"); it != doc->end() && it->is_object()) boards_ = *it;
-        else log_.warning("desktop: " + std::string(kScores) + " has no boards; starting afresh");
+    auto doc = read_object(*data_, log_, kScores);
+    if (!doc) return;
+    if (auto it = doc->find("boards"); it != doc->end() && it->is_object()) boards_ = *it;
+    else log_.warning("desktop: " + std::string(kScores) + " has no boards; starting afresh");
+    if (auto it = doc->find("seen"); it != doc->end() && it->is_object()) {
+        for (auto& [board, count] : it->items())
+            if (count.is_number_integer() && count.get<long long>() >= 0) seen_[board] = count;
+        return;
     }
+    if (boards_.empty()) return;
+    // Rows from before counts were seen hold the machine's whole count at the time: kept as they are, and the
+    // highest of them taken as the count last seen, so nobody is credited with it again.
+    for (auto& [board, rows] : boards_.items()) {
+        long long high = 0;
+        if (rows.is_object())
+            for (auto& [who, score] : rows.items())
+                if (score.is_number_integer()) high = std::max(high, score.get<long long>());
+        seen_[board] = high;
+    }
+    log_.info("desktop: the totals in " + std::string(kScores) +
+              " so far were the whole machine's rounds, whoever fired them; they are kept as they are, and from now "
+              "on each profile is credited only with the rounds fired while it is signed in");
+    save();
 }
 
-bool LocalBoard::submit(int board, const std::string& name, long long score) {
-    json& b = boards_[std::to_string(board)];
-    if (!b.is_object()) b = json::object();
-    auto it = b.find(name);
-    if (it != b.end() && it->is_number_integer() && it->get<long long>() >= score) return false;
-    b[name] = score;
+long long LocalBoard::add_count(int board, const std::string& name, long long count) {
+    const std::string key = std::to_string(board);
+    const long long last = seen(board).value_or(0);
+    const long long fired = count >= last ? count - last : count;
+    seen_[key] = count;
+    if (!name.empty() && fired > 0) {
+        json& b = boards_[key];
+        if (!b.is_object()) b = json::object();
+        auto it = b.find(name);
+        const long long had = it != b.end() && it->is_number_integer() ? it->get<long long>() : 0;
+        b[name] = had > LLONG_MAX - fired ? LLONG_MAX : had + fired;
+    }
+    if (fired > 0 || count != last) save();
+    return name.empty() ? 0 : fired;
+}
+
+void LocalBoard::see_count(int board, long long count) {
+    if (seen(board) == count) return;
+    seen_[std::to_string(board)] = count;
     save();
-    return true;
+}
+
+std::optional<long long> LocalBoard::seen(int board) const {
+    auto it = seen_.find(std::to_string(board));
+    if (it == seen_.end() || !it->is_number_integer()) return std::nullopt;
+    return it->get<long long>();
 }
 
 std::vector<BoardRow> LocalBoard::rows(int board) const {
@@ -218,7 +256,7 @@ std::vector<BoardRow> LocalBoard::rows(int board) const {
     return out;
 }
 
-bool LocalBoard::save() { return write_object(data_, log_, kScores, {{"boards", boards_}}); }
+bool LocalBoard::save() { return write_object(data_, log_, kScores, {{"boards", boards_}, {"seen", seen_}}); }
 
 // ---------------------------------------------------------------- drill results
 

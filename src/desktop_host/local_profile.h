@@ -50,13 +50,19 @@ private:
     platform::Log& log_;
 };
 
-// Best score per profile name, per board.
+// Rounds per profile name, per board. The game sends the machine's lifetime count; each profile is credited only
+// with what was fired while it was signed in: the difference from the count last seen, kept per board.
 class LocalBoard {
 public:
     LocalBoard(platform::DataFolder* data, platform::Log& log);
 
-    // Keeps the higher of the stored and the new score; true when the board changed.
-    bool submit(int board, const std::string& name, long long score);
+    // The machine's count for board, as the game sent it: what was fired since the count last seen goes to name
+    // (to nobody when name is empty). A count lower than the last one means it started again: all of it is new.
+    // Returns the rounds credited.
+    long long add_count(int board, const std::string& name, long long count);
+    // The count last seen moves on without crediting anybody.
+    void see_count(int board, long long count);
+    std::optional<long long> seen(int board) const;
     // Highest first, then by name.
     std::vector<BoardRow> rows(int board) const;
 
@@ -65,6 +71,7 @@ private:
     platform::DataFolder* data_;
     platform::Log& log_;
     nlohmann::json boards_;
+    nlohmann::json seen_;  // board -> the machine's count last seen
 };
 
 // desktop/results.json: per profile, gun and drill, the best run (with its replay) and the last. A file that is not

@@ -1,0 +1,162 @@
+// The rounds board on the desktop: the game sends the machine's lifetime count, and each profile is credited only
+// with the rounds fired while it was signed in, played through the real main scene and the desktop host.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "desktop_host/desktop_host.h"
+#include "desktop_host/local_profile.h"
+#include "platform/backend/headless/scenario.h"
+#include "platform/files/data_folder.h"
+#include "platform/log/log.h"
+#include "platform/session.h"
+#include "platform/world.h"
+#include "state/game_state.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// Into the menu (which signs the profile in), then MG1 belted, cocked and on automatic.
+const char* const kToMg1 = R"(host desktop
+seed 3
+boot
+frames 100
+tap Canvas/ContinueBtn
+frames 3
+seconds 1.1
+expect-static LeaderBoard.Login true
+message InitMenu/Panel_main-menu2 choose 5
+frames 12
+tap InitMain/MasterParent/mg1/cover_pivot/cover
+tap InitMenuMain/panel_gun_menu/btn_gun_meny_4
+frames 20
+drag InitMain/MasterParent/mg1/rel_button_pivot/rel_button -180 0 12
+frames 5
+swipe InitMain/MasterParent/mg1/selector_pivot/lock/selector -80 0
+)";
+// Back to the menu, which sends the count, and out.
+const char* const kBackAndQuit = R"(key back
+frames 10
+expect-object InitMenu /activeInHierarchy true
+expect-no-errors
+quit
+)";
+
+struct BoardRounds : ::testing::Test {
+    fs::path data = fs::temp_directory_path() / ("fireline-rounds-" + std::to_string(::getpid()));
+    void TearDown() override { fs::remove_all(data); }
+
+    void play(const std::string& profile, const std::string& script) {
+        std::ostringstream err;
+        platform::ScenarioRunner runner({FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, data, 1280, 720}, err);
+        runner.desktop_host = fireline::desktop_host_factory({profile, ""});
+        ASSERT_EQ(runner.run_text(script), 0) << profile << ": " << err.str();
+    }
+    json scores() {
+        platform::DataFolder folder(data);
+        return json::parse(folder.read_text("desktop/scores.json").value_or("{}"), nullptr, false);
+    }
+};
+
+TEST_F(BoardRounds, AProfileIsCreditedOnlyWithTheRoundsItFired) {
+    play("alice", std::string("fresh\npref PrviPut string no\npref vr_Oruzja ints 0,1,2,3,4,5,6,7,8,9,10,11,12\n") +
+                      kToMg1 + "hold InitMain/MasterParent/mg1/trigger_pivot/trigger 78\nframes 5\n" +
+                      "expect-static _initScript_globalVar.ukupno_metaka 10\n" + kBackAndQuit);
+    EXPECT_EQ(scores()["boards"]["0"], (json{{"alice", 10}})) << scores().dump();
+    // bob opens a gun and fires nothing: the machine's count is still 10, and none of it is his.
+    play("bob", std::string(kToMg1) + "expect-static _initScript_globalVar.ukupno_metaka 10\n" + kBackAndQuit);
+    const json rows = scores()["boards"]["0"];
+    EXPECT_EQ(rows["alice"], 10) << rows.dump();
+    EXPECT_EQ(rows.value("bob", 0), 0) << rows.dump();
+    EXPECT_EQ(scores()["seen"]["0"], 10);
+}
+
+// The game sends its count only while signed in: the host takes the count at a sign-out (the player's so far) and
+// at a sign-in (what came between is nobody's).
+TEST_F(BoardRounds, RoundsFiredSignedOutAreNobodys) {
+    fs::remove_all(data);
+    platform::Session s({FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, data, 1280, 720, "main"});
+    fireline::DesktopHost* host = nullptr;
+    ASSERT_TRUE(s.boot([&](platform::World& w) {
+        auto h = std::make_unique<fireline::DesktopHost>(w, fireline::DesktopHostOptions{"ana", ""});
+        host = h.get();
+        return h;
+    }));
+    for (int i = 0; i < 120; ++i) s.world().step(1.0 / 60);
+    ASSERT_TRUE(host->profile().signed_in);
+    fireline::state::_initScript_globalVar::ukupno_metaka = 30;
+    host->call("LogOut", "");
+    fireline::state::_initScript_globalVar::ukupno_metaka = 50;  // 20 fired signed out
+    host->call("LogIn", "");
+    host->call("AddScore", "55_0");
+    s.quit();
+    platform::Log log;
+    platform::DataFolder folder(data);
+    fireline::LocalBoard b(&folder, log);
+    ASSERT_EQ(b.rows(0).size(), 1u);
+    EXPECT_EQ(b.rows(0)[0].score, 35);
+}
+
+// The counts one board sees in turn, who is signed in for each ("" nobody), and the rows after.
+TEST_F(BoardRounds, EachCountCreditsOnlyTheDifferenceToWhoeverIsSignedIn) {
+    struct Send {
+        const char* who;
+        long long count;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Send> sends;
+        json rows;
+    } cases[] = {
+        {"a first count is all new", {{"ana", 40}}, {{"ana", 40}}},
+        {"a second only adds what came since", {{"ana", 40}, {"ana", 55}}, {{"ana", 55}}},
+        {"the same count twice adds nothing", {{"ana", 40}, {"bo", 40}}, {{"ana", 40}}},
+        {"signed out, the rounds are nobody's", {{"ana", 40}, {"", 70}, {"bo", 75}}, {{"ana", 40}, {"bo", 5}}},
+        {"a lower count started again: all of it is new", {{"ana", 40}, {"ana", 6}}, {{"ana", 46}}},
+    };
+    platform::Log log;
+    for (const auto& c : cases) {
+        fs::remove_all(data);
+        platform::DataFolder folder(data);
+        {
+            fireline::LocalBoard b(&folder, log);
+            for (const auto& s : c.sends) b.add_count(0, s.who, s.count);
+        }
+        fireline::LocalBoard again(&folder, log);  // what was kept
+        json rows = json::object();
+        for (const auto& r : again.rows(0)) rows[r.name] = r.score;
+        EXPECT_EQ(rows, c.rows) << c.what;
+        EXPECT_EQ(again.seen(0), c.sends.back().count) << c.what;
+    }
+}
+
+TEST_F(BoardRounds, OldMachineWideTotalsAreKeptAndSaidOnce) {
+    platform::DataFolder folder(data);
+    folder.make_dir("desktop");
+    folder.write_text("desktop/scores.json", R"({"boards":{"0":{"alice":10,"bob":10}}})");
+    for (int launch = 0; launch < 2; ++launch) {
+        platform::Log log;
+        fireline::LocalBoard b(&folder, log);
+        int said = 0;
+        for (const auto& l : log.lines())
+            said += l.text.find("so far were the whole machine's rounds") != std::string::npos;
+        EXPECT_EQ(said, launch == 0 ? 1 : 0) << "launch " << launch;
+        if (launch == 0) b.add_count(0, "bob", 12);  // two more rounds, bob's
+    }
+    platform::Log log;
+    fireline::LocalBoard b(&folder, log);
+    ASSERT_EQ(b.rows(0).size(), 2u);
+    EXPECT_EQ(b.rows(0)[0].name, "bob");
+    EXPECT_EQ(b.rows(0)[0].score, 12);
+    EXPECT_EQ(b.rows(0)[1].score, 10) << "alice's old total is kept as it was";
+}
+
+}  // namespace
