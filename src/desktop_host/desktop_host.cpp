@@ -191,7 +191,45 @@ void DesktopHost::rate() {
     notice("Opening the store page in your browser");
 }
 
+// The gun view's gun is the first child of "MasterParent" (named by its slug, as the first-use guide reads it), and
+// every shot adds one to the class-wide lifetime count: reading both once a frame needs nothing from the game.
+void DesktopHost::track_guns() {
+    if (!master_parent_) master_parent_ = w_.find("MasterParent");
+    GameObject* mp = master_parent_.get();
+    GameObject* gun = mp && mp->child_count() > 0 ? mp->child_at(0) : nullptr;
+    const std::string now_open = gun && is_gun_name(gun->name()) ? gun->name() : "";
+    const long long count = state::_initScript_globalVar::ukupno_metaka;
+    // Shots of the frame before count for the gun open then, even if that frame also closed it.
+    if (!open_gun_.empty()) {
+        auto& use = profile_.guns[profile_.name][open_gun_];
+        if (last_count_ && count > *last_count_) {
+            use.rounds += count - *last_count_;
+            unsaved_rounds_ = true;
+        }
+        use.seconds += w_.time().unscaled_delta;
+        unsaved_since_ += w_.time().unscaled_delta;
+    }
+    last_count_ = count;
+    // Kept when the gun leaves, a second after rounds, and every ten seconds of looking.
+    const bool changed = now_open != open_gun_;
+    open_gun_ = now_open;
+    if ((changed && (unsaved_rounds_ || unsaved_since_ > 0)) || (unsaved_rounds_ && unsaved_since_ >= 1) ||
+        unsaved_since_ >= 10)
+        save_gun_use();
+}
+
+void DesktopHost::save_gun_use() {
+    unsaved_rounds_ = false;
+    unsaved_since_ = 0;
+    profile_.save();
+}
+
+void DesktopHost::on_quit() {
+    if (unsaved_rounds_ || unsaved_since_ > 0) save_gun_use();
+}
+
 void DesktopHost::poll() {
+    track_guns();
     GameObject* top = dialog_ ? dialog_.get() : video_ ? video_.get() : leaderboard_.get();
     if (!top || !w_.input().take_press("back")) return;
     if (auto* d = top->get<DesktopDialog>()) d->Deny();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -173,6 +174,33 @@ LocalProfile::LocalProfile(platform::DataFolder* data, platform::Log& log) : dat
             }
         if (odd) log_.warning("desktop: part of \"guidedGuns\" in " + std::string(kProfile) + " is not a list of gun names; kept what was readable");
     }
+    if (auto it = doc->find("guns"); it != doc->end()) read_guns(*it);
+}
+
+// Each profile's guns, each with whole rounds from 0 up and finite seconds from 0 up; anything else is dropped with
+// one warning, and the rest of the profile stays.
+void LocalProfile::read_guns(const json& doc) {
+    bool odd = !doc.is_object();
+    if (!odd)
+        for (auto& [who, mine] : doc.items()) {
+            if (!clean_profile_name(who) || !mine.is_object()) {
+                odd = true;
+                continue;
+            }
+            for (auto& [gun, use] : mine.items()) {
+                const json rounds = use.is_object() ? use.value("rounds", json()) : json();
+                const json seconds = use.is_object() ? use.value("seconds", json()) : json();
+                if (!is_gun_name(gun) || !rounds.is_number_integer() || rounds.get<long long>() < 0 ||
+                    !seconds.is_number() || !std::isfinite(seconds.get<double>()) || seconds.get<double>() < 0) {
+                    odd = true;
+                    continue;
+                }
+                guns[who][gun] = {rounds.get<long long>(), seconds.get<double>()};
+            }
+        }
+    if (odd)
+        log_.warning("desktop: part of \"guns\" in " + std::string(kProfile) +
+                     " is not rounds and seconds per gun; those entries start again from 0, the rest is kept");
 }
 
 bool LocalProfile::save() {
@@ -182,6 +210,12 @@ bool LocalProfile::save() {
         json g = json::object();
         for (auto& [who, guns] : guided) g[who] = std::vector<std::string>(guns.begin(), guns.end());
         doc["guidedGuns"] = g;
+    }
+    if (!guns.empty()) {
+        json g = json::object();
+        for (auto& [who, mine] : guns)
+            for (auto& [gun, use] : mine) g[who][gun] = {{"rounds", use.rounds}, {"seconds", use.seconds}};
+        doc["guns"] = g;
     }
     return write_object(data_, log_, kProfile, doc);
 }

@@ -41,11 +41,19 @@ public:
     // Per profile name, the guns whose first-use steps that player has been through (kept beside the game's own
     // stored settings, not in them).
     std::map<std::string, std::set<std::string>> guided;
+    // Per profile name and gun: rounds fired and seconds in the gun view.
+    struct GunUse {
+        long long rounds = 0;
+        double seconds = 0;
+        bool operator==(const GunUse&) const = default;
+    };
+    std::map<std::string, std::map<std::string, GunUse>> guns;
 
     bool save();
     static std::optional<ControlBindings> read_bindings(const nlohmann::json& doc, std::string& why);
 
 private:
+    void read_guns(const nlohmann::json& doc);
     platform::DataFolder* data_;
     platform::Log& log_;
 };

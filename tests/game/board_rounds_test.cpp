@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 #include <vector>
@@ -60,6 +62,10 @@ struct BoardRounds : ::testing::Test {
         runner.desktop_host = fireline::desktop_host_factory({profile, ""});
         ASSERT_EQ(runner.run_text(script), 0) << profile << ": " << err.str();
     }
+    json profile() {
+        platform::DataFolder folder(data);
+        return json::parse(folder.read_text("desktop/profile.json").value_or("{}"), nullptr, false);
+    }
     json scores() {
         platform::DataFolder folder(data);
         return json::parse(folder.read_text("desktop/scores.json").value_or("{}"), nullptr, false);
@@ -77,6 +83,15 @@ TEST_F(BoardRounds, AProfileIsCreditedOnlyWithTheRoundsItFired) {
     EXPECT_EQ(rows["alice"], 10) << rows.dump();
     EXPECT_EQ(rows.value("bob", 0), 0) << rows.dump();
     EXPECT_EQ(scores()["seen"]["0"], 10);
+
+    // Each profile's own rounds and time on the gun.
+    const json guns = profile()["guns"];
+    EXPECT_EQ(guns["alice"]["mg1"]["rounds"], 10) << guns.dump();
+    EXPECT_EQ(guns["bob"]["mg1"]["rounds"], 0) << guns.dump();
+    // The frames each script spends in the gun view, on real time: bob's are alice's without the hold and the frames
+    // after it (85).
+    EXPECT_NEAR(guns["alice"]["mg1"]["seconds"].get<double>(), 147 / 60.0, 1e-6) << guns.dump();
+    EXPECT_NEAR(guns["bob"]["mg1"]["seconds"].get<double>(), 62 / 60.0, 1e-6) << guns.dump();
 }
 
 // The game sends its count only while signed in: the host takes the count at a sign-out (the player's so far) and
@@ -136,6 +151,30 @@ TEST_F(BoardRounds, EachCountCreditsOnlyTheDifferenceToWhoeverIsSignedIn) {
         EXPECT_EQ(rows, c.rows) << c.what;
         EXPECT_EQ(again.seen(0), c.sends.back().count) << c.what;
     }
+}
+
+// A damaged "guns" entry starts again from 0 with a warning; the rest of the profile, and the other guns, stay.
+TEST_F(BoardRounds, ADamagedGunEntryLosesNothingElse) {
+    platform::DataFolder folder(data);
+    folder.make_dir("desktop");
+    folder.write_text("desktop/profile.json", R"({"name":"ana","signedIn":true,"guidedGuns":{"ana":["mg1"]},
+        "guns":{"ana":{"mg1":{"rounds":"ten","seconds":3},"pkm":{"rounds":4,"seconds":2.5},
+                       "mg6":{"rounds":1,"seconds":-1},"../x":{"rounds":1,"seconds":1}},
+                "\u0001":{"mg1":{"rounds":1,"seconds":1}}}})");
+    platform::Log log;
+    fireline::LocalProfile p(&folder, log);
+    EXPECT_EQ(p.name, "ana");
+    EXPECT_TRUE(p.signed_in);
+    EXPECT_EQ(p.guided["ana"], (std::set<std::string>{"mg1"}));
+    using Use = fireline::LocalProfile::GunUse;
+    EXPECT_EQ(p.guns, (std::map<std::string, std::map<std::string, Use>>{{"ana", {{"pkm", Use{4, 2.5}}}}}));
+    int warned = 0;
+    for (const auto& l : log.lines())
+        warned += l.level == platform::LogLevel::warning && l.text.find("\"guns\"") != std::string::npos;
+    EXPECT_EQ(warned, 1);
+    EXPECT_TRUE(p.save());
+    fireline::LocalProfile again(&folder, log);
+    EXPECT_EQ(again.guns, p.guns) << "what was kept is written back";
 }
 
 TEST_F(BoardRounds, OldMachineWideTotalsAreKeptAndSaidOnce) {
