@@ -121,4 +121,54 @@ TEST_F(DrillResultsTest, ResultsThatAreNotOnesAreRefusedWithAWarning) {
     EXPECT_TRUE(big.best.replay.empty()) << "an overlong replay is not";
 }
 
+// A results file that is not one is set aside; the profile beside it stays, and new results start a fresh file.
+TEST_F(DrillResultsTest, ADamagedResultsFileIsSetAsideAndTheProfileStays) {
+    DataFolder data(dir);
+    data.make_dir("desktop");
+    data.write_text("desktop/profile.json", R"({"name":"alice","signedIn":true})");
+    data.write_text("desktop/results.json", "{\"profiles\": {\"alice\": ");
+    auto s = launch("");
+    EXPECT_TRUE(warned(s->world(), "desktop/results.json is damaged; set aside as desktop/results.json.damaged"));
+    EXPECT_EQ(data.read_text("desktop/results.json.damaged").value_or(""), "{\"profiles\": {\"alice\": ");
+    auto* host = dynamic_cast<DesktopHost*>(&s->world().host());
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->profile().name, "alice");
+    EXPECT_TRUE(host->profile().signed_in);
+    drill_results(s->world()).record("mg1", "Reload", {200, 1, 70, "r"});
+    s->quit();
+    auto again = launch("");
+    EXPECT_EQ(drill_results(again->world()).find("mg1", "Reload")->best.replay, "r");
+}
+
+// Entries that cannot stand are dropped, each with a warning; a damaged replay alone loses only the replay.
+TEST_F(DrillResultsTest, ADamagedEntryOrReplayLosesNothingElse) {
+    DataFolder data(dir);
+    data.make_dir("desktop");
+    data.write_text("desktop/profile.json", R"({"name":"alice"})");
+    data.write_text("desktop/results.json", R"({"version":1,"profiles":{
+        "alice":{
+            "mg1":{"Ready":{"runs":2,"best":{"steps":300,"hits":1,"score":80,"replay":"good"},
+                            "last":{"steps":400,"hits":1,"score":60}},
+                   "Sprint":{"best":{"steps":1,"hits":1,"score":1}},
+                   "Bursts":{"best":{"steps":"fast","hits":1,"score":1}},
+                   "Reload":{"runs":1,"best":{"steps":250,"hits":1,"score":75,"replay":42},"last":"?"}},
+            "../up":{"Ready":{"best":{"steps":1,"hits":1,"score":1}}},
+            "pkm":{"Stoppage":{"runs":-3,"best":{"steps":100,"hits":-1,"score":1}}}},
+        "bob":7}})");
+    auto s = launch("");
+    DrillResults& d = drill_results(s->world());
+    EXPECT_EQ(d.find("mg1", "Ready"), (DrillRecord{{300, 1, 80, "good"}, {400, 1, 60, ""}, 2}));
+    const auto reload = d.find("mg1", "Reload");
+    ASSERT_TRUE(reload) << "the numbers of a run with a damaged replay are kept";
+    EXPECT_EQ(reload->best, (DrillRun{250, 1, 75, ""}));
+    EXPECT_EQ(reload->last, (DrillRun{250, 1, 75, ""})) << "a damaged last run reads as the best";
+    EXPECT_FALSE(d.find("mg1", "Bursts"));
+    EXPECT_FALSE(d.find("pkm", "Stoppage"));
+    for (const char* w :
+         {"'Sprint' is not a drill's results", "'Bursts': the best run has no whole steps",
+          "'../up' is not a gun's results", "'bob' is not a profile's results",
+          "'Reload': the best run's replay is not text", "'Stoppage': the best run has hits out of range"})
+        EXPECT_TRUE(warned(s->world(), w)) << w;
+}
+
 }  // namespace
