@@ -6,6 +6,7 @@
 
 #include "desktop_host/avatar.h"
 #include "desktop_host/overlays.h"
+#include "guns/gun_table.h"
 #include "platform/camera/camera_service.h"
 #include "platform/files/data_folder.h"
 #include "platform/image/picture.h"
@@ -26,6 +27,20 @@ constexpr const char* kAvatar = "avatar";
 std::string stamp(const LocalDateTime& t) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return buf;
+}
+
+// The catalogue's name for a gun, or its slug when the table has no such gun.
+std::string shown_gun_name(const std::string& slug) {
+    for (const GunRow& row : gun_table())
+        if (row.slug == slug) return row.name;
+    return slug;
+}
+
+// "4.52 s   3 hits"
+std::string run_detail(const DrillRun& run) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f s   %d hit%s", run.seconds(), run.hits, run.hits == 1 ? "" : "s");
     return buf;
 }
 
@@ -212,6 +227,7 @@ void DesktopHost::track_guns() {
     last_count_ = count;
     // Kept when the gun leaves, a second after rounds, and every ten seconds of looking.
     const bool changed = now_open != open_gun_;
+    if (!now_open.empty()) last_gun_ = now_open;
     open_gun_ = now_open;
     if ((changed && (unsaved_rounds_ || unsaved_since_ > 0)) || (unsaved_rounds_ && unsaved_since_ >= 1) ||
         unsaved_since_ >= 10)
@@ -329,8 +345,19 @@ void DesktopHost::open_leaderboard(const std::string& text) {
         w_.log().warning("host: LeaderboardOpen: not a board number: '" + text + "'");
         return;
     }
-    if (auto* b = screen<DesktopLeaderboard>(leaderboard_, "leaderboard"))
-        b->show(board_.rows(*board), profile_.signed_in ? profile_.name : "");
+    auto* b = screen<DesktopLeaderboard>(leaderboard_, "leaderboard");
+    if (!b) return;
+    Boards boards;
+    boards.rounds = board_.rows(*board);
+    for (std::size_t d = 0; d < kDrills.size(); ++d) {
+        const std::string drill(kDrills[d]);
+        for (const std::string& gun : results_.guns(drill)) {
+            GunBoard g{gun, shown_gun_name(gun), {}};
+            for (const auto& [who, run] : results_.board(gun, drill)) g.rows.push_back({who, run.score, run_detail(run)});
+            boards.drills[d].push_back(std::move(g));
+        }
+    }
+    b->show(std::move(boards), profile_.name, profile_.signed_in, 0, open_gun_.empty() ? last_gun_ : open_gun_);
 }
 
 void DesktopHost::ask_camera() {

@@ -92,6 +92,7 @@ private:
     // What the gun view had at the last poll: the gun open ("" none) and the machine's round count.
     platform::Ref<platform::GameObject> master_parent_;
     std::string open_gun_;
+    std::string last_gun_;  // the gun last open, which the boards open on
     std::optional<long long> last_count_;
     double unsaved_since_ = 0;  // seconds of gun view since the gun use was last saved
     bool unsaved_rounds_ = false;

@@ -9,9 +9,11 @@
 
 #include "desktop_host/desktop_host.h"
 #include "desktop_host/local_profile.h"
+#include "desktop_host/overlays.h"
 #include "platform/files/data_folder.h"
 #include "platform/log/log.h"
 #include "platform/session.h"
+#include "platform/ui/graphic.h"
 #include "platform/world.h"
 #include "state/drill_results.h"
 
@@ -119,6 +121,59 @@ TEST_F(DrillResultsTest, ResultsThatAreNotOnesAreRefusedWithAWarning) {
     const DrillRecord big = d.record("mg1", "Ready", {10, 1, 5000, std::string(kMaxReplayBytes + 1, 'x')});
     EXPECT_EQ(big.best.score, 5000) << "the numbers are kept";
     EXPECT_TRUE(big.best.replay.empty()) << "an overlong replay is not";
+}
+
+// The leaderboard screen: the rounds board first, then a board per drill and gun, best first with time and hits.
+TEST_F(DrillResultsTest, TheLeaderboardShowsEachDrillsBoardPerGunBesideTheRoundsBoard) {
+    {
+        auto s = launch("alice");
+        drill_results(s->world()).record("mg1", "Ready", {300, 1, 80, ""});
+        drill_results(s->world()).record("pkm", "Ready", {200, 3, 95, ""});
+        s->quit();
+    }
+    {
+        auto s = launch("bob");
+        drill_results(s->world()).record("mg1", "Ready", {250, 1, 85, ""});
+        s->quit();
+    }
+    auto s = launch("alice");
+    World& w = s->world();
+    w.host().call("LeaderboardOpen", "0");
+    GameObject* screen = w.find("leaderboard");
+    ASSERT_TRUE(screen);
+    auto* b = screen->get<DesktopLeaderboard>();
+    auto text = [&](const std::string& path) { return screen->child("board/" + path)->get<Text>()->text; };
+    auto shown = [&](const std::string& path) { return screen->child("board/" + path)->active_self(); };
+    EXPECT_EQ(b->tab(), 0);
+    EXPECT_TRUE(shown("subtitle"));
+    EXPECT_FALSE(shown("gun"));
+    EXPECT_EQ(text("empty"), "No scores yet. Sign in and fire a few rounds.");
+
+    screen->send("Tab", Arg(1));  // Ready: the guns in name order, MG1 first
+    EXPECT_FALSE(shown("subtitle"));
+    EXPECT_EQ(text("gun/name"), "MG1");
+    EXPECT_EQ(text("row1/name"), "bob");
+    EXPECT_EQ(text("row1/score"), "85");
+    EXPECT_EQ(text("row1/detail"), "4.17 s   1 hit");
+    EXPECT_EQ(text("row2/name"), "alice");
+    EXPECT_EQ(screen->child("board/row2/name")->get<Text>()->color.b, 0.35f) << "the player's own row is marked";
+    EXPECT_FALSE(shown("row3"));
+    EXPECT_FALSE(shown("empty"));
+
+    screen->send("NextGun");
+    EXPECT_EQ(b->gun(), "pkm");
+    EXPECT_EQ(text("gun/name"), "PKM");
+    EXPECT_EQ(text("row1/detail"), "3.33 s   3 hits");
+    EXPECT_FALSE(shown("row2"));
+    screen->send("NextGun");
+    EXPECT_EQ(b->gun(), "mg1") << "the arrows go round";
+
+    screen->send("Tab", Arg(2));  // nobody has run Reload
+    EXPECT_FALSE(shown("gun"));
+    EXPECT_FALSE(shown("row1"));
+    EXPECT_EQ(text("empty"), "No Reload runs yet. Start one from the drill card in the gun view.");
+    screen->send("Tab", Arg(9));
+    EXPECT_EQ(b->tab(), 2) << "a tab that is not one changes nothing";
 }
 
 // A results file that is not one is set aside; the profile beside it stays, and new results start a fresh file.
