@@ -247,7 +247,18 @@ void DesktopHost::on_quit() {
 void DesktopHost::poll() {
     track_guns();
     GameObject* top = dialog_ ? dialog_.get() : video_ ? video_.get() : leaderboard_.get();
-    if (!top || !w_.input().take_press("back")) return;
+    if (!top) return;
+    // The boards turn from the keyboard and the shoulders too; taken, so nothing under the screen sees them.
+    if (auto* b = top == leaderboard_.get() ? top->get<DesktopLeaderboard>() : nullptr) {
+        Input& in = w_.input();
+        const bool back = in.take_press("left"), shoulder_back = in.take_press("pad_lb");
+        const bool on = in.take_press("right"), shoulder_on = in.take_press("pad_rb");
+        if (back || shoulder_back) b->Tab(b->tab() - 1);
+        if (on || shoulder_on) b->Tab(b->tab() + 1);
+        if (in.take_press("up")) b->PrevGun();
+        if (in.take_press("down")) b->NextGun();
+    }
+    if (!w_.input().take_press("back")) return;
     if (auto* d = top->get<DesktopDialog>()) d->Deny();
     else if (auto* v = top->get<DesktopVideoCard>()) v->Close();
     else if (auto* b = top->get<DesktopLeaderboard>()) b->Close();
