@@ -94,6 +94,15 @@ TEST_F(BoardRounds, AProfileIsCreditedOnlyWithTheRoundsItFired) {
     EXPECT_NEAR(guns["bob"]["mg1"]["seconds"].get<double>(), 62 / 60.0, 1e-6) << guns.dump();
 }
 
+// Quitting from the gun view keeps the gun use of its last seconds (the host saves it as the launch ends).
+TEST_F(BoardRounds, QuittingFromTheGunViewKeepsItsLastRoundsAndTime) {
+    play("ana", std::string("fresh\npref PrviPut string no\npref vr_Oruzja ints 0,1,2,3,4,5,6,7,8,9,10,11,12\n") +
+                    kToMg1 + "hold InitMain/MasterParent/mg1/trigger_pivot/trigger 78\nquit\n");
+    EXPECT_EQ(profile()["guns"]["ana"]["mg1"]["rounds"], 10) << profile().dump();
+    EXPECT_NEAR(profile()["guns"]["ana"]["mg1"]["seconds"].get<double>(), 140 / 60.0, 1e-6)
+        << "every frame in the gun view, to the last: " << profile().dump();
+}
+
 // The game sends its count only while signed in: the host takes the count at a sign-out (the player's so far) and
 // at a sign-in (what came between is nobody's).
 TEST_F(BoardRounds, RoundsFiredSignedOutAreNobodys) {
