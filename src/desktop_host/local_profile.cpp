@@ -99,6 +99,13 @@ long next_code_point(const std::string& s, std::size_t& i) {
     return cp;
 }
 
+// UTF-8 without NUL bytes: what the results file can hold as a string.
+bool is_text(const std::string& s) {
+    for (std::size_t i = 0; i < s.size();)
+        if (next_code_point(s, i) <= 0) return false;
+    return true;
+}
+
 std::nullopt_t refuse(std::string* why, std::string reason) {
     if (why) *why = std::move(reason);
     return std::nullopt;
@@ -383,9 +390,9 @@ DrillRecord LocalResults::record(const std::string& profile, const std::string& 
                      ", " + std::to_string(run.steps) + " steps, " + std::to_string(run.hits) + " hits");
         return find(profile, gun, drill).value_or(DrillRecord{});
     }
-    if (run.replay.size() > kMaxReplayBytes || run.replay.find('\0') != std::string::npos) {
+    if (run.replay.size() > kMaxReplayBytes || !is_text(run.replay)) {
         log_.warning("desktop: the replay of a " + drill + " run on " + gun + " cannot be kept (over " +
-                     std::to_string(kMaxReplayBytes) + " bytes or not text); its result is");
+                     std::to_string(kMaxReplayBytes) + " bytes, or not UTF-8 text); its result is");
         run.replay.clear();
     }
     auto& mine = records_[profile];

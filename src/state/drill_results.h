@@ -21,7 +21,7 @@ bool is_drill(std::string_view name);
 // A gun's name as the gun table spells its slug: 1 to 32 of a-z, 0-9, '_' and '-'.
 bool is_gun_name(std::string_view name);
 
-// A replay longer than this is not kept (the run's numbers still are).
+// A replay longer than this, or not UTF-8 text without NUL bytes, is not kept (the run's numbers still are).
 inline constexpr std::size_t kMaxReplayBytes = 1 << 20;
 
 struct DrillRun {

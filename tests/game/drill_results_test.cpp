@@ -118,9 +118,15 @@ TEST_F(DrillResultsTest, ResultsThatAreNotOnesAreRefusedWithAWarning) {
         }
     }
     EXPECT_EQ(d.find("mg1", "Ready")->runs, 1) << "nothing refused was counted";
-    const DrillRecord big = d.record("mg1", "Ready", {10, 1, 5000, std::string(kMaxReplayBytes + 1, 'x')});
-    EXPECT_EQ(big.best.score, 5000) << "the numbers are kept";
-    EXPECT_TRUE(big.best.replay.empty()) << "an overlong replay is not";
+    for (const std::string& replay : {std::string(kMaxReplayBytes + 1, 'x'), std::string("go\xff\n"),
+                                      std::string("go\0stop", 7)}) {
+        const DrillRecord r = d.record("mg1", "Ready", {10, 1, 5000, replay});
+        EXPECT_EQ(r.best.score, 5000) << "the numbers are kept";
+        EXPECT_TRUE(r.best.replay.empty()) << "a replay that is overlong or not text is not";
+    }
+    s->quit();
+    auto again = launch("alice");
+    EXPECT_EQ(drill_results(again->world()).find("mg1", "Ready")->runs, 4) << "and the file still reads";
 }
 
 // The leaderboard screen: the rounds board first, then a board per drill and gun, best first with time and hits.
