@@ -99,13 +99,6 @@ long next_code_point(const std::string& s, std::size_t& i) {
     return cp;
 }
 
-// UTF-8 without NUL bytes: what the results file can hold as a string.
-bool is_text(const std::string& s) {
-    for (std::size_t i = 0; i < s.size();)
-        if (next_code_point(s, i) <= 0) return false;
-    return true;
-}
-
 std::nullopt_t refuse(std::string* why, std::string reason) {
     if (why) *why = std::move(reason);
     return std::nullopt;
@@ -324,8 +317,7 @@ std::optional<DrillRun> run_from(const json& j, std::string& why, std::string& r
     }
     if (auto it = j.find("replay"); it != j.end()) {
         if (!it->is_string()) replay_why = "is not text";
-        else if (it->get_ref<const std::string&>().size() > kMaxReplayBytes) replay_why = "is too long";
-        else if (it->get_ref<const std::string&>().find('\0') != std::string::npos) replay_why = "holds a NUL byte";
+        else if (!keepable_replay(it->get_ref<const std::string&>())) replay_why = "is too long or holds a NUL byte";
         else r.replay = it->get<std::string>();
     }
     return r;
@@ -390,7 +382,7 @@ DrillRecord LocalResults::record(const std::string& profile, const std::string& 
                      ", " + std::to_string(run.steps) + " steps, " + std::to_string(run.hits) + " hits");
         return find(profile, gun, drill).value_or(DrillRecord{});
     }
-    if (run.replay.size() > kMaxReplayBytes || !is_text(run.replay)) {
+    if (!keepable_replay(run.replay)) {
         log_.warning("desktop: the replay of a " + drill + " run on " + gun + " cannot be kept (over " +
                      std::to_string(kMaxReplayBytes) + " bytes, or not UTF-8 text); its result is");
         run.replay.clear();

@@ -23,6 +23,8 @@ bool is_gun_name(std::string_view name);
 
 // A replay longer than this, or not UTF-8 text without NUL bytes, is not kept (the run's numbers still are).
 inline constexpr std::size_t kMaxReplayBytes = 1 << 20;
+// What a kept replay may be: at most kMaxReplayBytes of well-formed UTF-8 without NUL bytes.
+bool keepable_replay(std::string_view text);
 
 struct DrillRun {
     int steps = 0;  // fixed 1/60 s steps from the "go" signal to the end

@@ -96,6 +96,27 @@ TEST(DrillResultsForThisLaunch, WithoutAStoreResultsAreKeptForTheLaunch) {
     drill_results(w).record("mg1", "Stoppage", {100, 1, 50, "r"});
     ASSERT_TRUE(drill_results(w).find("mg1", "Stoppage"));
     EXPECT_EQ(drill_results(w).find("mg1", "Stoppage")->best.replay, "r");
+    drill_results(w).record("mg1", "Stoppage", {90, 1, 60, "\xc0\xaf"});
+    EXPECT_EQ(drill_results(w).find("mg1", "Stoppage")->best, (DrillRun{90, 1, 60, ""})) << "the same checks hold";
+}
+
+TEST(DrillReplay, OnlyUtf8TextWithoutNulBytesIsKept) {
+    struct Case {
+        std::string text;
+        bool kept;
+    } cases[] = {
+        {"fireline-replay 1\nframes 3\n", true},
+        {"Wiśniewska \xf0\x9f\x8e\xaf", true},  // two- and four-byte forms
+        {"", true},                             // no replay at all
+        {std::string("go\0", 3), false},        // a NUL byte
+        {"\xc0\xaf", false},                    // an overlong '/'
+        {"\xed\xa0\x80", false},                // a surrogate
+        {"\xf4\x90\x80\x80", false},            // past U+10FFFF
+        {"\xe2\x82", false},                    // cut short
+        {std::string(kMaxReplayBytes, 'x'), true},
+        {std::string(kMaxReplayBytes + 1, 'x'), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(keepable_replay(c.text), c.kept) << c.text.substr(0, 40);
 }
 
 TEST_F(DrillResultsTest, ResultsThatAreNotOnesAreRefusedWithAWarning) {
@@ -118,8 +139,8 @@ TEST_F(DrillResultsTest, ResultsThatAreNotOnesAreRefusedWithAWarning) {
         }
     }
     EXPECT_EQ(d.find("mg1", "Ready")->runs, 1) << "nothing refused was counted";
-    for (const std::string& replay : {std::string(kMaxReplayBytes + 1, 'x'), std::string("go\xff\n"),
-                                      std::string("go\0stop", 7)}) {
+    for (const std::string& replay :
+         {std::string(kMaxReplayBytes + 1, 'x'), std::string("go\xff\n"), std::string("go\0stop", 7)}) {
         const DrillRecord r = d.record("mg1", "Ready", {10, 1, 5000, replay});
         EXPECT_EQ(r.best.score, 5000) << "the numbers are kept";
         EXPECT_TRUE(r.best.replay.empty()) << "a replay that is overlong or not text is not";
