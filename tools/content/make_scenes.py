@@ -707,8 +707,8 @@ def leaderboard():
         # A name of 24 characters fits on one line beside a drill's time and hits.
         rows.append(obj(f"row{i + 1}", [rect((0.5, 0.5), (0, y), (960, 48))], [
             plain("rank", f"{i + 1}.", 30, (-430, 0), (80, 48), align="middleRight"),
-            plain("name", "", 30, (-120, 0), (500, 48), align="middleLeft"),
-            plain("detail", "", 26, (245, 0), (210, 48), align="middleRight"),
+            plain("name", "", 30, (-135, 0), (480, 48), align="middleLeft"),
+            plain("detail", "", 24, (235, 0), (250, 48), align="middleRight"),
             plain("score", "", 30, (410, 0), (120, 48), align="middleRight")], active=False))
     tabs = []
     for i, caption in enumerate(BOARD_TABS):
@@ -724,7 +724,7 @@ def leaderboard():
         obj("tabs", [rect((0.5, 0.5), (0, 320), (900, 64))], tabs),
         plain("subtitle", "Rounds each player fired on this computer", 28, (0, 228), (800, 50)),
         gun] + rows + [
-        plain("empty", "No scores yet. Sign in and fire a few rounds.", 30, (0, 20), (1000, 60)),
+        plain("empty", "No scores yet. Sign in and fire a few rounds.", 28, (0, 20), (1040, 60)),
         host_button("ok", "CLOSE", "Close", (0, -370), (340, 90)),
         button("close", "ui/close", [{"target": ".", "method": "Close"}], (500, 410), (80, 80))])
     return host_screen("leaderboard", {"type": "DesktopLeaderboard", "board": "board"},
