@@ -51,7 +51,6 @@ public:
     // The rows of the host table (platform/host/host_methods.h) this host answers: all of them.
     static const std::set<std::string>& methods();
     const LocalProfile& profile() const { return profile_; }
-    const LocalResults& results() const { return results_; }
 
 private:
     // One handler per row of the host table, given the argument ("" when there is none).
