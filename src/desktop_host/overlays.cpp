@@ -93,12 +93,15 @@ void DesktopLeaderboard::show(Boards boards, const std::string& me, bool signed_
     boards_ = std::move(boards);
     me_ = me;
     signed_in_ = signed_in;
+    wanted_gun_ = gun;
     select(std::clamp(tab, 0, static_cast<int>(kDrills.size())), gun);
 }
 
 // The gun stays where the new drill has a board for it.
 void DesktopLeaderboard::Tab(int i) {
-    if (i >= 0 && i <= static_cast<int>(kDrills.size())) select(i, gun());
+    if (i < 0 || i > static_cast<int>(kDrills.size())) return;
+    if (!gun().empty()) wanted_gun_ = gun();
+    select(i, wanted_gun_);
 }
 
 void DesktopLeaderboard::select(int tab, const std::string& gun) {

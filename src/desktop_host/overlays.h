@@ -78,6 +78,7 @@ private:
     void draw();
     Boards boards_;
     std::string me_;
+    std::string wanted_gun_;  // the gun a drill's tab opens on while none is shown
     bool signed_in_ = false;
     int tab_ = 0;
     std::size_t gun_ = 0;

@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 #include "desktop_host/desktop_host.h"
 #include "desktop_host/local_profile.h"
 #include "desktop_host/overlays.h"
+#include "platform/backend/headless/scenario.h"
 #include "platform/files/data_folder.h"
 #include "platform/log/log.h"
 #include "platform/session.h"
@@ -201,6 +203,41 @@ TEST_F(DrillResultsTest, TheLeaderboardShowsEachDrillsBoardPerGunBesideTheRounds
     EXPECT_EQ(text("empty"), "No Reload runs yet. Start one from the drill card in the gun view.");
     screen->send("Tab", Arg(9));
     EXPECT_EQ(b->tab(), 2) << "a tab that is not one changes nothing";
+    screen->send("Tab", Arg(1));
+    EXPECT_EQ(b->gun(), "mg1") << "the gun shown last";
+}
+
+// Opened from the gun view, a drill's tab shows the board of the gun in hand.
+TEST_F(DrillResultsTest, TheDrillBoardsOpenOnTheGunInHand) {
+    DataFolder data(dir);
+    data.make_dir("desktop");
+    data.write_text("desktop/results.json", R"({"profiles":{"alice":{
+        "mg1":{"Ready":{"best":{"steps":300,"hits":1,"score":80}}},
+        "mg6":{"Ready":{"best":{"steps":280,"hits":1,"score":82}}}}}})");
+    std::ostringstream err;
+    ScenarioRunner runner({FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, dir, 1280, 720}, err);
+    runner.desktop_host = desktop_host_factory({"alice", ""});
+    EXPECT_EQ(runner.run_text(R"(host desktop
+pref PrviPut string no
+pref vr_Oruzja ints 0,1,2,3,4,5,6,7,8,9,10,11,12
+boot
+frames 100
+tap Canvas/ContinueBtn
+frames 3
+seconds 1.1
+message InitMenu/Panel_main-menu2 choose 1
+frames 12
+expect-object InitMain/MasterParent/mg6 /activeInHierarchy true
+call LeaderBoard LeaderboardOpen 0
+frames 1
+tap leaderboard/board/tabs/tab1
+expect-object leaderboard/board/gun/name /text "MG6"
+expect-object leaderboard/board/row1/score /text "\"82\""
+expect-no-errors
+quit
+)"),
+              0)
+        << err.str();
 }
 
 // A results file that is not one is set aside; the profile beside it stays, and new results start a fresh file.
