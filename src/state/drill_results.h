@@ -22,7 +22,8 @@ bool is_drill(std::string_view name);
 bool is_gun_name(std::string_view name);
 
 // A replay longer than this, or not UTF-8 text without NUL bytes, is not kept (the run's numbers still are).
-inline constexpr std::size_t kMaxReplayBytes = 1 << 20;
+// A drill's inputs take a few KB; the file keeps one replay per profile, gun and drill.
+inline constexpr std::size_t kMaxReplayBytes = 256 * 1024;
 // What a kept replay may be: at most kMaxReplayBytes of well-formed UTF-8 without NUL bytes.
 bool keepable_replay(std::string_view text);
 
