@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop_host/desktop_host.h"
+#include "platform/locale.h"
 #include "platform/backend/sdl/sdl_front_end.h"
 #include "platform/backend/headless/scenario.h"
 #include "platform/backend/headless/snapshot.h"
@@ -91,6 +92,12 @@ platform::Session::HostFactory host_factory() {
     return fireline::desktop_host_factory(fireline::desktop_host_options(FIRELINE_CONTENT_DIR, std::move(profile)));
 }
 
+// The browser's own language for the page (navigator.language, "de-DE"), as a code.
+std::string browser_language() {
+    const char* tag = emscripten_run_script_string("navigator.language || ''");
+    return platform::language_of_locale(tag ? tag : "");
+}
+
 bool boot() {
     platform::SessionConfig c;
     c.content_dir = FIRELINE_CONTENT_DIR;
@@ -98,9 +105,10 @@ bool boot() {
     c.data_dir = kDataDir;
     c.log_to_stdout = true;  // the page's console
     c.banner_feed = app_banner_feed();
+    c.system_language = browser_language();
     game->session = std::make_unique<platform::Session>(c);
     platform::WindowOptions wo;
-    wo.data_dir = kDataDir;
+    wo.config_dir = kDataDir;
     wo.vsync = false;  // the browser paces frames to the screen
     game->fe = std::make_unique<platform::SdlFrontEnd>(wo);
     if (!game->fe->open()) return false;

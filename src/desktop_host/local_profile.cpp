@@ -160,6 +160,17 @@ LocalProfile::LocalProfile(platform::DataFolder* data, platform::Log& log) : dat
     }
     if (auto it = doc->find("signedIn"); it != doc->end() && it->is_boolean()) signed_in = it->get<bool>();
     if (auto it = doc->find("camera"); it != doc->end() && it->is_boolean()) camera = it->get<bool>();
+    if (auto it = doc->find("language"); it != doc->end()) {
+        // A code is a few lower-case letters; anything else would name no file, so it is dropped with a word.
+        const std::string code = it->is_string() ? it->get<std::string>() : std::string();
+        const bool ok = code.size() >= 2 && code.size() <= 8 &&
+                        std::all_of(code.begin(), code.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+        if (ok)
+            language = code;
+        else
+            log_.warning("desktop: the language in " + std::string(kProfile) +
+                         " is not a language code; using the system's");
+    }
     if (auto it = doc->find("guidedGuns"); it != doc->end()) {
         bool odd = !it->is_object();
         if (!odd)
@@ -206,6 +217,7 @@ void LocalProfile::read_guns(const json& doc) {
 bool LocalProfile::save() {
     json doc = {{"name", name}, {"signedIn", signed_in}};
     if (camera) doc["camera"] = *camera;
+    if (!language.empty()) doc["language"] = language;
     if (!guided.empty()) {
         json g = json::object();
         for (auto& [who, guns] : guided) g[who] = std::vector<std::string>(guns.begin(), guns.end());
@@ -521,10 +533,22 @@ std::optional<ControlBindings> LocalControls::read_bindings(const json& doc, std
 }
 
 bool LocalControls::save() {
+    // Other groups keep their own keys in the same file (the volume sliders): only ours are rewritten.
+    json doc = data_ ? read_object(*data_, log_, kControls).value_or(json::object()) : json::object();
     json keys = json::object();
     for (auto& [action, bind] : bindings.by_action) keys[action] = {{"key", bind.key}, {"pad", bind.pad}};
-    return write_object(data_, log_, kControls,
-                        {{"fireToggle", fire_toggle}, {"columnLeft", column_left}, {"bindings", keys}});
+    doc["fireToggle"] = fire_toggle;
+    doc["columnLeft"] = column_left;
+    doc["bindings"] = keys;
+    return write_object(data_, log_, kControls, doc);
+}
+
+std::optional<json> read_desktop_object(platform::DataFolder& data, platform::Log& log, const std::string& rel) {
+    return read_object(data, log, rel);
+}
+
+bool write_desktop_object(platform::DataFolder* data, platform::Log& log, const std::string& rel, const json& doc) {
+    return write_object(data, log, rel, doc);
 }
 
 }  // namespace fireline

@@ -48,6 +48,8 @@ public:
         bool operator==(const GunUse&) const = default;
     };
     std::map<std::string, std::map<std::string, GunUse>> guns;
+    // The language the player chose in the settings (a code such as "de"); empty: the system's.
+    std::string language;
 
     bool save();
     static std::optional<ControlBindings> read_bindings(const nlohmann::json& doc, std::string& why);
@@ -116,6 +118,13 @@ struct ScoreSubmission {
 std::optional<ScoreSubmission> parse_score(const std::string& text);
 // A board number: a whole number from 0 up, nothing else.
 std::optional<int> parse_board(const std::string& text);
+
+// A JSON object file of the desktop's folder: the object, or nullopt when there is none (a damaged file is set
+// aside as *.damaged with a warning). Writing replaces the whole file.
+std::optional<nlohmann::json> read_desktop_object(platform::DataFolder& data, platform::Log& log,
+                                                  const std::string& rel);
+bool write_desktop_object(platform::DataFolder* data, platform::Log& log, const std::string& rel,
+                          const nlohmann::json& doc);
 
 // The player's comfort options for this computer, in desktop/controls.json: fire by toggle instead of hold, and
 // the tool-button column on the left instead of the right. A damaged file is set aside, the defaults carry on.

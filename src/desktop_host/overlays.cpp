@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "i18n/TextManager.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/world.h"
 
@@ -31,6 +32,17 @@ void set_text(GameObject* parent, const char* path, const std::string& text) {
         if (auto* t = o->get<Text>()) t->set_text(text);
 }
 
+// A drill's name in the player's language; written out so the language files' tools find each one.
+std::string drill_name(std::size_t drill) {
+    switch (drill) {
+    case 0: return TextManager::GetText("Ready");
+    case 1: return TextManager::GetText("Reload");
+    case 2: return TextManager::GetText("Bursts");
+    case 3: return TextManager::GetText("Stoppage");
+    }
+    return std::string(kDrills.at(drill));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- video card
@@ -53,7 +65,8 @@ void DesktopVideoCard::update() {
     if (bar) bar->set_fill_amount(static_cast<float>(t));
     if (countdown) {
         const int left = static_cast<int>(std::ceil(length - elapsed_ - 1e-9));
-        countdown->set_text(left > 0 ? "Reward in " + std::to_string(left) + " s" : "Reward earned");
+        countdown->set_text(left > 0 ? TextManager::Fill("Reward in {0} s", {std::to_string(left)})
+                                     : TextManager::GetText("Reward earned"));
     }
     // Each shot drifts slowly across the screen, as a filmed pan would, then the next one cuts in.
     if (reel) {
@@ -171,11 +184,11 @@ void DesktopLeaderboard::draw() {
         empty->set_active(rows.empty());
         std::string say;
         if (tab_ > 0)
-            say = "No " + std::string(kDrills[static_cast<std::size_t>(tab_ - 1)]) +
-                  " runs yet. Start one from the drill card in the gun view.";
+            say = TextManager::Fill("No {0} runs yet. Start one from the drill card in the gun view.",
+                                    {drill_name(static_cast<std::size_t>(tab_ - 1))});
         // Only a player who is signed out is asked to sign in.
-        else if (!signed_in_) say = "No scores yet. Sign in and fire a few rounds.";
-        else say = "No scores yet. Fire a few rounds and come back.";
+        else if (!signed_in_) say = TextManager::GetText("No scores yet. Sign in and fire a few rounds.");
+        else say = TextManager::GetText("No scores yet. Fire a few rounds and come back.");
         set_text(b, "empty", say);
     }
 }

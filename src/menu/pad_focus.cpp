@@ -189,7 +189,15 @@ std::string ControlsInfo::body_key(bool fire_toggle, bool column_left) {
 }
 
 // Each showing writes what is in force now: the comfort options and the bindings may have changed since.
-void ControlsInfo::on_enable() {
+void ControlsInfo::on_enable() { write(); }
+
+void ControlsInfo::update() {
+    if (written_for_ != TextManager::loads()) write();
+}
+
+void ControlsInfo::write() {
+    written_for_ = TextManager::loads();
+    auto tr = [](const std::string& key) { return TextManager::GetText(key); };
     World& w = world();
     const ToolButtonState& st = tool_button_state(w);
     if (GameObject* b = body.get())
@@ -205,21 +213,25 @@ void ControlsInfo::on_enable() {
     };
     for (const PartAction& a : part_actions()) {
         const Binding& bound = binding(w, a.id);
-        const std::string key = w.key_label(bound.key), button = default_key_label(bound.pad);
+        const std::string key = tr(w.key_label(bound.key)), button = tr(default_key_label(bound.pad));
         if (std::string(a.id) == "fire") {
-            if (st.fire_toggle) row("Fire (tap)", "tap " + key + " or 1; hold the mouse", "tap " + button + " or A");
-            else row("Fire", "hold " + key + " or 1, or the mouse", "hold " + button + " or A");
+            if (st.fire_toggle)
+                row(tr("Fire (tap)"), TextManager::Fill("tap {0} or 1; hold the mouse", {key}),
+                    TextManager::Fill("tap {0} or A", {button}));
+            else
+                row(tr("Fire"), TextManager::Fill("hold {0} or 1, or the mouse", {key}),
+                    TextManager::Fill("hold {0} or A", {button}));
             continue;
         }
-        row(TextManager::GetText(a.label), key, button);
+        row(tr(a.label), key, button);
     }
     // The column's side is in the words above: a longer line would wrap on a small screen.
-    row("Tool buttons", "1 to 9, or the mouse", "");
-    row("Back", "Esc or Backspace", "B");
-    row("Settings", "settings button", "Start");
-    row("Zoom", "zoom button", "Back");
-    row("Menus", "mouse", "d-pad moves the ring, A presses");
-    row("Gun line-up", "arrows", "LB and RB");
+    row(tr("Tool buttons"), tr("1 to 9, or the mouse"), "");
+    row(tr("Back"), tr("Esc or Backspace"), tr("B"));
+    row(tr("Settings"), tr("settings button"), tr("Start"));
+    row(tr("Zoom"), tr("zoom button"), tr("Back"));
+    row(tr("Menus"), tr("mouse"), tr("d-pad moves the ring, A presses"));
+    row(tr("Gun line-up"), tr("arrows"), tr("LB and RB"));
     for (auto [obj, text] : {std::pair{names.get(), &n}, std::pair{keys.get(), &k}, std::pair{pad.get(), &p}})
         if (obj)
             if (auto* t = obj->get<Text>()) t->set_text(*text);

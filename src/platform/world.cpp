@@ -35,6 +35,12 @@ World::World(WorldConfig config)
     if (!config_.data_dir.empty()) {
         data_ = std::make_unique<DataFolder>(config_.data_dir);
         store_->open(config_.data_dir / "settings.db");
+        const auto own = [&](const std::filesystem::path& dir) {
+            return dir.empty() || dir == config_.data_dir ? nullptr : std::make_unique<DataFolder>(dir);
+        };
+        config_folder_ = own(config_.config_dir);
+        cache_folder_ = own(config_.cache_dir);
+        state_folder_ = own(config_.state_dir);
     }
     web_ = std::make_unique<WebLoader>(log_);
     host_ = std::make_unique<EditorHost>();

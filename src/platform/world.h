@@ -52,6 +52,14 @@ struct WorldConfig {
     // Work handed off the frame (off_frame.h) is waited for in the frame that asks after it, so runs repeat;
     // windows clear it and take the work when it is ready.
     bool wait_for_off_frame = true;
+    // The player's other folders (platform/files/player_folders.h): settings of this computer, what can be made
+    // again, and logs. Empty: the data folder holds them too, as with --data-dir.
+    std::filesystem::path config_dir;
+    std::filesystem::path cache_dir;
+    std::filesystem::path state_dir;
+    // The player's language as the system names it, a lower-case code ("de"); empty when not known. Windows take
+    // it from the locale (platform/locale.h), the browser from the page; headless runs only when told.
+    std::string system_language;
 };
 
 struct Time {
@@ -77,6 +85,10 @@ public:
     SettingsStore& store() { return *store_; }
     WebLoader& web() { return *web_; }
     DataFolder* data() { return data_.get(); }
+    // The config, cache and state folders; each is the data folder itself when the config names none.
+    DataFolder* config_folder() { return config_folder_ ? config_folder_.get() : data_.get(); }
+    DataFolder* cache_folder() { return cache_folder_ ? cache_folder_.get() : data_.get(); }
+    DataFolder* state_folder() { return state_folder_ ? state_folder_.get() : data_.get(); }
     Host& host() { return *host_; }
     void set_host(std::unique_ptr<Host> h);
     Clock& clock() { return clock_; }
@@ -236,6 +248,7 @@ private:
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<WebLoader> web_;
     std::unique_ptr<DataFolder> data_;
+    std::unique_ptr<DataFolder> config_folder_, cache_folder_, state_folder_;  // null: the data folder
     std::unique_ptr<Host> host_;
     std::unique_ptr<AudioDevice> audio_;
     Renderer* renderer_ = nullptr;

@@ -54,7 +54,7 @@ struct DesktopGame : ::testing::Test {
     }
     void launch() {
         WindowOptions o;
-        o.data_dir = dir;
+        o.config_dir = dir;
         o.software_renderer = true;
         o.vsync = false;
         o.sound = false;  // the world's own voices: every start is in its sound log

@@ -186,6 +186,43 @@ TEST_F(BoardRounds, ADamagedGunEntryLosesNothingElse) {
     EXPECT_EQ(again.guns, p.guns) << "what was kept is written back";
 }
 
+// The language chosen and the guns' use live side by side in profile.json: a file from before either reads without a
+// warning, and saving one keeps the other.
+TEST_F(BoardRounds, TheLanguageAndTheGunsKeepEachOther) {
+    platform::DataFolder folder(data);
+    folder.make_dir("desktop");
+    using Use = fireline::LocalProfile::GunUse;
+    const struct {
+        const char* what;
+        const char* file;
+        std::string language;
+        std::map<std::string, std::map<std::string, Use>> guns;
+    } cases[] = {
+        {"neither", R"({"name":"ana","signedIn":true})", "", {}},
+        {"language only", R"({"name":"ana","signedIn":true,"language":"de"})", "de", {}},
+        {"guns only", R"({"name":"ana","signedIn":true,"guns":{"ana":{"mg1":{"rounds":7,"seconds":1.5}}}})", "",
+         {{"ana", {{"mg1", Use{7, 1.5}}}}}},
+        {"both", R"({"name":"ana","language":"de","guns":{"ana":{"pkm":{"rounds":2,"seconds":4}}}})", "de",
+         {{"ana", {{"pkm", Use{2, 4}}}}}},
+    };
+    for (const auto& c : cases) {
+        folder.write_text("desktop/profile.json", c.file);
+        platform::Log log;
+        fireline::LocalProfile p(&folder, log);
+        EXPECT_EQ(p.name, "ana") << c.what;
+        EXPECT_EQ(p.language, c.language) << c.what;
+        EXPECT_EQ(p.guns, c.guns) << c.what;
+        for (const auto& l : log.lines()) EXPECT_NE(l.level, platform::LogLevel::warning) << c.what << ": " << l.text;
+        // A choice of language and a gun's rounds, each saved through the same file.
+        p.language = "en";
+        p.guns["ana"]["mg6"] = Use{3, 2};
+        EXPECT_TRUE(p.save()) << c.what;
+        fireline::LocalProfile again(&folder, log);
+        EXPECT_EQ(again.language, "en") << c.what;
+        EXPECT_EQ(again.guns, p.guns) << c.what;
+    }
+}
+
 TEST_F(BoardRounds, OldMachineWideTotalsAreKeptAndSaidOnce) {
     platform::DataFolder folder(data);
     folder.make_dir("desktop");

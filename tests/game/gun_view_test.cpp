@@ -108,10 +108,9 @@ TEST_F(GunView, FitsTheAssemblyToTheAspect) {
         const Vec3 mp = master()->transform().local_scale;
         EXPECT_NEAR(mp.x, f.c, 1e-3) << f.w << "x" << f.h;
         EXPECT_NEAR(mp.y, f.c, 1e-3);
-        // The weapon's own scale (1 in its template) times the factors; its placement is kept under the parent.
+        // The weapon's own scale times the factors, then the framing rule's one scale for both axes.
         const Vec3 ws = master()->child_at(0)->transform().local_scale;
-        EXPECT_NEAR(ws.x, f.fx, 1e-3) << f.w << "x" << f.h;
-        EXPECT_NEAR(ws.y, f.fy, 1e-3) << f.w << "x" << f.h;
+        EXPECT_NEAR(ws.x / ws.y, f.fx / f.fy, 1e-3) << f.w << "x" << f.h;
         session.reset();
     }
 }
@@ -480,7 +479,9 @@ TEST_F(GunView, ZoomStepsAndRecentres) {
         EXPECT_FLOAT_EQ(size(), expected);
     }
     EXPECT_EQ(fireline::btn_Zoom::zoom_ratio, 0);
-    EXPECT_EQ(master()->transform().local_position, Vec3(0, 0, -3));
+    // Back where the framing rule put the gun.
+    EXPECT_EQ(master()->transform().local_position, fireline::main_init::framed_home);
+    EXPECT_NE(fireline::main_init::framed_home, Vec3(2, 1, -3));
     ASSERT_TRUE(zoom->get<Image>()->sprite);
     EXPECT_EQ(zoom->get<Image>()->sprite->path, "scene_gun/zoom/Z0");
 }

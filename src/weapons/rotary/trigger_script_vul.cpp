@@ -70,7 +70,7 @@ void trigger_script_vul::Pucaj() {
         // The smoke and sparks set under the flash go with it.
         GameObject* holder = object().parent();
         if (GameObject* flash = holder ? holder->child("eff_pucaj") : nullptr)
-            for (const auto& c : flash->children()) play_particles(c.get());
+            for (const auto& c : flash->children()) replay_particles(c.get());
         trigger_core::shot_effects(world());
         ++state::vulcan_cyl::pozicija;
         start_sequence(Shells());

@@ -20,7 +20,7 @@ bool due(World& w, const GameObject& trigger, float& nextFire, float fireRate) {
 
 void flash_at(GameObject& trigger, const char* child) {
     GameObject* holder = trigger.parent();
-    parts::play_particles(holder ? holder->child(child) : nullptr);
+    parts::replay_particles(holder ? holder->child(child) : nullptr);
 }
 
 namespace {

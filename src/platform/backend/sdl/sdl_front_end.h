@@ -39,8 +39,11 @@ class World;
 
 struct WindowOptions {
     std::string title = "Fireline";
+    // The window's class (X11 WM_CLASS, Wayland app id): the name of the launcher entry, so a desktop shows the
+    // window under its icon. Empty: SDL's default; a class already set in the environment stays.
+    std::string app_id;
     int width = 1280, height = 720;  // when no size is remembered
-    std::filesystem::path data_dir;  // window.json and the sound settings live here; empty: nothing is remembered
+    std::filesystem::path config_dir;  // window.json and the sound settings live here; empty: nothing is remembered
     std::filesystem::path icon;      // a PNG for the window's icon; empty or unreadable: the system's default
     bool fullscreen = false;
     bool vsync = true;
