@@ -22,6 +22,7 @@
 #include "platform/backend/sdl/sdl_front_end.h"
 #include "platform/backend/headless/scenario.h"
 #include "platform/backend/headless/snapshot.h"
+#include "platform/files/data_folder.h"
 #include "platform/net/web_loader.h"
 #include "platform/session.h"
 #include "platform/store/settings_store.h"
@@ -37,6 +38,7 @@ struct Game {
     std::unique_ptr<platform::SdlFrontEnd> fe;
     bool booted = false;
     std::uint64_t saves = 0;
+    std::uint64_t writes = 0;  // the data folder's files written, at the last copy to IndexedDB
 };
 Game* game = nullptr;
 
@@ -160,8 +162,11 @@ void frame(void*) {
     // A phone may drop a hidden tab without a word: every change is kept at the end of its frame.
     platform::World& w = s.world();
     if (w.store().dirty()) w.guarded("save", [&] { w.store().save(); });
-    if (w.store().saves() != game->saves) {
+    // The desktop host's own files (profile, boards, drill results) are written straight to the data folder.
+    const std::uint64_t writes = w.data() ? w.data()->writes() : 0;
+    if (w.store().saves() != game->saves || writes != game->writes) {
         game->saves = w.store().saves();
+        game->writes = writes;
         sync_data();
     }
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,7 @@ constexpr const char* kProfile = "desktop/profile.json";
 constexpr const char* kScores = "desktop/scores.json";
 constexpr const char* kAnalytics = "desktop/analytics.log";
 constexpr const char* kControls = "desktop/controls.json";
+constexpr const char* kResults = "desktop/results.json";
 constexpr std::uintmax_t kAnalyticsCap = 256 * 1024;  // then the log starts afresh beside one old copy
 
 // Kept under another name so the next save cannot overwrite what the player might still want back.
@@ -182,6 +185,33 @@ LocalProfile::LocalProfile(platform::DataFolder* data, platform::Log& log) : dat
             }
         if (odd) log_.warning("desktop: part of \"guidedGuns\" in " + std::string(kProfile) + " is not a list of gun names; kept what was readable");
     }
+    if (auto it = doc->find("guns"); it != doc->end()) read_guns(*it);
+}
+
+// Each profile's guns, each with whole rounds from 0 up and finite seconds from 0 up; anything else is dropped with
+// one warning, and the rest of the profile stays.
+void LocalProfile::read_guns(const json& doc) {
+    bool odd = !doc.is_object();
+    if (!odd)
+        for (auto& [who, mine] : doc.items()) {
+            if (!clean_profile_name(who) || !mine.is_object()) {
+                odd = true;
+                continue;
+            }
+            for (auto& [gun, use] : mine.items()) {
+                const json rounds = use.is_object() ? use.value("rounds", json()) : json();
+                const json seconds = use.is_object() ? use.value("seconds", json()) : json();
+                if (!is_gun_name(gun) || !rounds.is_number_integer() || rounds.get<long long>() < 0 ||
+                    !seconds.is_number() || !std::isfinite(seconds.get<double>()) || seconds.get<double>() < 0) {
+                    odd = true;
+                    continue;
+                }
+                guns[who][gun] = {rounds.get<long long>(), seconds.get<double>()};
+            }
+        }
+    if (odd)
+        log_.warning("desktop: part of \"guns\" in " + std::string(kProfile) +
+                     " is not rounds and seconds per gun; those entries start again from 0, the rest is kept");
 }
 
 bool LocalProfile::save() {
@@ -193,27 +223,71 @@ bool LocalProfile::save() {
         for (auto& [who, guns] : guided) g[who] = std::vector<std::string>(guns.begin(), guns.end());
         doc["guidedGuns"] = g;
     }
+    if (!guns.empty()) {
+        json g = json::object();
+        for (auto& [who, mine] : guns)
+            for (auto& [gun, use] : mine) g[who][gun] = {{"rounds", use.rounds}, {"seconds", use.seconds}};
+        doc["guns"] = g;
+    }
     return write_object(data_, log_, kProfile, doc);
 }
 
 // ---------------------------------------------------------------- board
 
-LocalBoard::LocalBoard(platform::DataFolder* data, platform::Log& log) : data_(data), log_(log), boards_(json::object()) {
+LocalBoard::LocalBoard(platform::DataFolder* data, platform::Log& log)
+    : data_(data), log_(log), boards_(json::object()), seen_(json::object()) {
     if (!data_) return;
-    if (auto doc = read_object(*data_, log_, kScores)) {
-        if (auto it = doc->find("boards"); it != doc->end() && it->is_object()) boards_ = *it;
-        else log_.warning("desktop: " + std::string(kScores) + " has no boards; starting afresh");
+    auto doc = read_object(*data_, log_, kScores);
+    if (!doc) return;
+    if (auto it = doc->find("boards"); it != doc->end() && it->is_object()) boards_ = *it;
+    else log_.warning("desktop: " + std::string(kScores) + " has no boards; starting afresh");
+    if (auto it = doc->find("seen"); it != doc->end() && it->is_object()) {
+        for (auto& [board, count] : it->items())
+            if (count.is_number_integer() && count.get<long long>() >= 0) seen_[board] = count;
+        return;
     }
+    if (boards_.empty()) return;
+    // Rows from before counts were seen hold the machine's whole count at the time: kept as they are, and the
+    // highest of them taken as the count last seen, so nobody is credited with it again.
+    for (auto& [board, rows] : boards_.items()) {
+        long long high = 0;
+        if (rows.is_object())
+            for (auto& [who, score] : rows.items())
+                if (score.is_number_integer()) high = std::max(high, score.get<long long>());
+        seen_[board] = high;
+    }
+    log_.info("desktop: the totals in " + std::string(kScores) +
+              " so far were the whole machine's rounds, whoever fired them; they are kept as they are, and from now "
+              "on each profile is credited only with the rounds fired while it is signed in");
+    save();
 }
 
-bool LocalBoard::submit(int board, const std::string& name, long long score) {
-    json& b = boards_[std::to_string(board)];
-    if (!b.is_object()) b = json::object();
-    auto it = b.find(name);
-    if (it != b.end() && it->is_number_integer() && it->get<long long>() >= score) return false;
-    b[name] = score;
+long long LocalBoard::add_count(int board, const std::string& name, long long count) {
+    const std::string key = std::to_string(board);
+    const long long last = seen(board).value_or(0);
+    const long long fired = count >= last ? count - last : count;
+    seen_[key] = count;
+    if (!name.empty() && fired > 0) {
+        json& b = boards_[key];
+        if (!b.is_object()) b = json::object();
+        auto it = b.find(name);
+        const long long had = it != b.end() && it->is_number_integer() ? it->get<long long>() : 0;
+        b[name] = had > LLONG_MAX - fired ? LLONG_MAX : had + fired;
+    }
+    if (fired > 0 || count != last) save();
+    return name.empty() ? 0 : fired;
+}
+
+void LocalBoard::see_count(int board, long long count) {
+    if (seen(board) == count) return;
+    seen_[std::to_string(board)] = count;
     save();
-    return true;
+}
+
+std::optional<long long> LocalBoard::seen(int board) const {
+    auto it = seen_.find(std::to_string(board));
+    if (it == seen_.end() || !it->is_number_integer()) return std::nullopt;
+    return it->get<long long>();
 }
 
 std::vector<BoardRow> LocalBoard::rows(int board) const {
@@ -228,7 +302,146 @@ std::vector<BoardRow> LocalBoard::rows(int board) const {
     return out;
 }
 
-bool LocalBoard::save() { return write_object(data_, log_, kScores, {{"boards", boards_}}); }
+bool LocalBoard::save() { return write_object(data_, log_, kScores, {{"boards", boards_}, {"seen", seen_}}); }
+
+// ---------------------------------------------------------------- drill results
+
+namespace {
+
+json run_json(const DrillRun& r) {
+    json j = {{"steps", r.steps}, {"hits", r.hits}, {"score", r.score}};
+    if (!r.replay.empty()) j["replay"] = r.replay;
+    return j;
+}
+
+// A run as the file holds it; why says what is wrong with one that cannot stand. A damaged replay alone is dropped
+// (replay_why says why) and the numbers kept.
+std::optional<DrillRun> run_from(const json& j, std::string& why, std::string& replay_why) {
+    if (!j.is_object()) return why = "is not an object", std::nullopt;
+    DrillRun r;
+    for (auto [key, field] : {std::pair{"steps", &r.steps}, {"hits", &r.hits}, {"score", &r.score}}) {
+        auto it = j.find(key);
+        if (it == j.end() || !it->is_number_integer()) return why = std::string("has no whole ") + key, std::nullopt;
+        const auto n = it->get<long long>();
+        if (n < INT_MIN || n > INT_MAX || (n < 0 && field != &r.score))
+            return why = std::string("has ") + key + " out of range", std::nullopt;
+        *field = static_cast<int>(n);
+    }
+    if (auto it = j.find("replay"); it != j.end()) {
+        if (!it->is_string()) replay_why = "is not text";
+        else if (!keepable_replay(it->get_ref<const std::string&>())) replay_why = "is too long or holds a NUL byte";
+        else r.replay = it->get<std::string>();
+    }
+    return r;
+}
+
+}  // namespace
+
+LocalResults::LocalResults(platform::DataFolder* data, platform::Log& log) : data_(data), log_(log) {
+    if (!data_) return;
+    auto doc = read_object(*data_, log_, kResults);
+    if (!doc) return;
+    auto profiles = doc->find("profiles");
+    if (profiles == doc->end() || !profiles->is_object()) {
+        log_.warning("desktop: " + std::string(kResults) + " has no profiles; starting afresh");
+        return;
+    }
+    std::vector<std::string> dropped;
+    for (auto& [who, guns] : profiles->items()) {
+        const std::string place = quoted_name(who);
+        if (!clean_profile_name(who) || !guns.is_object()) {
+            dropped.push_back(place + " is not a profile's results");
+            continue;
+        }
+        for (auto& [gun, drills] : guns.items()) {
+            if (!is_gun_name(gun) || !drills.is_object()) {
+                dropped.push_back(place + " " + quoted_name(gun) + " is not a gun's results");
+                continue;
+            }
+            for (auto& [drill, entry] : drills.items()) {
+                const std::string at = place + " " + gun + " " + quoted_name(drill);
+                if (!is_drill(drill) || !entry.is_object()) {
+                    dropped.push_back(at + " is not a drill's results");
+                    continue;
+                }
+                std::string why, replay_why;
+                auto best = run_from(entry.value("best", json()), why, replay_why);
+                if (!best) {
+                    dropped.push_back(at + ": the best run " + why);
+                    continue;
+                }
+                if (!replay_why.empty())
+                    log_.warning("desktop: " + std::string(kResults) + ": " + at + ": the best run's replay " +
+                                 replay_why + "; dropped, the result kept");
+                auto last = run_from(entry.value("last", json()), why, replay_why);
+                if (!last) last = best;  // a damaged last run: the best is still a run of that drill
+                last->replay.clear();
+                const json runs = entry.value("runs", json());
+                const bool counted =
+                    runs.is_number_integer() && runs.get<long long>() > 0 && runs.get<long long>() < INT_MAX;
+                records_[who][{gun, drill}] = DrillRecord{*best, *last, counted ? runs.get<int>() : 1};
+            }
+        }
+    }
+    for (const auto& d : dropped)
+        log_.warning("desktop: " + std::string(kResults) + ": " + d + "; dropped, the rest kept");
+}
+
+DrillRecord LocalResults::record(const std::string& profile, const std::string& gun, const std::string& drill,
+                                 DrillRun run) {
+    if (!is_drill(drill) || !is_gun_name(gun) || run.steps < 0 || run.hits < 0) {
+        log_.warning("desktop: not a drill result to keep: gun " + quoted_name(gun) + ", drill " + quoted_name(drill) +
+                     ", " + std::to_string(run.steps) + " steps, " + std::to_string(run.hits) + " hits");
+        return find(profile, gun, drill).value_or(DrillRecord{});
+    }
+    if (!keepable_replay(run.replay)) {
+        log_.warning("desktop: the replay of a " + drill + " run on " + gun + " cannot be kept (over " +
+                     std::to_string(kMaxReplayBytes) + " bytes, or not UTF-8 text); its result is");
+        run.replay.clear();
+    }
+    auto& mine = records_[profile];
+    auto it = mine.find({gun, drill});
+    const DrillRecord r = with_run(it == mine.end() ? std::nullopt : std::optional(it->second), std::move(run));
+    mine[{gun, drill}] = r;
+    save();
+    return r;
+}
+
+std::optional<DrillRecord> LocalResults::find(const std::string& profile, const std::string& gun,
+                                              const std::string& drill) const {
+    auto p = records_.find(profile);
+    if (p == records_.end()) return std::nullopt;
+    auto it = p->second.find({gun, drill});
+    return it == p->second.end() ? std::nullopt : std::optional(it->second);
+}
+
+std::vector<std::pair<std::string, DrillRun>> LocalResults::board(const std::string& gun,
+                                                                  const std::string& drill) const {
+    std::vector<std::pair<std::string, DrillRun>> out;
+    for (const auto& [who, mine] : records_)
+        if (auto it = mine.find({gun, drill}); it != mine.end()) out.emplace_back(who, it->second.best);
+    // The profiles come in name order, so a tie stays in it.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return better_run(a.second, b.second); });
+    return out;
+}
+
+std::vector<std::string> LocalResults::guns(const std::string& drill) const {
+    std::set<std::string> g;
+    for (const auto& [who, mine] : records_)
+        for (const auto& [key, rec] : mine)
+            if (key.second == drill) g.insert(key.first);
+    return {g.begin(), g.end()};
+}
+
+bool LocalResults::save() {
+    json profiles = json::object();
+    for (const auto& [who, mine] : records_)
+        for (const auto& [key, r] : mine)
+            profiles[who][key.first][key.second] = {
+                {"runs", r.runs}, {"best", run_json(r.best)}, {"last", run_json(r.last)}};
+    return write_object(data_, log_, kResults, {{"version", 1}, {"profiles", profiles}});
+}
 
 // ---------------------------------------------------------------- analytics
 

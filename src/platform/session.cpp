@@ -68,6 +68,7 @@ void Session::quit() {
     std::vector<GameObject*> all;
     w.each_object([&](GameObject& o) { all.push_back(&o); }, false);
     for (GameObject* o : all) o->send("OnApplicationQuit", {}, false);
+    w.guarded("host on quit", [&] { w.host().on_quit(); });
     w.store().save();
     world_.reset();
 }

@@ -235,6 +235,11 @@ struct GermanTexts {
 TEST(GermanWalk, EveryTextDrawnOnEveryScreenIsGerman) {
     const fs::path dir = fs::temp_directory_path() / ("fireline-german-walk-" + std::to_string(::getpid()));
     fs::remove_all(dir);
+    // Runs of two drills, so the leaderboard's drill tabs show a gun, a time and hits, one and more.
+    fs::create_directories(dir / "desktop");
+    std::ofstream(dir / "desktop" / "results.json") << R"({"profiles":{"Ana":{
+        "mg1":{"Ready":{"best":{"steps":300,"hits":1,"score":80}}},
+        "pkm":{"Reload":{"best":{"steps":266,"hits":3,"score":75}}}}}})";
     SessionConfig c{FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, dir, 844, 390, "loading"};
     std::ostringstream err;
     ScenarioRunner runner(c, err);
@@ -296,6 +301,9 @@ TEST(GermanWalk, EveryTextDrawnOnEveryScreenIsGerman) {
         {"the media panel", "tap InitMenu/PanelINFO/close\ntap InitMenu/Panel_main-menu1/btn_media\nframes 2\n"},
         {"the exit panel", "tap InitMenu/PanelMediaMenu/close\ntap InitMenu/Panel_main-menu1/btn_exit\nframes 2\n"},
         {"the leaderboard", "tap InitMenu/PanelEXIT/btn_no\ntap InitMenu/Panel_main-menu1/btn_leaderboard\nframes 3\n"},
+        {"a drill's board, one hit", "key right\nframes 2\n"},
+        {"a drill's board, hits", "key right\nframes 2\n"},
+        {"a drill nobody has run", "key right\nframes 2\n"},
         {"the camera question", "key back\nframes 2\ntap InitMenu/Panel_main-menu1/btn_flash\nframes 3\n"},
         {"the share notice", "key back\nframes 2\ntap InitMenu/Panel_main-menu1/btn_share\nframes 2\n"},
         {"the settings", "seconds 3\ntap InitMenu/Panel_main-menu1/btn_settings\nframes 2\n"},
@@ -325,6 +333,8 @@ TEST(GermanWalk, EveryTextDrawnOnEveryScreenIsGerman) {
         check(screen);
     }
     EXPECT_TRUE(seen.count("Darf Fireline die Kamera verwenden?")) << "the walk reached the host's screens";
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const std::string& t) { return t.ends_with(" Treffer"); }))
+        << "the walk reached a drill's board";
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const std::string& t) { return t.find("gehört schon zu") != std::string::npos; }))
         << "the walk reached the keys list's refusal";
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const std::string& t) {

@@ -808,20 +808,39 @@ def video_card():
                        [full("dim", "ui/white", [0, 0, 0, 0.82]), card])
 
 
+# The boards a player can turn to: the rounds board, then one per drill (its name as the drills call it).
+BOARD_TABS = ["ROUNDS", "READY", "RELOAD", "BURSTS", "STOPPAGE"]
+
+
 def leaderboard():
     rows = []
     for i in range(10):
-        y = 250 - i * 54
-        rows.append(obj(f"row{i + 1}", [rect((0.5, 0.5), (0, y), (760, 50))], [
-            plain("rank", f"{i + 1}.", 30, (-330, 0), (80, 50), align="middleRight"),
-            plain("name", "", 30, (-40, 0), (440, 50), align="middleLeft"),
-            plain("score", "", 30, (300, 0), (200, 50), align="middleRight")], active=False))
-    board = obj("board", [rect((0.5, 0.5), (0, 0), (980, 920)), image("ui/panel")], [
-        plain("title", "LEADERBOARD", 48, (0, 380), (800, 70), color=AMBER),
-        plain("subtitle", "Rounds fired on this computer", 28, (0, 320), (800, 50))] + rows + [
-        plain("empty", "No scores yet. Sign in and fire a few rounds.", 30, (0, 60), (800, 90)),
+        y = 160 - i * 50
+        # A name of 24 characters fits on one line beside a drill's time and hits.
+        rows.append(obj(f"row{i + 1}", [rect((0.5, 0.5), (0, y), (960, 48))], [
+            plain("rank", f"{i + 1}.", 30, (-430, 0), (80, 48), align="middleRight"),
+            plain("name", "", 30, (-135, 0), (480, 48), align="middleLeft"),
+            plain("detail", "", 24, (235, 0), (250, 48), align="middleRight"),
+            plain("score", "", 30, (410, 0), (120, 48), align="middleRight")], active=False))
+    tabs = []
+    for i, caption in enumerate(BOARD_TABS):
+        # Wide enough for a longer language's caption ("FEUERSTÖSSE") at 844 x 390, clear of the panel's rim.
+        x = (i - 2) * 212
+        tabs.append(button(f"tab{i}", "ui/button", [{"target": ".", "method": "Tab", "arg": i}], (x, 0), (206, 64),
+                           children=[plain("label", caption, 24, (0, 0), (198, 56))]))
+    gun = obj("gun", [rect((0.5, 0.5), (0, 228), (620, 56))], [
+        button("prev", "menu/arrow_left", [{"target": ".", "method": "PrevGun"}], (-280, 0), (56, 56)),
+        plain("name", "", 30, (0, 0), (480, 56), color=AMBER),
+        button("next", "menu/arrow_right", [{"target": ".", "method": "NextGun"}], (280, 0), (56, 56))])
+    board = obj("board", [rect((0.5, 0.5), (0, 0), (1160, 920)), image("ui/panel")], [
+        plain("title", "LEADERBOARD", 48, (0, 395), (800, 70), color=AMBER),
+        obj("tabs", [rect((0.5, 0.5), (0, 320), (1060, 64))], tabs),
+        plain("subtitle", "Rounds each player fired on this computer", 28, (0, 228), (800, 50)),
+        gun] + rows + [
+        # Two lines tall: a longer language wraps rather than being cut.
+        plain("empty", "No scores yet. Sign in and fire a few rounds.", 28, (0, 20), (1040, 90)),
         host_button("ok", "CLOSE", "Close", (0, -370), (340, 90)),
-        button("close", "ui/close", [{"target": ".", "method": "Close"}], (440, 410), (80, 80))])
+        button("close", "ui/close", [{"target": ".", "method": "Close"}], (530, 410), (80, 80))])
     return host_screen("leaderboard", {"type": "DesktopLeaderboard", "board": "board"},
                        [full("dim", "ui/white", [0, 0, 0, 0.7]), board])
 
