@@ -1,6 +1,7 @@
 #include "platform/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "platform/audio/headless_device.h"
@@ -50,6 +51,11 @@ World::~World() {
     scheduler_.clear();
 }
 
+std::size_t World::next_service_slot() {
+    static std::atomic<std::size_t> slots{0};
+    return slots++;
+}
+
 void World::set_host(std::unique_ptr<Host> h) { host_ = h ? std::move(h) : std::make_unique<EditorHost>(); }
 void World::set_audio(std::unique_ptr<AudioDevice> a) { audio_ = a ? std::move(a) : std::make_unique<HeadlessAudio>(); }
 
@@ -90,8 +96,7 @@ void World::step(double real_dt) {
     time_.delta = real_dt * time_.time_scale;
 
     // Camera frames arrive between frames only: nothing in a frame sees a feed change under it.
-    if (auto it = services_.find(std::type_index(typeid(CameraService))); it != services_.end())
-        static_cast<CameraService*>(it->second.get())->between_frames();
+    if (auto* cameras = service_if_made<CameraService>()) cameras->between_frames();
     deliver_callbacks();          // 1
     dispatch_pointer();           // 2
     run_starts();                 // 3
@@ -213,14 +218,15 @@ void World::queue_start(Component* c) {
 }
 
 void World::component_awoken(Component* c) {
-    live_.push_back(c);
+    for (auto& list : hooked_) list.push_back(c);
+    c->listed_hooks_ = static_cast<std::uint8_t>((1u << kPassCount) - 1);
     // The kinds the frame looks for every time get lists of their own, sorted out once here.
-    if (auto* cam = dynamic_cast<Camera*>(c)) {
+    if (auto* cam = c->as<Camera>()) {
         cameras_.push_back(cam);
         main_camera_frame_ = 0;
-    } else if (auto* col = dynamic_cast<BoxCollider*>(c)) {
+    } else if (auto* col = c->as<BoxCollider>()) {
         colliders_.push_back(col);
-    } else if (auto* canvas = dynamic_cast<Canvas*>(c)) {
+    } else if (auto* canvas = c->as<Canvas>()) {
         canvases_.push_back(canvas);
     }
 }
@@ -240,38 +246,42 @@ void World::run_starts() {
     }
 }
 
-void World::run_updates() {
-    const std::size_t n = live_.size();
+template <class Call>
+void World::run_pass(Pass pass, std::uint8_t hook, bool needs_start, const char* what, Call call) {
+    std::vector<Component*>& list = hooked_[pass];
+    const std::size_t n = list.size();  // components woken during the pass wait for the next frame
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->enable_called_ && c->started_ && !c->destroyed_) guarded("update", [&] { c->update(); });
+        Component* c = list[i];
+        if (!c || !c->enable_called_ || (needs_start && !c->started_) || c->destroyed_) continue;
+        guarded(what, [&] { call(c); });
+        if (c->idle_hooks_ & hook) {
+            // The hook ran its empty body: a component with nothing to do here is not visited again. The call
+            // may have woken components (the list only grows in a pass) or ended this one (its entry is null).
+            if (list[i] == c) {
+                list[i] = nullptr;
+                c->listed_hooks_ &= static_cast<std::uint8_t>(~hook);
+                hooked_dirty_ = true;
+            }
+        }
     }
+}
+
+void World::run_updates() {
+    run_pass(kUpdatePass, Component::kUpdateHook, true, "update", [](Component* c) { c->update(); });
 }
 
 void World::run_late_updates() {
-    const std::size_t n = live_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->enable_called_ && c->started_ && !c->destroyed_) guarded("late_update", [&] { c->late_update(); });
-    }
+    run_pass(kLateUpdatePass, Component::kLateUpdateHook, true, "late_update", [](Component* c) { c->late_update(); });
 }
 
 void World::advance_animation() {
-    const std::size_t n = live_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->enable_called_ && !c->destroyed_)
-            guarded("advance", [&] { c->advance(time_.delta, time_.unscaled_delta); });
-    }
+    const double dt = time_.delta, real_dt = time_.unscaled_delta;
+    run_pass(kAdvancePass, Component::kAdvanceHook, false, "advance", [&](Component* c) { c->advance(dt, real_dt); });
     if (audio_) audio_->advance(time_.unscaled_delta);
 }
 
 void World::render() {
-    const std::size_t n = live_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->enable_called_ && !c->destroyed_) guarded("on_pre_render", [&] { c->on_pre_render(); });
-    }
+    run_pass(kPreRenderPass, Component::kPreRenderHook, false, "on_pre_render", [](Component* c) { c->on_pre_render(); });
     if (renderer_) guarded("render", [&] { renderer_->render(*this); });
 }
 
@@ -307,9 +317,9 @@ void World::run_timed_destroys() {
 
 void World::compact() {
     scheduler_.compact();
-    if (live_dirty_) {
-        std::erase(live_, nullptr);
-        live_dirty_ = false;
+    if (hooked_dirty_) {
+        for (auto& list : hooked_) std::erase(list, nullptr);
+        hooked_dirty_ = false;
     }
 }
 
@@ -508,11 +518,16 @@ void World::forget(Component* c) {
     c->destroyed_ = true;
     stop_sequences_of(c);
     cancel_invokes_of(c);
-    auto it = std::find(live_.begin(), live_.end(), c);
-    if (it != live_.end()) {
-        *it = nullptr;
-        live_dirty_ = true;
+    for (auto& list : hooked_) {
+        // Most components leave the lists after their first frame: look only where one still stays.
+        if (!(c->listed_hooks_ & (1u << (&list - hooked_)))) continue;
+        auto it = std::find(list.begin(), list.end(), c);
+        if (it != list.end()) {
+            *it = nullptr;
+            hooked_dirty_ = true;
+        }
     }
+    c->listed_hooks_ = 0;
     std::replace(pending_starts_.begin(), pending_starts_.end(), c, static_cast<Component*>(nullptr));
     std::erase(cameras_, c);
     std::erase(colliders_, c);

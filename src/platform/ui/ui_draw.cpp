@@ -72,7 +72,7 @@ void ui_walk(World& w, const std::function<void(GameObject&, const UiFrame&, con
 void collect_ui(World& w, std::vector<UiDrawItem>& out) {
     ui_walk(w, [&](GameObject& o, const UiFrame& frame, const Canvas& canvas) {
         for (const auto& comp : o.components()) {
-            const auto* g = dynamic_cast<const Graphic*>(comp.get());
+            const auto* g = comp->as<Graphic>();
             if (!g || !g->shown() || !(g->color.a > 0)) continue;
             const std::size_t first = out.size();
             g->draw(frame, out);
@@ -87,7 +87,7 @@ Graphic* ui_raycast(World& w, Vec2 screen) {
     ui_walk(w, [&](GameObject& o, const UiFrame& frame, const Canvas&) {
         if (!frame.contains(screen)) return;
         for (const auto& comp : o.components())
-            if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->takes_pointer()) hit = g;
+            if (auto* g = comp->as<Graphic>(); g && g->takes_pointer()) hit = g;
     });
     return hit;
 }
