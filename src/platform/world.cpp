@@ -338,13 +338,6 @@ GameObject* Scene::root(std::string_view name) const {
 }
 
 namespace {
-GameObject* find_active(GameObject* o, std::string_view name) {
-    if (!o->active_self()) return nullptr;
-    if (o->name() == name && !o->destroyed()) return o;
-    for (std::size_t i = 0; i < o->child_count(); ++i)
-        if (GameObject* f = find_active(o->child_at(i), name)) return f;
-    return nullptr;
-}
 GameObject* find_any(GameObject* o, std::string_view name) {
     if (o->name() == name && !o->destroyed()) return o;
     for (std::size_t i = 0; i < o->child_count(); ++i)
@@ -356,14 +349,44 @@ GameObject* find_any(GameObject* o, std::string_view name) {
 GameObject* World::find(std::string_view name) const {
     auto it = by_name_.find(name);
     if (it == by_name_.end()) return nullptr;
-    // Usually one of the name can be found: it is the answer. Of several, the walk decides which comes first.
-    GameObject* only = nullptr;
-    for (GameObject* o : it->second)
-        if (findable(o)) {
-            if (only) return find_by_walk(name);
-            only = o;
+    // Usually one of the name can be found: it is the answer. Of several, the one the walk (scenes, then each
+    // tree parents first) would reach first: the least place in that order.
+    GameObject* best = nullptr;
+    std::vector<std::size_t> best_place, place;
+    for (GameObject* o : it->second) {
+        if (!findable(o)) continue;
+        if (!best) {
+            best = o;
+            continue;
         }
-    return only;
+        if (best_place.empty()) best_place = walk_place(best);
+        place = walk_place(o);
+        if (place < best_place) best = o, best_place.swap(place);
+    }
+    return best;
+}
+
+std::vector<std::size_t> World::walk_place(const GameObject* o) const {
+    // Scene, root and each child index from the root down: a parent's place is a prefix of its children's.
+    std::vector<std::size_t> place;
+    const GameObject* x = o;
+    for (; x->parent_; x = x->parent_) {
+        const auto& siblings = x->parent_->children_;
+        std::size_t i = 0;
+        while (i < siblings.size() && siblings[i].get() != x) ++i;
+        place.push_back(i);
+    }
+    for (std::size_t si = 0; si < scenes_.size(); ++si) {
+        const auto& roots = scenes_[si]->roots_;
+        for (std::size_t ri = 0; ri < roots.size(); ++ri)
+            if (roots[ri].get() == x) {
+                place.push_back(ri);
+                place.push_back(si);
+                std::reverse(place.begin(), place.end());
+                return place;
+            }
+    }
+    return place;  // not reached for a findable object
 }
 
 bool World::findable(const GameObject* o) const {
@@ -378,13 +401,6 @@ bool World::findable(const GameObject* o) const {
         for (auto& r : s->roots_)
             if (r.get() == root) return true;
     return false;
-}
-
-GameObject* World::find_by_walk(std::string_view name) const {
-    for (auto& s : scenes_)
-        for (auto& r : s->roots_)
-            if (GameObject* f = find_active(r.get(), name)) return f;
-    return nullptr;
 }
 
 void World::name_added(GameObject* o) { by_name_[o->name()].push_back(o); }

@@ -260,7 +260,7 @@ private:
     void name_added(GameObject* o);
     void name_removed(GameObject* o);
     bool findable(const GameObject* o) const;
-    GameObject* find_by_walk(std::string_view name) const;
+    std::vector<std::size_t> walk_place(const GameObject* o) const;
 
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::vector<std::unique_ptr<Scene>> unloading_;
