@@ -1,5 +1,6 @@
 #pragma once
-// Draws a world on an SDL_Renderer: the camera's clear colour, sprites and particles in sorting order, then the UI.
+// Draws a world's draw list (platform/render/draw_list.h) on an SDL_Renderer: the camera's clear colour, sprites,
+// particles and camera planes in sorting order, then the UI.
 //
 // The renderer borrows the SDL_Renderer (the window or a test owns it) and owns every texture it makes, so it must
 // go before the SDL_Renderer does. render() leaves the frame in the back buffer: the owner presents it, which lets
@@ -29,9 +30,10 @@ namespace platform {
 
 class World;
 class Texture;
-class PlaneRenderer;
 struct Picture;
 struct UiDrawItem;
+struct WorldDrawItem;
+struct DrawList;
 
 // DejaVu Sans (Debian package fonts-dejavu-core).
 inline constexpr const char* kDefaultUiFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -108,8 +110,8 @@ private:
     };
     SDL_Texture* live_texture(const std::shared_ptr<Texture>& t);
     std::uint32_t native_format() const;
-    bool draw_plane_scaled(const PlaneRenderer& p, DrawBatch& batch, std::array<Vec2, 4> quad, std::array<Vec2, 4> uv);
-    void draw_plane(const PlaneRenderer& p, DrawBatch& batch, const Mat4& world_to_pixels);
+    bool draw_plane_scaled(const WorldDrawItem& plane, DrawBatch& batch, std::array<Vec2, 4> quad, std::array<Vec2, 4> uv);
+    void draw_plane(const WorldDrawItem& plane, DrawBatch& batch);
     SDL_Texture* sprite_texture(World& w, const std::string& path);
     SDL_Texture* picture_texture(const std::shared_ptr<const Picture>& p, std::uint64_t version);
     SDL_Texture* disc_texture();
@@ -138,7 +140,7 @@ private:
     void drop_tinted(SDL_Texture* sized);
     TTF_Font* font(World& w, int pixel_size);
     const TextEntry* text_texture(World& w, const std::string& text, int pixel_size, int wrap_width, int align);
-    void draw_world(World& w, DrawBatch& batch, float out_w, float out_h);
+    void draw_world(World& w, DrawBatch& batch);
     void draw_ui(World& w, DrawBatch& batch, float out_w, float out_h);
     void draw_text(World& w, DrawBatch& batch, const UiDrawItem& it, float sx, float sy, float out_h);
     void sweep_caches();
@@ -149,7 +151,7 @@ private:
     std::map<std::string, std::future<Decoded>, std::less<>> decoding_;  // on a worker thread
     std::map<const Picture*, PictureEntry> pictures_;
     std::map<const Texture*, LiveEntry> live_;
-    std::map<const PlaneRenderer*, ScaledLive> scaled_;
+    std::map<const void*, ScaledLive> scaled_;  // by plane
     std::unordered_set<SDL_Texture*> opaque_;  // uploaded pictures without a transparent pixel
     std::map<std::tuple<std::string, int, int, int>, TextEntry> texts_;  // text, size, wrap width, alignment
     std::map<int, TTF_Font*> fonts_;
@@ -160,6 +162,7 @@ private:
     std::map<std::tuple<SDL_Texture*, int, int>, SizedEntry> sized_;
     std::map<std::tuple<SDL_Texture*, std::uint32_t>, SizedEntry> tinted_;  // sized copy, colour
     std::map<std::tuple<SDL_Texture*, WarpKey>, SizedEntry> warped_;
+    std::unique_ptr<DrawList> list_;  // kept: its storage serves every frame
     std::unique_ptr<DrawBatch> batch_;
     SDL_Texture* disc_ = nullptr;
     bool geometry_reported_ = false;

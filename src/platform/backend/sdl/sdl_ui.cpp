@@ -1,0 +1,121 @@
+#include <algorithm>
+#include <cmath>
+
+#include <SDL_ttf.h>
+
+#include "platform/backend/sdl/sdl_draw_batch.h"
+#include "platform/render/draw_list.h"
+#include "platform/world.h"
+
+// The UI: images and pictures as quads, text through SDL_ttf textures kept while they are used.
+namespace platform {
+
+void SdlRenderer::draw_ui(World& w, DrawBatch& batch, float out_w, float out_h) {
+    const std::vector<UiDrawItem>& items = list_->ui;
+    if (items.empty()) return;
+    // UI is laid out in the world's screen pixels; the output may be another size (a high-DPI drawable).
+    const float sx = out_w / static_cast<float>(std::max(1, w.screen_width()));
+    const float sy = out_h / static_cast<float>(std::max(1, w.screen_height()));
+    for (const UiDrawItem& it : items) {
+        if (!color_shows(it.color)) continue;
+        if (it.kind == UiDrawKind::text) {
+            draw_text(w, batch, it, sx, sy, out_h);
+            continue;
+        }
+        SDL_Texture* tex = nullptr;
+        if (it.kind == UiDrawKind::picture) {
+            if (!it.picture) continue;
+            tex = picture_texture(it.picture, it.picture_version);
+            if (!tex) continue;
+        } else if (it.sprite) {
+            tex = sprite_texture(w, it.sprite->path);
+            if (!tex) continue;
+        }
+        std::array<Vec2, 4> p;
+        for (int i = 0; i < 4; ++i) p[i] = {it.corners[i].x * sx, out_h - it.corners[i].y * sy};
+        const std::array<Vec2, 4> uv{Vec2{it.uv_min.x, 1 - it.uv_min.y}, Vec2{it.uv_max.x, 1 - it.uv_min.y},
+                                     Vec2{it.uv_max.x, 1 - it.uv_max.y}, Vec2{it.uv_min.x, 1 - it.uv_max.y}};
+        batch.quad(tex, p, uv, to_sdl(it.color));
+    }
+}
+
+void SdlRenderer::draw_text(World& w, DrawBatch& batch, const UiDrawItem& it, float sx, float sy, float out_h) {
+    if (it.text.empty() || !(it.font_size > 0) || !std::isfinite(it.font_size)) return;
+    std::array<Vec2, 4> c;
+    for (int i = 0; i < 4; ++i) c[i] = {it.corners[i].x * sx, out_h - it.corners[i].y * sy};
+    const Vec2 ex = c[1] - c[0], ey = c[3] - c[0];
+    const float rect_w = glm::length(ex), rect_h = glm::length(ey);
+    if (!(rect_w >= 1) || !(rect_h >= 1)) return;
+
+    const int size = static_cast<int>(std::lround(std::clamp(it.font_size * sy, 1.0f, 400.0f)));
+    const int column = static_cast<int>(it.alignment) % 3;  // left, centre, right
+    const int row = static_cast<int>(it.alignment) / 3;     // upper, middle, lower
+    const TextEntry* t = text_texture(w, it.text, size, static_cast<int>(rect_w), column);
+    if (!t) return;
+
+    // Place the text block inside the rect by its alignment, in the rect's own axes (rects may turn).
+    const float fw = static_cast<float>(t->width) / rect_w, fh = static_cast<float>(t->height) / rect_h;
+    const float u0 = column == 0 ? 0.0f : column == 1 ? (1 - fw) * 0.5f : 1 - fw;
+    const float v0 = row == 0 ? 1 - fh : row == 1 ? (1 - fh) * 0.5f : 0.0f;
+    auto at = [&](float u, float v) { return c[0] + ex * u + ey * v; };
+    const std::array<Vec2, 4> p{at(u0, v0), at(u0 + fw, v0), at(u0 + fw, v0 + fh), at(u0, v0 + fh)};
+    batch.quad(t->texture, p, kQuadUv, to_sdl(it.color));
+}
+
+TTF_Font* SdlRenderer::font(World& w, int pixel_size) {
+    if (font_failed_) return nullptr;
+    if (auto it = fonts_.find(pixel_size); it != fonts_.end()) return it->second;
+    if (!ttf_ready_) {
+        if (TTF_Init() != 0) {
+            font_failed_ = true;
+            w.log().error(std::string("renderer: SDL_ttf did not start, no text will show: ") + TTF_GetError());
+            return nullptr;
+        }
+        ttf_ready_ = true;
+    }
+    TTF_Font* f = TTF_OpenFont(options_.font_file.c_str(), pixel_size);
+    if (!f) {
+        font_failed_ = true;
+        w.log().error("renderer: font " + options_.font_file.string() + " did not open (" + TTF_GetError() +
+                      "); install fonts-dejavu-core. No text will show.");
+        return nullptr;
+    }
+    fonts_[pixel_size] = f;
+    return f;
+}
+
+const SdlRenderer::TextEntry* SdlRenderer::text_texture(World& w, const std::string& text, int pixel_size,
+                                                        int wrap_width, int align) {
+    auto key = std::make_tuple(text, pixel_size, wrap_width, align);
+    if (auto it = texts_.find(key); it != texts_.end()) {
+        it->second.last_used = frame_;
+        return &it->second;
+    }
+    TTF_Font* f = font(w, pixel_size);
+    if (!f) return nullptr;
+    TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT
+                               : align == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                            : TTF_WRAPPED_ALIGN_RIGHT);
+    // White glyphs: the item's colour tints them through the vertex colour, so one texture serves every colour.
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                    static_cast<Uint32>(std::max(0, wrap_width)));
+    if (!s) {
+        // Not worth a log line per frame: an unrenderable string (bad UTF-8, say) is cached as nothing.
+        w.log().warning("renderer: text could not be drawn: " + std::string(TTF_GetError()));
+        TextEntry& e = texts_[key];
+        e.last_used = frame_;
+        return nullptr;
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(target_, s);
+    TextEntry& e = texts_[key];
+    e.width = s->w;
+    e.height = s->h;
+    SDL_FreeSurface(s);
+    e.texture = t;
+    e.last_used = frame_;
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return &e;
+}
+
+}  // namespace platform
