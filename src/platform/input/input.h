@@ -58,6 +58,8 @@ public:
         pressed_.erase(it);
         return true;
     }
+    // No key down, pressed or let go this frame: what a reader of many keys can ask first.
+    bool keys_idle() const { return keys_.empty() && pressed_.empty() && released_.empty(); }
     bool interrupted() const { return interrupted_; }
     const std::vector<Touch>& touches() const { return touches_; }
     int touch_count() const { return static_cast<int>(touches_.size()); }
