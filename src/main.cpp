@@ -1,22 +1,29 @@
 // fireline: play in a window, or run headless (scenarios, tests).
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "desktop_host/desktop_host.h"
+#include "desktop_host/player_files.h"
 #include "platform/backend/headless/scenario.h"
 #include "platform/camera/camera_service.h"
 #include "platform/files/data_folder.h"
 #include "platform/files/game_data.h"
+#include "platform/files/player_folders.h"
 #include "platform/image/picture.h"
 #include "platform/net/web_loader.h"
 #include "platform/session.h"
@@ -25,6 +32,7 @@
 #ifdef FIRELINE_HAS_V4L2
 #include "platform/backend/v4l2/v4l2_cameras.h"
 #endif
+#include "platform/backend/sdl/fonts.h"
 #include "platform/backend/sdl/offscreen.h"
 #include "platform/backend/sdl/sdl_front_end.h"
 #include "platform/backend/sdl/sdl_renderer.h"
@@ -32,6 +40,9 @@
 
 #ifndef FIRELINE_VERSION
 #define FIRELINE_VERSION "0.0.0"
+#endif
+#ifndef FIRELINE_APP_ID
+#define FIRELINE_APP_ID "io.github.fireline.Fireline"
 #endif
 
 namespace fs = std::filesystem;
@@ -43,22 +54,24 @@ const char* kUsage =
     "                [--content-dir DIR] [--camera-test] [--frames N] [--version]\n"
     "                [--banner-feed BASE]\n"
     "       fireline --screenshot FILE [--frames N] [--scenario FILE] [--screen WxH]\n"
-    "  (no options)      play in a window\n"
-    "  --headless        run without a window (with --scenario: play the script and print the game log)\n"
-    "  --scenario FILE   the scenario script to play\n"
-    "  --data-dir DIR    where settings and files live (headless default: a fresh temporary folder)\n"
-    "  --screen WxH      screen size in pixels (default 1920x1080 headless)\n"
-    "  --profile NAME    the name you sign in and score under (default: your account's user name; remembered)\n"
-    "  --content-dir DIR the game's data: DIR holds content/ and assets/ (default: share/fireline beside the\n"
-    "                    installed binary, else the build tree's copy)\n"
-    "  --screenshot FILE draw with the real renderer (no display needed) and write a PNG after the scenario,\n"
-    "                    or after --frames N frames (default 120) of the game\n"
-    "  --banner-feed BASE the server of the menu's banners, an http or https address without a trailing /\n"
-    "                    (make banner-feed serves the sample one). Without it no banner is requested from\n"
-    "                    anywhere and none is shown; only a window may take \"bannerFeed\" from content/app.json\n"
-    "  --frames N        in a window: close it after N frames\n"
-
-    "  --camera-test     the window's only camera is a synthetic front one, \"test-pattern\", 1280 x 720\n";
+    "  (no options)        play in a window\n"
+    "  --headless          run without a window (with --scenario: play the script and print the game log)\n"
+    "  --scenario FILE     the scenario script to play\n"
+    "  --data-dir DIR      keep every file of the player in DIR (default: the XDG data, config, cache and state\n"
+    "                      folders; headless: a fresh temporary folder)\n"
+    "  --screen WxH        screen size in pixels (default 1920x1080 headless)\n"
+    "  --profile NAME      the name you sign in and score under (default: your account's user name; remembered)\n"
+    "  --content-dir DIR   the game's data: DIR holds content/ and assets/ (default: share/fireline beside the\n"
+    "                      installed binary, else the build tree's copy)\n"
+    "  --screenshot FILE   draw with the real renderer (no display needed) and write a PNG after the scenario,\n"
+    "                      or after --frames N frames (default 120) of the game\n"
+    "  --banner-feed BASE  the server of the menu's banners, an http or https address without a trailing /\n"
+    "                      (make banner-feed serves the sample one). Without it no banner is requested from\n"
+    "                      anywhere and none is shown; only a window may take \"bannerFeed\" from content/app.json\n"
+    "  --frames N          in a window: close it after N frames\n"
+    "  --camera-test       the window's only camera is a synthetic front one, \"test-pattern\", 1280 x 720\n"
+    "  --help              this text; --version: the game's version\n"
+    "  (an option with a value may also be written --name=value, such as --screen=1280x720)\n";
 
 struct Options {
     bool headless = false;
@@ -79,6 +92,29 @@ struct Options {
 [[noreturn]] void usage_error(const std::string& message) {
     std::cerr << "fireline: " << message << " (try --help)\n";
     std::exit(2);
+}
+
+// The options that take a value. Each is also accepted as --name=value, which is split into "--name" "value"
+// before parse() reads the line, so both spellings meet the same checks.
+constexpr std::string_view kValueOptions[] = {"--scenario", "--data-dir", "--content-dir", "--profile",
+                                              "--banner-feed", "--screenshot", "--frames", "--screen"};
+
+std::vector<std::string> spelled_apart(int argc, char** argv) {
+    std::vector<std::string> out;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        const auto eq = a.find('=');
+        const bool takes_value = i > 0 && a.rfind("--", 0) == 0 && eq != std::string_view::npos &&
+                                 std::find(std::begin(kValueOptions), std::end(kValueOptions), a.substr(0, eq)) !=
+                                     std::end(kValueOptions);
+        if (takes_value) {
+            out.emplace_back(a.substr(0, eq));
+            out.emplace_back(a.substr(eq + 1));
+        } else {
+            out.emplace_back(a);
+        }
+    }
+    return out;
 }
 
 // One side of WxH: digits only, 1 to 16384 (a value that wraps an int is refused, not taken modulo).
@@ -267,8 +303,15 @@ int run_headless(const Options& o) {
 
 int run_windowed(const Options& o) {
 #ifdef FIRELINE_HAS_SDL
-    const fs::path data = o.data_dir ? *o.data_dir : platform::default_data_folder();
-    auto cfg = session_config(o, data);
+    // XDG's four folders, or everything in the one --data-dir names. An older version's single folder is moved
+    // over once, before anything opens its files.
+    const auto folders = o.data_dir ? platform::PlayerFolders::one(*o.data_dir) : platform::PlayerFolders::from_environment();
+    const auto moved = std::make_shared<std::string>(
+        o.data_dir ? "" : platform::move_older_layout(folders, fireline::kPlayerFilesOutsideData).summary());
+    auto cfg = session_config(o, folders.data);
+    cfg.config_dir = folders.config;
+    cfg.cache_dir = folders.cache;
+    cfg.state_dir = folders.state;
     if (!o.banner_feed) cfg.banner_feed = app_banner_feed(o.game_data.content);
     cfg.log_to_stderr = true;
     // A scene loading behind the bar takes at most this much of a frame, so the bar keeps moving.
@@ -277,13 +320,16 @@ int run_windowed(const Options& o) {
     cfg.wait_for_off_frame = false;
     platform::Session session(cfg);
     platform::WindowOptions wo;
-    wo.data_dir = data;
+    wo.config_dir = folders.config;
     wo.icon = o.game_data.assets / "app" / "icon.png";
+    wo.app_id = FIRELINE_APP_ID;
     if (o.screen_given) wo.width = o.width, wo.height = o.height;
     // The window's cameras: the machine's own, or with --camera-test one synthetic front camera instead.
     auto host = desktop_host(o);
     const bool camera_test = o.camera_test;
-    auto with_cameras = [host, camera_test](platform::World& w) {
+    auto with_cameras = [host, camera_test, moved](platform::World& w) {
+        if (!moved->empty()) w.log().info(*moved);  // once, into the log just opened in the state folder
+        moved->clear();
         auto& cams = w.service<platform::CameraService>();
         if (camera_test) {
             platform::synthetic_cameras(cams).add({"test-pattern", true, 1280, 720, 0, 0});
@@ -307,13 +353,24 @@ int run_windowed(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options o = parse(argc, argv);
+    std::vector<std::string> args = spelled_apart(argc, argv);
+    std::vector<char*> arg_ptrs;
+    for (auto& a : args) arg_ptrs.push_back(a.data());
+    Options o = parse(static_cast<int>(arg_ptrs.size()), arg_ptrs.data());
     const auto data = platform::find_game_data(o.content_dir, platform::executable_path(argc > 0 ? argv[0] : nullptr));
     if (!data.found) {
         std::cerr << "fireline: " << data.error() << "; name the folder with --content-dir DIR\n";
         return 1;
     }
     o.game_data = *data.found;
+#ifdef FIRELINE_HAS_SDL
+    // Never a screen without text: with neither the game's own font nor a system one, say so instead of drawing.
+    if ((!o.headless || o.screenshot) && platform::ui_font_candidates(o.game_data.assets).empty()) {
+        std::cerr << "fireline: no font to draw text with: " << (o.game_data.assets / platform::kBundledUiFont).string()
+                  << " is missing and fontconfig finds none; reinstall the game or install fonts-dejavu-core\n";
+        return 1;
+    }
+#endif
     if (o.headless || o.screenshot) return run_headless(o);
     return run_windowed(o);
 }

@@ -98,7 +98,7 @@ bool boot() {
     c.banner_feed = app_banner_feed();
     game->session = std::make_unique<platform::Session>(c);
     platform::WindowOptions wo;
-    wo.data_dir = kDataDir;
+    wo.config_dir = kDataDir;
     wo.vsync = false;  // the browser paces frames to the screen
     game->fe = std::make_unique<platform::SdlFrontEnd>(wo);
     if (!game->fe->open()) return false;

@@ -143,7 +143,7 @@ Sequence _banner::SaveImg(std::shared_ptr<const Picture> picture) {
     World& w = world();
     // Where it goes is settled here; the encoding and the write (with its fsync) are done on the worker.
     const std::optional<std::string> name = cache_name(Num, maximumPicturesAllowed);
-    DataFolder* data = w.data();
+    DataFolder* data = w.cache_folder();
     const std::optional<std::filesystem::path> file = name && data ? data->writable(*name) : std::nullopt;
     const std::string refused = !name || file ? std::string() : data ? data->last_error() : "no data folder";
     struct Saved {
@@ -194,7 +194,7 @@ void _banner::getThemAll() {
 
 Sequence _banner::DELETEALL() {
     World& w = world();
-    DataFolder* data = w.data();
+    DataFolder* data = w.cache_folder();
     disableBanner();
     num = 1;
     finished = false;
@@ -225,7 +225,7 @@ void _banner::read_cache(int k) {
     Kept& kept = kept_[k];
     if (kept.picture || !kept.error.empty() || kept.reading) return;
     const std::optional<std::string> name = cache_name(k, maximumPicturesAllowed);
-    DataFolder* data = world().data();
+    DataFolder* data = world().cache_folder();
     const std::optional<std::filesystem::path> file = name && data ? data->resolve(*name) : std::nullopt;
     if (!file) {
         kept.error = !name || !data ? "no cache file for picture " + std::to_string(k)

@@ -21,9 +21,9 @@ inline constexpr int kBannerMaxSide = 4096;
 // The most bytes of a banner picture, from the server or the cache.
 inline constexpr std::size_t kBannerPictureBytes = std::size_t{4} << 20;
 // Banner pictures are kept no bigger than twice the largest size a banner place draws them at 1920 x 1080 (the
-// feed's BANNER, 544 x 171, in tools/content/make_scenes.py): a bigger one is scaled down when it is decoded.
-inline constexpr int kBannerKeptWidth = 2 * 544;
-inline constexpr int kBannerKeptHeight = 2 * 171;
+// feed's BANNER, 543 x 181, in tools/content/make_scenes.py): a bigger one is scaled down when it is decoded.
+inline constexpr int kBannerKeptWidth = 2 * 543;
+inline constexpr int kBannerKeptHeight = 2 * 181;
 
 // The link list split at "|", each entry without the blanks and line ends around it. The whole text is trimmed
 // first, so a list file that ends in a newline still reads as the list.

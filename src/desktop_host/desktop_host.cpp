@@ -1,9 +1,12 @@
 #include "desktop_host/desktop_host.h"
 
+#include "platform/ui/graphic.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
+#include "app/start_init.h"
 #include "desktop_host/avatar.h"
 #include "desktop_host/overlays.h"
 #include "platform/camera/camera_service.h"
@@ -21,6 +24,9 @@ namespace {
 
 // The avatar file the host names in its UpdatePic answer; the game adds ".png".
 constexpr const char* kAvatar = "avatar";
+
+constexpr const char* kCameraBackgroundQuestion =
+    "The camera's live picture shows behind the gun. Nothing is recorded or kept.";
 
 std::string stamp(const LocalDateTime& t) {
     char buf[32];
@@ -87,7 +93,7 @@ DesktopHost::DesktopHost(World& w, DesktopHostOptions options)
     w_.service<CameraService>().set_permission([this, alive] {
         if (alive.expired()) return CameraService::Permission::denied;
         if (profile_.camera) return *profile_.camera ? CameraService::Permission::allowed : CameraService::Permission::denied;
-        ask_camera();
+        ask_camera(true);
         return CameraService::Permission::pending;
     });
 }
@@ -121,7 +127,7 @@ const std::map<std::string, DesktopHost::Handler, std::less<>>& DesktopHost::han
             {"Flash", [](DesktopHost& d, const std::string&) { d.flash(); }},
             // Its answer is call_bool's; called plainly it has nothing to do.
             {"HasCameraaPremission", nothing},
-            {"RequestCameraPremission", [](DesktopHost& d, const std::string&) { d.ask_camera(); }},
+            {"RequestCameraPremission", [](DesktopHost& d, const std::string&) { d.ask_camera(false); }},
         };
         // A handler for a name the table lacks would answer what no game calls.
         for (const auto& [name, handler] : h)
@@ -154,7 +160,7 @@ bool DesktopHost::call_bool(const std::string& method) {
     return held;
 }
 
-void DesktopHost::analytics(const std::string& event) { append_analytics(w_.data(), w_.log(), stamp(w_.now()), event); }
+void DesktopHost::analytics(const std::string& event) { append_analytics(w_.state_folder(), w_.log(), stamp(w_.now()), event); }
 
 void DesktopHost::share() {
     std::string text = "I'm on the firing line in Fireline: 13 machine guns to load, cock and fire.";
@@ -271,8 +277,15 @@ void DesktopHost::open_leaderboard(const std::string& text) {
         b->show(board_.rows(*board), profile_.signed_in ? profile_.name : "");
 }
 
-void DesktopHost::ask_camera() {
-    auto tell = [this](bool yes) { answer("_global", "GivePremissionToCameraFromAS", yes ? "True" : "False"); };
+void DesktopHost::ask_camera(bool for_background) {
+    // The answer is one per profile, but only the flashlight's own question hands it to the game: its yes turns the
+    // pulse on, and a player who chose a background chose no flashlight.
+    auto tell = [this, for_background](bool yes) {
+        if (!for_background)
+            answer("_global", "GivePremissionToCameraFromAS", yes ? "True" : "False");
+        else
+            start_init::hasCameraPremission = yes;  // known to the flashlight's switch, which stays off
+    };
     if (profile_.camera.value_or(false)) {
         tell(true);
         return;
@@ -280,6 +293,9 @@ void DesktopHost::ask_camera() {
     if (dialog_) return;  // the question is on screen already
     auto* dialog = screen<DesktopDialog>(dialog_, "camera_dialog");
     if (!dialog) return;
+    if (for_background)
+        if (GameObject* body = dialog->object().child("box/body"))
+            if (auto* t = body->get<Text>()) t->set_text(kCameraBackgroundQuestion);
     dialog->done = [this, tell](bool yes) {
         profile_.camera = yes;
         profile_.save();

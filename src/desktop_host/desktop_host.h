@@ -67,7 +67,8 @@ private:
     void save_avatar(const std::string& folder);
     void add_score(const std::string& text);
     void open_leaderboard(const std::string& board);
-    void ask_camera();
+    // The camera question, in the flashlight's words or the camera background's.
+    void ask_camera(bool for_background);
     void flash();
     void notice(const std::string& text);
     void analytics(const std::string& event);

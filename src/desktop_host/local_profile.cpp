@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/files/data_folder.h"
+#include "platform/input/key_names.h"
 #include "platform/log/log.h"
 
 namespace fireline {
@@ -273,10 +274,56 @@ LocalControls::LocalControls(platform::DataFolder* data, platform::Log& log) : d
     if (!doc) return;
     if (auto it = doc->find("fireToggle"); it != doc->end() && it->is_boolean()) fire_toggle = it->get<bool>();
     if (auto it = doc->find("columnLeft"); it != doc->end() && it->is_boolean()) column_left = it->get<bool>();
+    if (auto it = doc->find("bindings"); it != doc->end()) {
+        std::string why;
+        if (auto b = read_bindings(*it, why)) bindings = *b;
+        else log_.warning("desktop: the bindings in " + std::string(kControls) + " " + why + "; using the defaults");
+    }
+}
+
+// Every action keeps its defaults unless the file names another key or button for it; any entry that cannot
+// stand (no such key, a fixed control, an input two actions share) loses the whole set.
+std::optional<ControlBindings> LocalControls::read_bindings(const json& doc, std::string& why) {
+    if (!doc.is_object()) return why = "are not an object", std::nullopt;
+    ControlBindings b = default_bindings();
+    for (auto& [action, entry] : doc.items()) {
+        if (!part_action(action)) return why = "name no action \"" + action + "\"", std::nullopt;
+        if (!entry.is_object()) return why = "give \"" + action + "\" no key and button", std::nullopt;
+        for (const char* kind : {"key", "pad"}) {
+            auto it = entry.find(kind);
+            if (it == entry.end()) continue;
+            const std::string name = it->is_string() ? it->get<std::string>() : std::string();
+            const bool fits = kind[0] == 'k' ? platform::is_keyboard_key(name) : platform::is_pad_button(name);
+            if (!fits || fixed_control(name))
+                return why = "give \"" + action + "\" a " + kind + " it cannot have: " + it->dump(), std::nullopt;
+            (kind[0] == 'k' ? b.by_action[action].key : b.by_action[action].pad) = name;
+        }
+    }
+    std::map<std::string, std::string> seen;
+    for (auto& [action, bind] : b.by_action)
+        for (const std::string* input : {&bind.key, &bind.pad})
+            if (auto [it, fresh] = seen.emplace(*input, action); !fresh)
+                return why = "give " + *input + " to both \"" + it->second + "\" and \"" + action + "\"", std::nullopt;
+    return b;
 }
 
 bool LocalControls::save() {
-    return write_object(data_, log_, kControls, {{"fireToggle", fire_toggle}, {"columnLeft", column_left}});
+    // Other groups keep their own keys in the same file (the volume sliders): only ours are rewritten.
+    json doc = data_ ? read_object(*data_, log_, kControls).value_or(json::object()) : json::object();
+    json keys = json::object();
+    for (auto& [action, bind] : bindings.by_action) keys[action] = {{"key", bind.key}, {"pad", bind.pad}};
+    doc["fireToggle"] = fire_toggle;
+    doc["columnLeft"] = column_left;
+    doc["bindings"] = keys;
+    return write_object(data_, log_, kControls, doc);
+}
+
+std::optional<json> read_desktop_object(platform::DataFolder& data, platform::Log& log, const std::string& rel) {
+    return read_object(data, log, rel);
+}
+
+bool write_desktop_object(platform::DataFolder* data, platform::Log& log, const std::string& rel, const json& doc) {
+    return write_object(data, log, rel, doc);
 }
 
 }  // namespace fireline

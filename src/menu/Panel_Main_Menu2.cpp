@@ -166,7 +166,11 @@ void Panel_Main_Menu2::show_description() {
 }
 
 void Panel_Main_Menu2::lock_display() {
-    if (pozicija < 5) {
+    // The more-weapons page holds free guns: nothing of the gun stepped away from stays over it.
+    if (MoreWeap && MoreWeap->active_self()) {
+        show(banerCanvas.get(), false);
+        show(freeOffersButton.get(), false);
+    } else if (pozicija < 5) {
         // The offer button keeps whatever the previous position left.
         show(banerCanvas.get(), false);
     } else if (!locked(world(), pozicija)) {
@@ -326,8 +330,11 @@ void Panel_Main_Menu2::ShowVideoAd() {
 void Panel_Main_Menu2::Unlock() {
     const std::string key = unlock_key(pozicija);
     world().store().set_int(key, 1);
-    // The lock must not keep saying LOCKED over a gun that is now open.
-    if (!locked(world(), pozicija)) show(banerCanvas.get(), false);
+    // The lock must not keep saying LOCKED over a gun that is now open, nor offer to open it again.
+    if (!locked(world(), pozicija)) {
+        show(banerCanvas.get(), false);
+        show(freeOffersButton.get(), false);
+    }
     show(freeOffers.get(), false);
     world().log().info(key);
     start_sequence(_UnlockDelay());

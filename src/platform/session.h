@@ -26,6 +26,8 @@ struct SessionConfig {
     double build_budget_ms = 0;
     // See WorldConfig::wait_for_off_frame (windows clear it).
     bool wait_for_off_frame = true;
+    // See WorldConfig: empty, the data folder. The log, fireline.log, goes in the state folder.
+    std::filesystem::path config_dir, cache_dir, state_dir;
 };
 
 class Session {

@@ -11,6 +11,9 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/world.h"
 #include "scene/gun_tool_buttons.h"
+#include "controls/part_actions.h"
+#include "controls/tool_button_rule.h"
+#include "platform/input/input.h"
 
 namespace fireline {
 
@@ -87,12 +90,14 @@ std::vector<first_use_guide::Step> first_use_guide::steps_for(GameObject& gun, c
         if (!part) continue;  // this gun has no such part: the step is not its own
         Step step;
         step.part = part;
+        step.part_class = cls;
+        step.toggle_say = text_of(s, "toggle_say");
         step.verb = text_of(s, "verb").empty() ? "tap" : text_of(s, "verb");
         std::string name = text_of(s, "name");
         if (tools)
             for (std::size_t i = 0; i < tools->parts.size(); ++i)
                 if (tools->parts[i].get() == part) {
-                    step.button = static_cast<int>(i) + 1;
+                    if (tool_button_works(cls)) step.button = static_cast<int>(i) + 1;
                     if (i < tools->labels.size() && !tools->labels[i].empty()) name = lower(tools->labels[i]);
                     break;
                 }
@@ -156,19 +161,17 @@ void first_use_guide::show(const Step* step, std::size_t index) {
     show_object(box.get(), step != nullptr);
     show_object(glow.get(), step && step->part);
     GameObject* button = nullptr;
-    if (step && step->button > 0)
+    // The ring is for a pointer: a keyboard or a controller player has the caption's own input instead.
+    const Device device = world().input().last_device();
+    const bool pointing = device == Device::mouse || device == Device::touch;
+    if (step && step->button > 0 && pointing)
         if (GameObject* panel = world().find("panel_gun_menu"))
             if (GameObject* b = panel->child("btn_gun_meny_" + std::to_string(step->button)); b && b->active_self())
                 button = b;
     show_object(mark.get(), button != nullptr);
     if (!step) return;
 
-    std::string line = "Step " + std::to_string(index + 1) + " of " + std::to_string(steps_.size()) + ": " + step->say;
-    line += " \u2014 " + step->verb + " it";
-    // The ring shows which button; the key is for a keyboard. A tap on the button does what a drag or swipe would.
-    if (button)
-        line += ", or " + std::string(step->verb == "hold" ? "hold" : "tap") + " the ringed tool button (key " +
-                std::to_string(step->button) + ")";
+    const std::string line = line_for(world(), *step, index, steps_.size(), button != nullptr);
     if (caption && caption->text != line) caption->set_text(line);
 
     if (button && mark)
@@ -190,6 +193,40 @@ void first_use_guide::show(const Step* step, std::size_t index) {
         glow->transform().local_scale = {w * 1.6f / size.x, h * 1.6f / size.y, 1};
         sr->color.a = static_cast<float>(0.42 + 0.16 * std::sin(pulse_ * 2 * 3.14159265 * 0.6));
     }
+}
+
+std::string first_use_guide::line_for(World& w, const Step& step, std::size_t index, std::size_t count,
+                                      bool tool_button_shown) {
+    const Device device = w.input().last_device();
+    const PartAction* action = action_for_part(step.part_class);
+    const bool fire = step.verb == "hold";
+    const bool toggle = fire && tool_button_state(w).fire_toggle;
+    std::string input;
+    if (action) {
+        const Binding& b = binding(w, action->id);
+        input = shown_input(w, device == Device::pad ? b.pad : b.key);
+    }
+    const bool keys = device == Device::keyboard || device == Device::pad;
+    std::string say = step.say;
+    if (toggle && keys) say = step.toggle_say.empty() ? "Fire" : step.toggle_say;
+    std::string line = "Step " + std::to_string(index + 1) + " of " + std::to_string(count) + ": " + say + " \u2014 ";
+    if (keys && !input.empty()) {
+        // A keyboard or a controller: only its own input, which always does the whole step.
+        if (toggle) line += "tap " + input + " to start, tap again to stop";
+        else line += (fire ? "hold " : "") + input;
+        return line;
+    }
+    // A mouse or a finger: the gesture, and what else does the step here.
+    const bool mouse = device == Device::mouse || device == Device::keyboard;
+    std::string verb = step.verb;
+    if (mouse && verb == "tap") verb = "click";
+    line += verb + " it";
+    if (tool_button_shown) line += " or the ringed tool button";
+    if (mouse && !input.empty()) {
+        if (toggle) line += ", or tap " + input + " to start and stop";
+        else line += ", or " + std::string(fire ? "hold " : "") + input;
+    }
+    return line;
 }
 
 void first_use_guide::finish() {

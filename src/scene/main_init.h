@@ -32,6 +32,8 @@ public:
     // The bonus gun chosen on the more-weapons page, -1 for none (the catalogue gun of "menu_pozicija").
     // Never stored; cleared when the gun view closes.
     static int bonus;
+    // Where the framing rule put "MasterParent" for the gun on show; the widest zoom returns it there.
+    static platform::Vec3 framed_home;
 
     static void describe(platform::Describe<main_init>& d);
     void on_enable() override;

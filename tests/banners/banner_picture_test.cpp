@@ -44,8 +44,8 @@ int lines_with(const BannerWorld& b, const std::string& part) {
 // The feed's pictures are 4096 x 4096 and the pair's 4000 x 1000: each is kept at the largest size within twice
 // the biggest banner place, its shape unchanged, and none of it is done on the thread that runs the frames.
 TEST(BannerPictures, BigOnesAreScaledDownOnceAndNoneIsDecodedOrEncodedOnTheFrameThread) {
-    ASSERT_EQ(fireline::kBannerKeptWidth, 1088);
-    ASSERT_EQ(fireline::kBannerKeptHeight, 342);
+    ASSERT_EQ(fireline::kBannerKeptWidth, 1086);
+    ASSERT_EQ(fireline::kBannerKeptHeight, 362);
     auto routes = fixtures::normal_feed();
     const std::string square = fixtures::png_text(black(4096, 4096)), wide = fixtures::png_text(black(4000, 1000));
     for (int k = 1; k <= 4; ++k) routes["/pkg.wide.test_" + std::to_string(k) + ".png"] = {200, square};
@@ -60,16 +60,16 @@ TEST(BannerPictures, BigOnesAreScaledDownOnceAndNoneIsDecodedOrEncodedOnTheFrame
     b.frames(130);  // the slide show's next picture, from the cache
 
     ASSERT_NE(feed.view->picture(), nullptr);
-    EXPECT_EQ(feed.view->picture()->width, 342);
-    EXPECT_EQ(feed.view->picture()->height, 342);
+    EXPECT_EQ(feed.view->picture()->width, 362);
+    EXPECT_EQ(feed.view->picture()->height, 362);
     const auto cached = load_picture_file(b.dir / "Com1.png");
     ASSERT_TRUE(cached.picture) << cached.error;
-    EXPECT_EQ(cached.picture->width, 342) << "the cache keeps the scaled picture";
+    EXPECT_EQ(cached.picture->width, 362) << "the cache keeps the scaled picture";
     ASSERT_NE(pair.view->sprite, nullptr);
-    EXPECT_EQ(pair.view->sprite->width, 1088);
+    EXPECT_EQ(pair.view->sprite->width, 1086);
     EXPECT_EQ(pair.view->sprite->height, 272);
-    EXPECT_TRUE(b.logged("4096x4096 scaled down to 342x342"));
-    EXPECT_TRUE(b.logged("4000x1000 scaled down to 1088x272"));
+    EXPECT_TRUE(b.logged("4096x4096 scaled down to 362x362"));
+    EXPECT_TRUE(b.logged("4000x1000 scaled down to 1086x272"));
 
     const auto threads = fireline::banner_picture_threads();
     EXPECT_FALSE(threads.empty());

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -54,6 +56,25 @@ Outcome fireline(const std::vector<std::string>& args, const fs::path& out_file)
     return r;
 }
 
+// The options that take a value, each of which may also be written --name=value.
+const std::vector<std::string> kValueOptions = {"--scenario", "--data-dir", "--content-dir", "--profile",
+                                                "--banner-feed", "--screenshot", "--frames", "--screen"};
+
+// The same line with every option that has its value after it written as --name=value.
+std::vector<std::string> joined(const std::vector<std::string>& args) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const bool takes = std::find(kValueOptions.begin(), kValueOptions.end(), args[i]) != kValueOptions.end();
+        if (takes && i + 1 < args.size()) {
+            out.push_back(args[i] + "=" + args[i + 1]);
+            ++i;
+        } else {
+            out.push_back(args[i]);
+        }
+    }
+    return out;
+}
+
 struct CommandLineTest : ::testing::Test {
     fs::path dir;
     void SetUp() override {
@@ -86,13 +107,26 @@ TEST_F(CommandLineTest, AValueThatCannotBeUsedIsRefusedWithExitCode2) {
         {"screenshot-link", {"--screenshot", (dir / "link.png").string(), "--frames", "1"}, "not a regular file"},
         {"screenshot-pipe", {"--screenshot", (dir / "pipe.png").string(), "--frames", "1"}, "not a regular file"},
         {"screenshot-folder", {"--screenshot", (dir / "scripts").string(), "--frames", "1"}, "not a regular file"},
+        {"screen-words", {"--headless", "--screen", "12by7"}, "--screen wants WxH"},
+        {"profile-blank", {"--headless", "--profile", "   "}, "--profile wants a name"},
+        {"frames-none", {"--headless", "--frames", "0"}, "--frames wants a count"},
+        {"feed-scheme", {"--headless", "--banner-feed", "file:///srv/feed"}, "a feed is an http or https"},
+        {"feed-slash", {"--headless", "--banner-feed", "http://127.0.0.1:8765/"}, "ends without"},
+        {"value-missing", {"--headless", "--scenario"}, "--scenario needs a value"},
+        {"flag-with-value", {"--headless=yes"}, "unknown argument '--headless=yes'"},
+        {"unknown-with-value", {"--fast=1"}, "unknown argument '--fast=1'"},
     };
+    // Both spellings of every case: --name value and --name=value meet the same checks.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Outcome r = fireline(c.args, dir / "out.txt");
-        EXPECT_EQ(r.code, 2) << r.out.substr(0, 2000);
-        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out.substr(0, 2000);
-        EXPECT_LT(r.out.size(), 1000u) << "one clear line, not a run";
+        for (const auto& args : {c.args, joined(c.args)}) {
+            std::string line;
+            for (const auto& a : args) line += " " + a;
+            SCOPED_TRACE(std::string(c.name) + ":" + line);
+            const Outcome r = fireline(args, dir / "out.txt");
+            EXPECT_EQ(r.code, 2) << r.out.substr(0, 2000);
+            EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out.substr(0, 2000);
+            EXPECT_LT(r.out.size(), 1000u) << "one clear line, not a run";
+        }
     }
     EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
     EXPECT_TRUE(fs::is_fifo(dir / "pipe.png"));
@@ -100,6 +134,33 @@ TEST_F(CommandLineTest, AValueThatCannotBeUsedIsRefusedWithExitCode2) {
     std::string text;
     std::getline(old, text);
     EXPECT_EQ(text, "an old picture");
+}
+
+// Written --name=value, every option that takes a value is taken as written the other way.
+TEST_F(CommandLineTest, EveryValueOptionIsTakenWithAnEqualsSign) {
+    const std::string quits = FIRELINE_FIXTURE_DIR "/cli/ends_with_quit.scn";
+    const Outcome r = fireline({"--headless", "--screen=64x48", "--scenario=" + quits, "--data-dir=" + (dir / "d").string(),
+                                "--profile=a=b", "--content-dir=" FIRELINE_BINARY_DIR "/share/fireline",
+                                "--banner-feed=http://127.0.0.1:9", "--frames=5"},
+                               dir / "out.txt");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(fs::exists(dir / "d" / "fireline.log")) << "--data-dir=DIR is the data folder";
+#ifdef FIRELINE_HAS_SDL
+    const Outcome shot = fireline({"--screenshot=" + (dir / "shot.png").string(), "--frames=1", "--screen=64x48"},
+                                  dir / "out.txt");
+    EXPECT_EQ(shot.code, 0) << shot.out;
+    EXPECT_TRUE(fs::is_regular_file(dir / "shot.png"));
+#endif
+    // Every option the help names with a value is in the table above: a new one needs a line there.
+    const Outcome help = fireline({"--help"}, dir / "out.txt");
+    std::istringstream lines(help.out);
+    for (std::string l; std::getline(lines, l);) {
+        if (l.rfind("  --", 0) != 0) continue;
+        const std::string name = l.substr(2, l.find(' ', 2) - 2);
+        const bool has_value = l.size() > 2 + name.size() + 1 && std::isupper(static_cast<unsigned char>(l[2 + name.size() + 1]));
+        const bool listed = std::find(kValueOptions.begin(), kValueOptions.end(), name) != kValueOptions.end();
+        EXPECT_EQ(has_value, listed) << l;
+    }
 }
 
 // What the checks let through still runs: a new picture and one replacing a picture.

@@ -1,5 +1,10 @@
 #include "platform/log/log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
 #include <functional>
 #include <system_error>
 
@@ -31,6 +36,28 @@ std::string format_line(LogLevel level, std::string_view text) {
     line += text;
     line += '\n';
     return line;
+}
+
+// "2027-01-03T17:54:24.123Z ": when a line went into the file.
+std::string time_stamp() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t secs = std::chrono::system_clock::to_time_t(now);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm utc{};
+    gmtime_r(&secs, &utc);
+    char buf[40];
+    const std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &utc);
+    std::snprintf(buf + n, sizeof buf - n, ".%03dZ ", static_cast<int>(ms));
+    return buf;
+}
+
+// Appending, and never through a link: one planted in the log's place could aim our writes at any file.
+std::FILE* open_log(const std::filesystem::path& path, bool truncate) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (truncate ? O_TRUNC : O_APPEND), 0644);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, truncate ? "wb" : "ab");
+    if (!f) ::close(fd);
+    return f;
 }
 
 }  // namespace
@@ -103,7 +130,7 @@ bool Log::open_file(const std::filesystem::path& path, std::size_t max_bytes) {
     close_file();
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    file_ = std::fopen(path.c_str(), "ab");
+    file_ = open_log(path, false);
     if (!file_) return false;
     file_path_ = path;
     file_max_ = max_bytes;
@@ -120,7 +147,8 @@ void Log::close_file() {
     file_ = nullptr;
 }
 
-void Log::write_file(std::string_view line) {
+void Log::write_file(std::string_view text) {
+    const std::string line = time_stamp() + std::string(text);
     if (file_bytes_ + line.size() > file_max_) {
         // Rotate: one old generation is kept, so the log never grows past twice the cap.
         std::fclose(file_);
@@ -128,7 +156,7 @@ void Log::write_file(std::string_view line) {
         auto old = file_path_;
         old += ".1";
         std::filesystem::rename(file_path_, old, ec);
-        file_ = std::fopen(file_path_.c_str(), "wb");
+        file_ = open_log(file_path_, true);
         file_bytes_ = 0;
         if (!file_) return;
     }

@@ -66,7 +66,9 @@ public:
     // Also echo to stdout (the headless driver prints the game log there).
     void set_stdout(bool on);
 
-    // The file sink keeps at most max_bytes: when full, the file is rotated to "<name>.1".
+    // The file sink keeps at most max_bytes: when full, the file is rotated to "<name>.1". Each of its lines
+    // starts with the time it was written (UTC, to the millisecond); the other sinks stay without, so a headless
+    // run prints the same every time. A link in the file's place is refused, not followed.
     bool open_file(const std::filesystem::path& path, std::size_t max_bytes = 1 << 20);
     void close_file();
 

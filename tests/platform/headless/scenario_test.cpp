@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/backend/headless/scenario.h"
+#include "platform/input/key_names.h"
 #include "platform/wav/wav.h"
 
 namespace {
@@ -80,9 +81,22 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"banner-feed file:///etc\n", 1, "http or https"},
                       BadLine{"banner-feed http://127.0.0.1:8765/\n", 1, "without \"/\""},
                       BadLine{"boot\nbanner-feed http://127.0.0.1:8765\n", 2, "before boot"},
+                      BadLine{"boot\nkey Q\n", 2, "no key or controller button is called Q"},
+                      BadLine{"boot\nkeydown pad_b\n", 2, "no key or controller button is called pad_b"},
                       BadLine{"fail ShowRewardVideo\n", 1, "the host has no method ShowRewardVideo"},
                       BadLine{"answer Vibrate true\n", 1, "host method Vibrate answers nothing"},
                       BadLine{"boot\nexpect-host Vibrat 0\n", 2, "the host has no method Vibrat"}));
+
+// A script plays as a keyboard or controller player does: every bindable key and every button goes down and up.
+TEST(Scenario, KeyCommandsTakeEveryBindableKeyAndControllerButton) {
+    Runner r("keys");
+    std::string script = "boot\n";
+    std::vector<std::string> names = platform::keyboard_key_names();
+    names.insert(names.end(), platform::pad_button_names().begin(), platform::pad_button_names().end());
+    names.push_back("back");
+    for (const std::string& n : names) script += "keydown " + n + "\nkeyup " + n + "\nkey " + n + "\n";
+    EXPECT_EQ(r.runner.run_text(script), 0) << r.err.str();
+}
 
 // A line of nothing but white space is blank, whichever white space it is (a file saved with \r\r\n endings,
 // a stray form feed); the words of every line, blank or not, are all a command reads.

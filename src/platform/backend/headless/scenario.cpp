@@ -18,6 +18,7 @@
 #include "platform/focus.h"
 #include "platform/host/host_methods.h"
 #include "platform/input/collider.h"
+#include "platform/input/key_names.h"
 #include "platform/net/web_loader.h"
 #include "platform/registry.h"
 #include "platform/render/camera.h"
@@ -550,6 +551,11 @@ struct ScenarioRunner::Commands {
     static void swipe(ScenarioRunner& r, const Args& a) { stroke(r, a, 5); }
 
     static void key(ScenarioRunner& r, const Args& a, bool down, bool up) {
+        if (!is_input_name(a[1]))
+            fail("no key or controller button is called " + a[1] +
+                 " (keys: a-z, 0-9, space, enter, tab, shift, ctrl, alt, up, down, left, right, f1-f10, f12, "
+                 "minus, comma, ...; buttons: pad_a, pad_x, pad_y, pad_lb, pad_rb, pad_lt, pad_rt, pad_up, "
+                 "pad_down, pad_left, pad_right, pad_start, pad_select; back)");
         Input& in = r.session_.world().input();
         if (down) in.key_down(a[1]);
         if (up) in.key_up(a[1]);

@@ -135,8 +135,8 @@ SdlFrontEnd::~SdlFrontEnd() {
 }
 
 bool SdlFrontEnd::open() {
-    if (!options_.data_dir.empty()) {
-        data_ = std::make_unique<DataFolder>(options_.data_dir);
+    if (!options_.config_dir.empty()) {
+        data_ = std::make_unique<DataFolder>(options_.config_dir);
         placement_ = {options_.width, options_.height, options_.fullscreen};
         std::string why;
         if (auto p = load_window_placement(*data_, &why)) placement_ = *p;
@@ -155,6 +155,11 @@ bool SdlFrontEnd::open() {
     }
 #endif
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    if (!options_.app_id.empty()) {
+        // SDL 2 reads the class from these when it makes the window.
+        setenv("SDL_VIDEO_X11_WMCLASS", options_.app_id.c_str(), 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.app_id.c_str(), 0);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "fireline: no display available (%s); run with --headless\n", SDL_GetError());
         return false;
@@ -235,6 +240,7 @@ void SdlFrontEnd::attach(World& w) {
         for (SDL_GameController* c : controllers_) any |= SDL_GameControllerRumble(c, 0xC000, 0xFFFF, ms) == 0;
         return any;
     };
+    w.key_labeler = [this](const std::string& name) { return SdlInput::key_label(name, layout); };
     update_sizes(w);
 }
 
@@ -243,7 +249,7 @@ void SdlFrontEnd::attach(World& w) {
 void SdlFrontEnd::open_sound(World& w) {
     if (!options_.sound || sound_ || !sound_error_.empty()) return;
     OpenAlOptions ao;
-    ao.config_dir = options_.data_dir;
+    ao.config_dir = options_.config_dir;
     std::string why;
     sound_ = OpenAlDevice::open_default(ao, &why);
     if (!sound_) {
@@ -260,6 +266,7 @@ void SdlFrontEnd::detach(World& w) {
     w.url_opener = nullptr;
     w.clipboard_writer = nullptr;
     w.rumbler = nullptr;
+    w.key_labeler = nullptr;
 }
 
 void SdlFrontEnd::update_sizes(World& w) {
@@ -294,6 +301,7 @@ double SdlFrontEnd::frame_seconds() {
     const std::uint64_t now = SDL_GetPerformanceCounter();
     const double dt = static_cast<double>(now - last_counter_) / static_cast<double>(SDL_GetPerformanceFrequency());
     last_counter_ = now;
+    if (options_.frame_length > 0) return options_.frame_length;
     if (frames_ == 0) return 1.0 / 60.0;
     return std::clamp(dt, 0.0, kMaxFrame);
 }

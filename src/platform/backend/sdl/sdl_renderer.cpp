@@ -45,6 +45,8 @@ SdlRenderer::~SdlRenderer() {
     for (auto& [key, e] : warped_)
         if (e.texture) SDL_DestroyTexture(e.texture);
     for (auto& [size, f] : fonts_) TTF_CloseFont(f);
+    for (auto& [key, f] : fallback_fonts_)
+        if (f) TTF_CloseFont(f);
     if (ttf_ready_) TTF_Quit();
 }
 

@@ -3,7 +3,9 @@
 
 #include <SDL_ttf.h>
 
+#include "platform/backend/sdl/fonts.h"
 #include "platform/backend/sdl/sdl_draw_batch.h"
+#include "platform/res/resources.h"
 #include "platform/render/draw_list.h"
 #include "platform/world.h"
 
@@ -73,15 +75,60 @@ TTF_Font* SdlRenderer::font(World& w, int pixel_size) {
         }
         ttf_ready_ = true;
     }
-    TTF_Font* f = TTF_OpenFont(options_.font_file.c_str(), pixel_size);
+    if (font_path_.empty()) {
+        // The first that opens serves every size from then on.
+        const auto candidates = ui_font_candidates(w.resources().asset_dir(), options_.font_file);
+        std::string tried;
+        for (const auto& file : candidates) {
+            if (TTF_Font* f = TTF_OpenFont(file.c_str(), pixel_size)) {
+                font_path_ = file;
+                fonts_[pixel_size] = f;
+                if (file != w.resources().asset_dir() / kBundledUiFont && file != options_.font_file)
+                    w.log().warning("renderer: the game's own font is missing from " +
+                                    (w.resources().asset_dir() / kBundledUiFont).string() + "; drawing with " +
+                                    file.string());
+                return f;
+            }
+            tried += (tried.empty() ? "" : ", ") + file.string() + " (" + TTF_GetError() + ")";
+        }
+        font_failed_ = true;
+        w.log().error("renderer: no font opened (" + (tried.empty() ? std::string("none found") : tried) +
+                      "); the game's own is " + (w.resources().asset_dir() / kBundledUiFont).string() +
+                      ". No text will show.");
+        return nullptr;
+    }
+    TTF_Font* f = TTF_OpenFont(font_path_.c_str(), pixel_size);
     if (!f) {
         font_failed_ = true;
-        w.log().error("renderer: font " + options_.font_file.string() + " did not open (" + TTF_GetError() +
-                      "); install fonts-dejavu-core. No text will show.");
+        w.log().error("renderer: font " + font_path_.string() + " did not open at " + std::to_string(pixel_size) +
+                      " px (" + TTF_GetError() + "). No more text will show.");
         return nullptr;
     }
     fonts_[pixel_size] = f;
     return f;
+}
+
+TTF_Font* SdlRenderer::fallback_font(World& w, TTF_Font* primary, const std::string& text, int pixel_size) {
+    std::u32string missing;
+    for (char32_t c : utf8_characters(text)) {
+        if (c < 0x20 || c == U'\uFFFD' || TTF_GlyphIsProvided32(primary, static_cast<Uint32>(c))) continue;
+        if (missing.find(c) == std::u32string::npos) missing.push_back(c);
+    }
+    if (missing.empty()) return nullptr;
+    std::sort(missing.begin(), missing.end());
+    auto known = fallback_files_.find(missing);
+    if (known == fallback_files_.end()) {
+        const auto file = system_font_with(missing);
+        known = fallback_files_.emplace(missing, file ? file->string() : std::string()).first;
+        if (!file)
+            w.log().warning("renderer: no installed font has every character of \"" + text +
+                            "\"; the missing ones show as boxes");
+    }
+    if (known->second.empty()) return nullptr;
+    const auto key = std::make_tuple(known->second, pixel_size);
+    auto it = fallback_fonts_.find(key);
+    if (it == fallback_fonts_.end()) it = fallback_fonts_.emplace(key, TTF_OpenFont(known->second.c_str(), pixel_size)).first;
+    return it->second;
 }
 
 const SdlRenderer::TextEntry* SdlRenderer::text_texture(World& w, const std::string& text, int pixel_size,
@@ -93,6 +140,7 @@ const SdlRenderer::TextEntry* SdlRenderer::text_texture(World& w, const std::str
     }
     TTF_Font* f = font(w, pixel_size);
     if (!f) return nullptr;
+    if (TTF_Font* other = fallback_font(w, f, text, pixel_size)) f = other;
     TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT
                                : align == 1 ? TTF_WRAPPED_ALIGN_CENTER
                                             : TTF_WRAPPED_ALIGN_RIGHT);
