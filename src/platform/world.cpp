@@ -439,26 +439,49 @@ GameObject* World::find_path(std::string_view path) const {
     return o->child(path.substr(slash + 1));
 }
 
+namespace {
+// Every object of the scenes, parents before children, the inactive ones and what is under them left out unless
+// asked for; stops at the first for which `visit` says true.
+template <class Visit>
+GameObject* walk_objects(const std::vector<std::unique_ptr<Scene>>& scenes, bool include_inactive, Visit visit) {
+    std::vector<GameObject*> stack;
+    for (auto& s : scenes) {
+        for (std::size_t i = s->root_count(); i-- > 0;) stack.push_back(s->root_at(i));
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            if (!include_inactive && !o->active_self()) continue;
+            if (visit(*o)) return o;
+            for (std::size_t i = o->child_count(); i-- > 0;) stack.push_back(o->child_at(i));
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
 void World::each_object(const std::function<void(GameObject&)>& fn, bool include_inactive) const {
-    std::function<void(GameObject&)> walk = [&](GameObject& o) {
-        if (!include_inactive && !o.active_self()) return;
+    walk_objects(scenes_, include_inactive, [&](GameObject& o) {
         fn(o);
-        for (std::size_t i = 0; i < o.child_count(); ++i) walk(*o.child_at(i));
-    };
-    for (auto& s : scenes_)
-        for (std::size_t i = 0; i < s->roots_.size(); ++i) walk(*s->roots_[i]);
+        return false;
+    });
 }
 
 GameObject* World::find_with(std::string_view class_name, bool include_inactive) const {
-    GameObject* found = nullptr;
-    each_object(
-        [&](GameObject& o) {
-            if (found) return;
-            Component* c = o.get(class_name);
-            if (c && (include_inactive || c->is_active_and_enabled())) found = &o;
-        },
-        include_inactive);
-    return found;
+    // Components of a registered class carry its description: one pointer compared instead of a name.
+    const ClassInfo* info = registry().find(class_name);
+    return walk_objects(scenes_, include_inactive, [&](GameObject& o) {
+        Component* c = nullptr;
+        if (info) {
+            for (auto& comp : o.components_)
+                if (!comp->destroyed_ && comp->info_ == info) {
+                    c = comp.get();
+                    break;
+                }
+        } else {
+            c = o.get(class_name);
+        }
+        return c && (include_inactive || c->is_active_and_enabled());
+    });
 }
 
 GameObject* World::create_object(const std::string& name, GameObject* parent) {
