@@ -1,5 +1,6 @@
 #include "scene/part_action_keys.h"
 
+#include <algorithm>
 #include <map>
 
 #include "controls/tool_button_rule.h"
@@ -75,6 +76,9 @@ std::string keys_for_tool_button(World& w, GameObject* part, int button) {
 void work_part_actions(World& w) {
     PartActionState& st = w.service<PartActionState>();
     const Input& in = w.input();
+    // Asked every frame: with no key touched and no part held down there is nothing to press or let go.
+    if (in.keys_idle() && std::none_of(st.held.begin(), st.held.end(), [](const auto& h) { return h.second.down; }))
+        return;
     const bool free = gun_view_has_pad(w) && !in.interrupted();
     for (const PartAction& a : part_actions()) {
         if (std::string(a.id) == "fire") continue;  // fire holds tool button 1 (controls/tool_button_rule)
