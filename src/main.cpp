@@ -25,6 +25,7 @@
 #include "platform/files/game_data.h"
 #include "platform/files/player_folders.h"
 #include "platform/image/picture.h"
+#include "platform/locale.h"
 #include "platform/net/web_loader.h"
 #include "platform/session.h"
 
@@ -52,7 +53,7 @@ namespace {
 const char* kUsage =
     "usage: fireline [--headless] [--scenario FILE] [--data-dir DIR] [--screen WxH] [--profile NAME] [--help]\n"
     "                [--content-dir DIR] [--camera-test] [--frames N] [--version]\n"
-    "                [--banner-feed BASE]\n"
+    "                [--banner-feed BASE] [--language CODE]\n"
     "       fireline --screenshot FILE [--frames N] [--scenario FILE] [--screen WxH]\n"
     "  (no options)        play in a window\n"
     "  --headless          run without a window (with --scenario: play the script and print the game log)\n"
@@ -68,6 +69,9 @@ const char* kUsage =
     "  --banner-feed BASE  the server of the menu's banners, an http or https address without a trailing /\n"
     "                      (make banner-feed serves the sample one). Without it no banner is requested from\n"
     "                      anywhere and none is shown; only a window may take \"bannerFeed\" from content/app.json\n"
+    "  --language CODE     the system's language as the game hears it, a code such as de (default: a window's\n"
+    "                      locale, LC_ALL, LC_MESSAGES or LANG; headless runs: none, so English); a language\n"
+    "                      chosen in the settings comes first\n"
     "  --frames N          in a window: close it after N frames\n"
     "  --camera-test       the window's only camera is a synthetic front one, \"test-pattern\", 1280 x 720\n"
     "  --help              this text; --version: the game's version\n"
@@ -86,6 +90,7 @@ struct Options {
     std::optional<fs::path> content_dir;
     platform::GameData game_data;  // where content/ and assets/ were found
     std::optional<std::string> banner_feed;
+    std::optional<std::string> language;
     bool frames_given = false;
 };
 
@@ -97,7 +102,7 @@ struct Options {
 // The options that take a value. Each is also accepted as --name=value, which is split into "--name" "value"
 // before parse() reads the line, so both spellings meet the same checks.
 constexpr std::string_view kValueOptions[] = {"--scenario", "--data-dir", "--content-dir", "--profile",
-                                              "--banner-feed", "--screenshot", "--frames", "--screen"};
+                                              "--banner-feed", "--screenshot", "--frames", "--screen", "--language"};
 
 std::vector<std::string> spelled_apart(int argc, char** argv) {
     std::vector<std::string> out;
@@ -165,6 +170,10 @@ Options parse(int argc, char** argv) {
             std::string why;
             o.banner_feed = value("--banner-feed");
             if (!platform::feed_base_ok(*o.banner_feed, &why)) usage_error("--banner-feed: " + why);
+        } else if (a == "--language") {
+            const std::string v = value("--language");
+            o.language = platform::language_of_locale(v);
+            if (o.language->empty()) usage_error("--language wants a language code such as de, got '" + v + "'");
         } else if (a == "--screenshot") {
             o.screenshot = path_value("--screenshot");
         } else if (a == "--frames") {
@@ -214,6 +223,7 @@ platform::SessionConfig session_config(const Options& o, const fs::path& data_di
     c.screen_width = o.width;
     c.screen_height = o.height;
     if (o.banner_feed) c.banner_feed = *o.banner_feed;
+    if (o.language) c.system_language = *o.language;
     return c;
 }
 
@@ -313,6 +323,7 @@ int run_windowed(const Options& o) {
     cfg.cache_dir = folders.cache;
     cfg.state_dir = folders.state;
     if (!o.banner_feed) cfg.banner_feed = app_banner_feed(o.game_data.content);
+    if (!o.language) cfg.system_language = platform::system_language_from_environment();
     cfg.log_to_stderr = true;
     // A scene loading behind the bar takes at most this much of a frame, so the bar keeps moving.
     cfg.build_budget_ms = 4;

@@ -18,9 +18,11 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop_host/desktop_host.h"
+#include "platform/locale.h"
 #include "platform/backend/sdl/sdl_front_end.h"
 #include "platform/backend/headless/scenario.h"
 #include "platform/backend/headless/snapshot.h"
+#include "platform/files/data_folder.h"
 #include "platform/net/web_loader.h"
 #include "platform/session.h"
 #include "platform/store/settings_store.h"
@@ -36,6 +38,7 @@ struct Game {
     std::unique_ptr<platform::SdlFrontEnd> fe;
     bool booted = false;
     std::uint64_t saves = 0;
+    std::uint64_t writes = 0;  // the data folder's files written, at the last copy to IndexedDB
 };
 Game* game = nullptr;
 
@@ -89,6 +92,12 @@ platform::Session::HostFactory host_factory() {
     return fireline::desktop_host_factory(fireline::desktop_host_options(FIRELINE_CONTENT_DIR, std::move(profile)));
 }
 
+// The browser's own language for the page (navigator.language, "de-DE"), as a code.
+std::string browser_language() {
+    const char* tag = emscripten_run_script_string("navigator.language || ''");
+    return platform::language_of_locale(tag ? tag : "");
+}
+
 bool boot() {
     platform::SessionConfig c;
     c.content_dir = FIRELINE_CONTENT_DIR;
@@ -96,6 +105,7 @@ bool boot() {
     c.data_dir = kDataDir;
     c.log_to_stdout = true;  // the page's console
     c.banner_feed = app_banner_feed();
+    c.system_language = browser_language();
     game->session = std::make_unique<platform::Session>(c);
     platform::WindowOptions wo;
     wo.config_dir = kDataDir;
@@ -152,8 +162,11 @@ void frame(void*) {
     // A phone may drop a hidden tab without a word: every change is kept at the end of its frame.
     platform::World& w = s.world();
     if (w.store().dirty()) w.guarded("save", [&] { w.store().save(); });
-    if (w.store().saves() != game->saves) {
+    // The desktop host's own files (profile, boards, drill results) are written straight to the data folder.
+    const std::uint64_t writes = w.data() ? w.data()->writes() : 0;
+    if (w.store().saves() != game->saves || writes != game->writes) {
         game->saves = w.store().saves();
+        game->writes = writes;
         sync_data();
     }
 }

@@ -43,12 +43,6 @@ bool tool_button_works(const std::string& part_class) {
     return part_class != "mg_gizmo" && part_class != "mg_swipeHoriz" && part_class != "kalasLock";
 }
 
-std::string shown_input(World& w, const std::string& input) {
-    if (input.empty()) return {};
-    if (is_pad_button(input)) return "button " + default_key_label(input);
-    return "key " + w.key_label(input);
-}
-
 ControlBindings default_bindings() {
     ControlBindings b;
     for (const PartAction& a : part_actions()) b.by_action[a.id] = {a.key, a.pad};

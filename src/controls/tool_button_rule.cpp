@@ -36,8 +36,9 @@ bool gun_view_free(World& w) {
 
 ToolButtonInput raw(World& w, int button) {
     const Input& in = w.input();
-    const bool pads = gun_view_has_pad(w);
     ToolButtonInput r;
+    if (in.keys_idle()) return r;  // asked by every tool button every frame: most frames no key is touched
+    const bool pads = gun_view_has_pad(w);
     for (const ToolButtonControl& c : tool_button_controls()) {
         if (c.button != button || (c.pad && !pads)) continue;
         r.pressed |= in.key_pressed(c.control);

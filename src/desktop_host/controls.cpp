@@ -158,8 +158,10 @@ void DesktopControls::wait_for(const std::string& action, bool pad) {
     waiting_pad_ = pad;
     const Binding& now = binding(world(), action);
     const std::string label = TextManager::GetText(a->label);
-    say(pad ? "Press a controller button for " + label + " (B keeps " + default_key_label(now.pad) + ")"
-            : "Press a key for " + label + " (Esc keeps " + world().key_label(now.key) + ")");
+    say(pad ? TextManager::Fill("Press a controller button for {0} (B keeps {1})",
+                                {label, TextManager::GetText(default_key_label(now.pad))})
+            : TextManager::Fill("Press a key for {0} (Esc keeps {1})",
+                                {label, TextManager::GetText(world().key_label(now.key))}));
     show_keys();
     // The next press of a key or button is the list's, before anything else sees it.
     world().key_grab = [this](Input& in) {
@@ -186,31 +188,36 @@ void DesktopControls::take(const std::string& input) {
     const PartAction* a = part_action(action);
     ControlBindings& b = control_bindings(world());
     Binding& mine = b.by_action[action];
-    const std::string shown = waiting_pad_ ? default_key_label(input) : world().key_label(input);
+    // Key names a language has its own word for ("Space") are shown in it; the rest as the layout prints them.
+    auto key_word = [&](const std::string& name) {
+        return TextManager::GetText(waiting_pad_ ? default_key_label(name) : world().key_label(name));
+    };
+    const std::string shown = key_word(input);
     const std::string label = TextManager::GetText(a->label);
     if (input == "back") {
         stop_waiting();
-        say(label + " keeps " + (waiting_pad_ ? default_key_label(mine.pad) : world().key_label(mine.key)));
+        say(TextManager::Fill("{0} keeps {1}", {label, key_word(waiting_pad_ ? mine.pad : mine.key)}));
         return;
     }
     const std::string& current = waiting_pad_ ? mine.pad : mine.key;
     if (input == current) {
         stop_waiting();
-        say(label + " keeps " + shown);
+        say(TextManager::Fill("{0} keeps {1}", {label, shown}));
         return;
     }
     // A clash is refused, not swapped: the other action would lose its input without the player seeing it.
     if (const std::string holder = holder_of(b, input); !holder.empty()) {
-        say(shown + " is taken by " + TextManager::GetText(holder) + "; press another, or " +
-            (waiting_pad_ ? "B" : "Esc") + " to keep " +
-            (waiting_pad_ ? default_key_label(mine.pad) : world().key_label(mine.key)));
+        say(waiting_pad_ ? TextManager::Fill("{0} is taken by {1}; press another, or B to keep {2}",
+                                             {shown, TextManager::GetText(holder), key_word(mine.pad)})
+                         : TextManager::Fill("{0} is taken by {1}; press another, or Esc to keep {2}",
+                                             {shown, TextManager::GetText(holder), key_word(mine.key)}));
         return;
     }
     (waiting_pad_ ? mine.pad : mine.key) = input;
     store_->bindings = b;
     store_->save();
     stop_waiting();
-    say(label + " is now on " + shown);
+    say(TextManager::Fill("{0} is now on {1}", {label, shown}));
 }
 
 void DesktopControls::Defaults() {
@@ -218,7 +225,7 @@ void DesktopControls::Defaults() {
     control_bindings(world()) = default_bindings();
     store_->bindings = default_bindings();
     store_->save();
-    say("Every action is back on its own key and button");
+    say(TextManager::GetText("Every action is back on its own key and button"));
     show_keys();
 }
 
@@ -234,9 +241,9 @@ void DesktopControls::show_keys() {
         const bool here = waiting_ == a.id;
         if (Text* t = text_at(keys.get(), row + "/name")) t->set_text(TextManager::GetText(a.label));
         if (Text* t = text_at(keys.get(), row + "/key/text"))
-            t->set_text(here && !waiting_pad_ ? "..." : world().key_label(now.key));
+            t->set_text(here && !waiting_pad_ ? "..." : TextManager::GetText(world().key_label(now.key)));
         if (Text* t = text_at(keys.get(), row + "/pad/text"))
-            t->set_text(here && waiting_pad_ ? "..." : default_key_label(now.pad));
+            t->set_text(here && waiting_pad_ ? "..." : TextManager::GetText(default_key_label(now.pad)));
     }
 }
 

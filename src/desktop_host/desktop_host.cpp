@@ -9,11 +9,15 @@
 #include "app/start_init.h"
 #include "desktop_host/avatar.h"
 #include "desktop_host/overlays.h"
+#include "guns/gun_table.h"
+#include "i18n/TextManager.h"
+#include "i18n/language_choice.h"
 #include "platform/camera/camera_service.h"
 #include "platform/files/data_folder.h"
 #include "platform/image/picture.h"
 #include "platform/world.h"
 #include "scene/first_use_guide.h"
+#include "state/game_state.h"
 
 namespace fireline {
 
@@ -32,6 +36,22 @@ std::string stamp(const LocalDateTime& t) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
     return buf;
+}
+
+// The catalogue's name for a gun in the player's language, or its slug when the table has no such gun.
+std::string shown_gun_name(const std::string& slug) {
+    for (const GunRow& row : gun_table())
+        if (row.slug == slug) return TextManager::GetText(row.name);
+    return slug;
+}
+
+// "4.52 s   3 hits"
+std::string run_detail(const DrillRun& run) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", run.seconds());
+    const std::vector<std::string> values = {buf, std::to_string(run.hits)};
+    return run.hits == 1 ? TextManager::Fill("{0} s   {1} hit", values)
+                         : TextManager::Fill("{0} s   {1} hits", values);
 }
 
 }  // namespace
@@ -68,6 +88,21 @@ private:
     LocalResults& results_;
 };
 
+// The language the player chose in the settings is kept with the profile.
+class ProfileLanguageChoice : public LanguageChoice {
+public:
+    explicit ProfileLanguageChoice(LocalProfile& p) : profile_(p) {}
+    std::string chosen() override { return profile_.language; }
+    void choose(const std::string& code) override {
+        if (profile_.language == code) return;
+        profile_.language = code;
+        profile_.save();
+    }
+
+private:
+    LocalProfile& profile_;
+};
+
 std::string store_page_from(const std::string& app_json_text) {
     const nlohmann::json doc = nlohmann::json::parse(app_json_text, nullptr, false);
     if (!doc.is_object()) return "";
@@ -90,11 +125,17 @@ Session::HostFactory desktop_host_factory(DesktopHostOptions options) {
 }
 
 DesktopHost::DesktopHost(World& w, DesktopHostOptions options)
-    : w_(w), options_(std::move(options)), profile_(w.data(), w.log()), board_(w.data(), w.log()),
-      results_(w.data(), w.log()), guide_memory_(std::make_shared<ProfileGuideMemory>(profile_)),
-      drill_results_(std::make_shared<ProfileDrillResults>(profile_, results_)) {
+    : w_(w),
+      options_(std::move(options)),
+      profile_(w.data(), w.log()),
+      board_(w.data(), w.log()),
+      results_(w.data(), w.log()),
+      guide_memory_(std::make_shared<ProfileGuideMemory>(profile_)),
+      drill_results_(std::make_shared<ProfileDrillResults>(profile_, results_)),
+      language_choice_(std::make_shared<ProfileLanguageChoice>(profile_)) {
     w_.service<GuideMemorySlot>().memory = guide_memory_;
     w_.service<DrillResultsSlot>().results = drill_results_;
+    w_.service<LanguageChoiceSlot>().choice = language_choice_;
     if (!options_.profile_name.empty()) {
         std::string why;
         if (auto n = clean_profile_name(options_.profile_name, &why)) {
@@ -181,10 +222,11 @@ bool DesktopHost::call_bool(const std::string& method) {
 void DesktopHost::analytics(const std::string& event) { append_analytics(w_.state_folder(), w_.log(), stamp(w_.now()), event); }
 
 void DesktopHost::share() {
-    std::string text = "I'm on the firing line in Fireline: 13 machine guns to load, cock and fire.";
+    std::string text =
+        TextManager::GetText("I'm on the firing line in Fireline: 13 machine guns to load, cock and fire.");
     if (!options_.store_page.empty()) text += " " + options_.store_page;
     w_.set_clipboard(text);
-    notice("Share text copied to the clipboard");
+    notice(TextManager::GetText("Share text copied to the clipboard"));
 }
 
 void DesktopHost::rate() {
@@ -193,12 +235,67 @@ void DesktopHost::rate() {
         return;
     }
     w_.open_url(options_.store_page);
-    notice("Opening the store page in your browser");
+    notice(TextManager::GetText("Opening the store page in your browser"));
+}
+
+// The gun view's gun is the first child of "MasterParent" (named by its slug, as the first-use guide reads it), and
+// every shot adds one to the class-wide lifetime count: reading both once a frame needs nothing from the game.
+void DesktopHost::track_guns() {
+    if (!master_parent_) master_parent_ = w_.find("MasterParent");
+    GameObject* mp = master_parent_.get();
+    GameObject* gun = mp && mp->child_count() > 0 ? mp->child_at(0) : nullptr;
+    const std::string now_open = gun && is_gun_name(gun->name()) ? gun->name() : "";
+    const long long count = state::_initScript_globalVar::ukupno_metaka;
+    // Shots of the frame before count for the gun open then, even if that frame also closed it.
+    if (!open_gun_.empty()) {
+        auto& use = profile_.guns[profile_.name][open_gun_];
+        if (last_count_ && count > *last_count_) {
+            use.rounds += count - *last_count_;
+            unsaved_rounds_ = true;
+        }
+        use.seconds += w_.time().unscaled_delta;
+        unsaved_since_ += w_.time().unscaled_delta;
+    }
+    last_count_ = count;
+    // Kept when the gun leaves, a second after rounds, and every ten seconds of looking.
+    const bool changed = now_open != open_gun_;
+    if (!now_open.empty()) last_gun_ = now_open;
+    open_gun_ = now_open;
+    if ((changed && (unsaved_rounds_ || unsaved_since_ > 0)) || (unsaved_rounds_ && unsaved_since_ >= 1) ||
+        unsaved_since_ >= 10)
+        save_gun_use();
+}
+
+void DesktopHost::save_gun_use() {
+    unsaved_rounds_ = false;
+    unsaved_since_ = 0;
+    profile_.save();
+}
+
+void DesktopHost::on_quit() {
+    if (unsaved_rounds_ || unsaved_since_ > 0) save_gun_use();
 }
 
 void DesktopHost::poll() {
+    // As a phone's host does, the system's language goes to the game once its facade is there to hear it.
+    if (!language_told_ && !w_.config().system_language.empty() && w_.find("Ads")) {
+        language_told_ = true;
+        answer("Ads", "SetLanguage", w_.config().system_language);
+    }
+    track_guns();
     GameObject* top = dialog_ ? dialog_.get() : video_ ? video_.get() : leaderboard_.get();
-    if (!top || !w_.input().take_press("back")) return;
+    if (!top) return;
+    // The boards turn from the keyboard and the shoulders too; taken, so nothing under the screen sees them.
+    if (auto* b = top == leaderboard_.get() ? top->get<DesktopLeaderboard>() : nullptr) {
+        Input& in = w_.input();
+        const bool back = in.take_press("left"), shoulder_back = in.take_press("pad_lb");
+        const bool on = in.take_press("right"), shoulder_on = in.take_press("pad_rb");
+        if (back || shoulder_back) b->Tab(b->tab() - 1);
+        if (on || shoulder_on) b->Tab(b->tab() + 1);
+        if (in.take_press("up")) b->PrevGun();
+        if (in.take_press("down")) b->NextGun();
+    }
+    if (!w_.input().take_press("back")) return;
     if (auto* d = top->get<DesktopDialog>()) d->Deny();
     else if (auto* v = top->get<DesktopVideoCard>()) v->Close();
     else if (auto* b = top->get<DesktopLeaderboard>()) b->Close();
@@ -247,6 +344,11 @@ void DesktopHost::show_video(bool reward_path) {
 }
 
 void DesktopHost::sign(bool in) {
+    // The game sends its count only while signed in: the rounds up to a sign-out are the player's, those fired
+    // signed out nobody's. A count of 0 may be one not yet read, and a later AddScore sorts it out.
+    const long long count = state::_initScript_globalVar::ukupno_metaka;
+    if (profile_.signed_in && !in) board_.add_count(0, profile_.name, count);
+    else if (!profile_.signed_in && in && count > 0) board_.see_count(0, count);
     profile_.signed_in = in;
     profile_.save();
     answer("LeaderBoard", in ? "IsLogIn" : "LogOut", profile_.name);
@@ -278,11 +380,11 @@ void DesktopHost::add_score(const std::string& text) {
         w_.log().warning("host: AddScore: not a score and board ('57_0'): '" + text + "'");
         return;
     }
-    if (!profile_.signed_in) {
-        w_.log().info("host: AddScore: nobody is signed in; the score is not kept");
-        return;
-    }
-    board_.submit(s->board, profile_.name, s->score);
+    // The count is the machine's: signed out, what was fired since it was last seen is nobody's.
+    const std::string who = profile_.signed_in ? profile_.name : "";
+    const long long fired = board_.add_count(s->board, who, s->score);
+    if (who.empty()) w_.log().info("host: AddScore: nobody is signed in; the rounds are nobody's");
+    else w_.log().info("host: AddScore: " + std::to_string(fired) + " rounds to " + quoted_name(who));
 }
 
 void DesktopHost::open_leaderboard(const std::string& text) {
@@ -291,8 +393,19 @@ void DesktopHost::open_leaderboard(const std::string& text) {
         w_.log().warning("host: LeaderboardOpen: not a board number: '" + text + "'");
         return;
     }
-    if (auto* b = screen<DesktopLeaderboard>(leaderboard_, "leaderboard"))
-        b->show(board_.rows(*board), profile_.signed_in ? profile_.name : "");
+    auto* b = screen<DesktopLeaderboard>(leaderboard_, "leaderboard");
+    if (!b) return;
+    Boards boards;
+    boards.rounds = board_.rows(*board);
+    for (std::size_t d = 0; d < kDrills.size(); ++d) {
+        const std::string drill(kDrills[d]);
+        for (const std::string& gun : results_.guns(drill)) {
+            GunBoard g{gun, shown_gun_name(gun), {}};
+            for (const auto& [who, run] : results_.board(gun, drill)) g.rows.push_back({who, run.score, run_detail(run)});
+            boards.drills[d].push_back(std::move(g));
+        }
+    }
+    b->show(std::move(boards), profile_.name, profile_.signed_in, 0, open_gun_.empty() ? last_gun_ : open_gun_);
 }
 
 void DesktopHost::ask_camera(bool for_background) {

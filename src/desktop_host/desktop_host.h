@@ -46,11 +46,11 @@ public:
     // The back key closes the host's topmost screen (the prompt says no, the card ends unwatched) instead of
     // reaching the game, as a phone's system screens take it.
     void poll() override;
+    void on_quit() override;
 
     // The rows of the host table (platform/host/host_methods.h) this host answers: all of them.
     static const std::set<std::string>& methods();
     const LocalProfile& profile() const { return profile_; }
-    const LocalResults& results() const { return results_; }
 
 private:
     // One handler per row of the host table, given the argument ("" when there is none).
@@ -62,6 +62,8 @@ private:
     template <class T>
     T* screen(platform::Ref<platform::GameObject>& slot, const char* name);
 
+    void track_guns();
+    void save_gun_use();
     void show_video(bool reward_path);
     void reward_status();
     void sign(bool in);
@@ -81,12 +83,21 @@ private:
     LocalProfile profile_;
     LocalBoard board_;
     LocalResults results_;
-    std::shared_ptr<class ProfileGuideMemory> guide_memory_;    // lent to the game's first-use guide
-    std::shared_ptr<class ProfileDrillResults> drill_results_;  // lent to the game's drills
+    std::shared_ptr<class ProfileGuideMemory> guide_memory_;        // lent to the game's first-use guide
+    std::shared_ptr<class ProfileDrillResults> drill_results_;      // lent to the game's drills
+    std::shared_ptr<class ProfileLanguageChoice> language_choice_;  // lent to the settings' language row
+    bool language_told_ = false;
     platform::Ref<platform::GameObject> video_, dialog_, flash_, notice_, leaderboard_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the camera permission check outlives no host
     static constexpr double kFlashGap = 1.0 / 3;  // seconds of real time between the starts of two flashes
     std::optional<double> last_flash_;
+    // What the gun view had at the last poll: the gun open ("" none) and the machine's round count.
+    platform::Ref<platform::GameObject> master_parent_;
+    std::string open_gun_;
+    std::string last_gun_;  // the gun last open, which the boards open on
+    std::optional<long long> last_count_;
+    double unsaved_since_ = 0;  // seconds of gun view since the gun use was last saved
+    bool unsaved_rounds_ = false;
 };
 
 // The store page named in content/app.json ("storePage"), or "" when there is none.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -159,6 +160,17 @@ LocalProfile::LocalProfile(platform::DataFolder* data, platform::Log& log) : dat
     }
     if (auto it = doc->find("signedIn"); it != doc->end() && it->is_boolean()) signed_in = it->get<bool>();
     if (auto it = doc->find("camera"); it != doc->end() && it->is_boolean()) camera = it->get<bool>();
+    if (auto it = doc->find("language"); it != doc->end()) {
+        // A code is a few lower-case letters; anything else would name no file, so it is dropped with a word.
+        const std::string code = it->is_string() ? it->get<std::string>() : std::string();
+        const bool ok = code.size() >= 2 && code.size() <= 8 &&
+                        std::all_of(code.begin(), code.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+        if (ok)
+            language = code;
+        else
+            log_.warning("desktop: the language in " + std::string(kProfile) +
+                         " is not a language code; using the system's");
+    }
     if (auto it = doc->find("guidedGuns"); it != doc->end()) {
         bool odd = !it->is_object();
         if (!odd)
@@ -173,37 +185,109 @@ LocalProfile::LocalProfile(platform::DataFolder* data, platform::Log& log) : dat
             }
         if (odd) log_.warning("desktop: part of \"guidedGuns\" in " + std::string(kProfile) + " is not a list of gun names; kept what was readable");
     }
+    if (auto it = doc->find("guns"); it != doc->end()) read_guns(*it);
+}
+
+// Each profile's guns, each with whole rounds from 0 up and finite seconds from 0 up; anything else is dropped with
+// one warning, and the rest of the profile stays.
+void LocalProfile::read_guns(const json& doc) {
+    bool odd = !doc.is_object();
+    if (!odd)
+        for (auto& [who, mine] : doc.items()) {
+            if (!clean_profile_name(who) || !mine.is_object()) {
+                odd = true;
+                continue;
+            }
+            for (auto& [gun, use] : mine.items()) {
+                const json rounds = use.is_object() ? use.value("rounds", json()) : json();
+                const json seconds = use.is_object() ? use.value("seconds", json()) : json();
+                if (!is_gun_name(gun) || !rounds.is_number_integer() || rounds.get<long long>() < 0 ||
+                    !seconds.is_number() || !std::isfinite(seconds.get<double>()) || seconds.get<double>() < 0) {
+                    odd = true;
+                    continue;
+                }
+                guns[who][gun] = {rounds.get<long long>(), seconds.get<double>()};
+            }
+        }
+    if (odd)
+        log_.warning("desktop: part of \"guns\" in " + std::string(kProfile) +
+                     " is not rounds and seconds per gun; those entries start again from 0, the rest is kept");
 }
 
 bool LocalProfile::save() {
     json doc = {{"name", name}, {"signedIn", signed_in}};
     if (camera) doc["camera"] = *camera;
+    if (!language.empty()) doc["language"] = language;
     if (!guided.empty()) {
         json g = json::object();
         for (auto& [who, guns] : guided) g[who] = std::vector<std::string>(guns.begin(), guns.end());
         doc["guidedGuns"] = g;
+    }
+    if (!guns.empty()) {
+        json g = json::object();
+        for (auto& [who, mine] : guns)
+            for (auto& [gun, use] : mine) g[who][gun] = {{"rounds", use.rounds}, {"seconds", use.seconds}};
+        doc["guns"] = g;
     }
     return write_object(data_, log_, kProfile, doc);
 }
 
 // ---------------------------------------------------------------- board
 
-LocalBoard::LocalBoard(platform::DataFolder* data, platform::Log& log) : data_(data), log_(log), boards_(json::object()) {
+LocalBoard::LocalBoard(platform::DataFolder* data, platform::Log& log)
+    : data_(data), log_(log), boards_(json::object()), seen_(json::object()) {
     if (!data_) return;
-    if (auto doc = read_object(*data_, log_, kScores)) {
-        if (auto it = doc->find("boards"); it != doc->end() && it->is_object()) boards_ = *it;
-        else log_.warning("desktop: " + std::string(kScores) + " has no boards; starting afresh");
+    auto doc = read_object(*data_, log_, kScores);
+    if (!doc) return;
+    if (auto it = doc->find("boards"); it != doc->end() && it->is_object()) boards_ = *it;
+    else log_.warning("desktop: " + std::string(kScores) + " has no boards; starting afresh");
+    if (auto it = doc->find("seen"); it != doc->end() && it->is_object()) {
+        for (auto& [board, count] : it->items())
+            if (count.is_number_integer() && count.get<long long>() >= 0) seen_[board] = count;
+        return;
     }
+    if (boards_.empty()) return;
+    // Rows from before counts were seen hold the machine's whole count at the time: kept as they are, and the
+    // highest of them taken as the count last seen, so nobody is credited with it again.
+    for (auto& [board, rows] : boards_.items()) {
+        long long high = 0;
+        if (rows.is_object())
+            for (auto& [who, score] : rows.items())
+                if (score.is_number_integer()) high = std::max(high, score.get<long long>());
+        seen_[board] = high;
+    }
+    log_.info("desktop: the totals in " + std::string(kScores) +
+              " so far were the whole machine's rounds, whoever fired them; they are kept as they are, and from now "
+              "on each profile is credited only with the rounds fired while it is signed in");
+    save();
 }
 
-bool LocalBoard::submit(int board, const std::string& name, long long score) {
-    json& b = boards_[std::to_string(board)];
-    if (!b.is_object()) b = json::object();
-    auto it = b.find(name);
-    if (it != b.end() && it->is_number_integer() && it->get<long long>() >= score) return false;
-    b[name] = score;
+long long LocalBoard::add_count(int board, const std::string& name, long long count) {
+    const std::string key = std::to_string(board);
+    const long long last = seen(board).value_or(0);
+    const long long fired = count >= last ? count - last : count;
+    seen_[key] = count;
+    if (!name.empty() && fired > 0) {
+        json& b = boards_[key];
+        if (!b.is_object()) b = json::object();
+        auto it = b.find(name);
+        const long long had = it != b.end() && it->is_number_integer() ? it->get<long long>() : 0;
+        b[name] = had > LLONG_MAX - fired ? LLONG_MAX : had + fired;
+    }
+    if (fired > 0 || count != last) save();
+    return name.empty() ? 0 : fired;
+}
+
+void LocalBoard::see_count(int board, long long count) {
+    if (seen(board) == count) return;
+    seen_[std::to_string(board)] = count;
     save();
-    return true;
+}
+
+std::optional<long long> LocalBoard::seen(int board) const {
+    auto it = seen_.find(std::to_string(board));
+    if (it == seen_.end() || !it->is_number_integer()) return std::nullopt;
+    return it->get<long long>();
 }
 
 std::vector<BoardRow> LocalBoard::rows(int board) const {
@@ -218,7 +302,7 @@ std::vector<BoardRow> LocalBoard::rows(int board) const {
     return out;
 }
 
-bool LocalBoard::save() { return write_object(data_, log_, kScores, {{"boards", boards_}}); }
+bool LocalBoard::save() { return write_object(data_, log_, kScores, {{"boards", boards_}, {"seen", seen_}}); }
 
 // ---------------------------------------------------------------- drill results
 
@@ -245,8 +329,7 @@ std::optional<DrillRun> run_from(const json& j, std::string& why, std::string& r
     }
     if (auto it = j.find("replay"); it != j.end()) {
         if (!it->is_string()) replay_why = "is not text";
-        else if (it->get_ref<const std::string&>().size() > kMaxReplayBytes) replay_why = "is too long";
-        else if (it->get_ref<const std::string&>().find('\0') != std::string::npos) replay_why = "holds a NUL byte";
+        else if (!keepable_replay(it->get_ref<const std::string&>())) replay_why = "is too long or holds a NUL byte";
         else r.replay = it->get<std::string>();
     }
     return r;
@@ -311,9 +394,9 @@ DrillRecord LocalResults::record(const std::string& profile, const std::string& 
                      ", " + std::to_string(run.steps) + " steps, " + std::to_string(run.hits) + " hits");
         return find(profile, gun, drill).value_or(DrillRecord{});
     }
-    if (run.replay.size() > kMaxReplayBytes || run.replay.find('\0') != std::string::npos) {
+    if (!keepable_replay(run.replay)) {
         log_.warning("desktop: the replay of a " + drill + " run on " + gun + " cannot be kept (over " +
-                     std::to_string(kMaxReplayBytes) + " bytes or not text); its result is");
+                     std::to_string(kMaxReplayBytes) + " bytes, or not UTF-8 text); its result is");
         run.replay.clear();
     }
     auto& mine = records_[profile];

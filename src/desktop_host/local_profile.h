@@ -41,22 +41,38 @@ public:
     // Per profile name, the guns whose first-use steps that player has been through (kept beside the game's own
     // stored settings, not in them).
     std::map<std::string, std::set<std::string>> guided;
+    // Per profile name and gun: rounds fired and seconds in the gun view.
+    struct GunUse {
+        long long rounds = 0;
+        double seconds = 0;
+        bool operator==(const GunUse&) const = default;
+    };
+    std::map<std::string, std::map<std::string, GunUse>> guns;
+    // The language the player chose in the settings (a code such as "de"); empty: the system's.
+    std::string language;
 
     bool save();
     static std::optional<ControlBindings> read_bindings(const nlohmann::json& doc, std::string& why);
 
 private:
+    void read_guns(const nlohmann::json& doc);
     platform::DataFolder* data_;
     platform::Log& log_;
 };
 
-// Best score per profile name, per board.
+// Rounds per profile name, per board. The game sends the machine's lifetime count; each profile is credited only
+// with what was fired while it was signed in: the difference from the count last seen, kept per board.
 class LocalBoard {
 public:
     LocalBoard(platform::DataFolder* data, platform::Log& log);
 
-    // Keeps the higher of the stored and the new score; true when the board changed.
-    bool submit(int board, const std::string& name, long long score);
+    // The machine's count for board, as the game sent it: what was fired since the count last seen goes to name
+    // (to nobody when name is empty). A count lower than the last one means it started again: all of it is new.
+    // Returns the rounds credited.
+    long long add_count(int board, const std::string& name, long long count);
+    // The count last seen moves on without crediting anybody.
+    void see_count(int board, long long count);
+    std::optional<long long> seen(int board) const;
     // Highest first, then by name.
     std::vector<BoardRow> rows(int board) const;
 
@@ -65,6 +81,7 @@ private:
     platform::DataFolder* data_;
     platform::Log& log_;
     nlohmann::json boards_;
+    nlohmann::json seen_;  // board -> the machine's count last seen
 };
 
 // desktop/results.json: per profile, gun and drill, the best run (with its replay) and the last. A file that is not

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "i18n/TextManager.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/world.h"
 
@@ -31,6 +32,17 @@ void set_text(GameObject* parent, const char* path, const std::string& text) {
         if (auto* t = o->get<Text>()) t->set_text(text);
 }
 
+// A drill's name in the player's language; written out so the language files' tools find each one.
+std::string drill_name(std::size_t drill) {
+    switch (drill) {
+    case 0: return TextManager::GetText("Ready");
+    case 1: return TextManager::GetText("Reload");
+    case 2: return TextManager::GetText("Bursts");
+    case 3: return TextManager::GetText("Stoppage");
+    }
+    return std::string(kDrills.at(drill));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- video card
@@ -53,7 +65,8 @@ void DesktopVideoCard::update() {
     if (bar) bar->set_fill_amount(static_cast<float>(t));
     if (countdown) {
         const int left = static_cast<int>(std::ceil(length - elapsed_ - 1e-9));
-        countdown->set_text(left > 0 ? "Reward in " + std::to_string(left) + " s" : "Reward earned");
+        countdown->set_text(left > 0 ? TextManager::Fill("Reward in {0} s", {std::to_string(left)})
+                                     : TextManager::GetText("Reward earned"));
     }
     // Each shot drifts slowly across the screen, as a filmed pan would, then the next one cuts in.
     if (reel) {
@@ -82,30 +95,101 @@ void DesktopVideoCard::finish(bool watched) {
 
 void DesktopLeaderboard::describe(Describe<DesktopLeaderboard>& d) {
     d.field("board", &DesktopLeaderboard::board);
+    d.method("Tab", &DesktopLeaderboard::Tab);
+    d.method("NextGun", &DesktopLeaderboard::NextGun);
+    d.method("PrevGun", &DesktopLeaderboard::PrevGun);
     d.method("Close", &DesktopLeaderboard::Close);
 }
 FIRELINE_COMPONENT(DesktopLeaderboard)
 
-void DesktopLeaderboard::show(const std::vector<BoardRow>& rows, const std::string& me) {
+void DesktopLeaderboard::show(Boards boards, const std::string& me, bool signed_in, int tab, const std::string& gun) {
+    boards_ = std::move(boards);
+    me_ = me;
+    signed_in_ = signed_in;
+    wanted_gun_ = gun;
+    select(std::clamp(tab, 0, static_cast<int>(kDrills.size())), gun);
+}
+
+// The gun stays where the new drill has a board for it.
+void DesktopLeaderboard::Tab(int i) {
+    if (i < 0 || i > static_cast<int>(kDrills.size())) return;
+    if (!gun().empty()) wanted_gun_ = gun();
+    select(i, wanted_gun_);
+}
+
+void DesktopLeaderboard::select(int tab, const std::string& gun) {
+    tab_ = tab;
+    gun_ = 0;
+    if (tab_ > 0) {
+        const auto& guns = boards_.drills[static_cast<std::size_t>(tab_ - 1)];
+        for (std::size_t i = 0; i < guns.size(); ++i)
+            if (guns[i].gun == gun) gun_ = i;
+    }
+    draw();
+}
+
+std::string DesktopLeaderboard::gun() const {
+    if (tab_ == 0) return "";
+    const auto& guns = boards_.drills[static_cast<std::size_t>(tab_ - 1)];
+    return gun_ < guns.size() ? guns[gun_].gun : "";
+}
+
+void DesktopLeaderboard::turn(int by) {
+    if (tab_ == 0) return;
+    const auto n = boards_.drills[static_cast<std::size_t>(tab_ - 1)].size();
+    if (n < 2) return;
+    gun_ = by > 0 ? (gun_ + 1) % n : (gun_ + n - 1) % n;
+    draw();
+}
+
+void DesktopLeaderboard::draw() {
     GameObject* b = board.get();
     if (!b) return;
+    const Color amber{1.0f, 0.78f, 0.35f, 1};
+    for (int i = 0; i <= static_cast<int>(kDrills.size()); ++i)
+        if (GameObject* t = b->child("tabs/tab" + std::to_string(i))) {
+            const bool on = i == tab_;
+            if (auto* img = t->get<Image>()) img->color = on ? Color{1, 1, 1, 1} : Color{0.55f, 0.55f, 0.55f, 1};
+            if (GameObject* l = t->child("label"))
+                if (auto* txt = l->get<Text>()) txt->color = on ? amber : Color{1, 1, 1, 1};
+        }
+    const std::vector<GunBoard>* guns = tab_ > 0 ? &boards_.drills[static_cast<std::size_t>(tab_ - 1)] : nullptr;
+    const GunBoard* shown = guns && gun_ < guns->size() ? &(*guns)[gun_] : nullptr;
+    static const std::vector<BoardRow> none;
+    const std::vector<BoardRow>& rows = tab_ == 0 ? boards_.rounds : shown ? shown->rows : none;
+
+    if (GameObject* sub = b->child("subtitle")) sub->set_active(tab_ == 0);
+    if (GameObject* g = b->child("gun")) {
+        g->set_active(shown != nullptr);
+        if (shown) {
+            set_text(g, "name", shown->shown);
+            for (const char* arrow : {"prev", "next"})
+                if (GameObject* a = g->child(arrow)) a->set_active(guns->size() > 1);
+        }
+    }
     for (std::size_t i = 0;; ++i) {
         GameObject* row = b->child("row" + std::to_string(i + 1));
         if (!row) break;
         row->set_active(i < rows.size());
         if (i >= rows.size()) continue;
         set_text(row, "name", rows[i].name);
+        set_text(row, "detail", rows[i].detail);
         set_text(row, "score", std::to_string(rows[i].score));
-        const Color tint = rows[i].name == me ? Color{1.0f, 0.78f, 0.35f, 1} : Color{1, 1, 1, 1};
-        for (const char* part : {"rank", "name", "score"})
+        const Color tint = rows[i].name == me_ ? amber : Color{1, 1, 1, 1};
+        for (const char* part : {"rank", "name", "detail", "score"})
             if (GameObject* o = row->child(part))
                 if (auto* t = o->get<Text>()) t->color = tint;
     }
     if (GameObject* empty = b->child("empty")) {
         empty->set_active(rows.empty());
+        std::string say;
+        if (tab_ > 0)
+            say = TextManager::Fill("No {0} runs yet. Start one from the drill card in the gun view.",
+                                    {drill_name(static_cast<std::size_t>(tab_ - 1))});
         // Only a player who is signed out is asked to sign in.
-        set_text(b, "empty", me.empty() ? "No scores yet. Sign in and fire a few rounds."
-                                        : "No scores yet. Fire a few rounds and come back.");
+        else if (!signed_in_) say = TextManager::GetText("No scores yet. Sign in and fire a few rounds.");
+        else say = TextManager::GetText("No scores yet. Fire a few rounds and come back.");
+        set_text(b, "empty", say);
     }
 }
 

@@ -3,11 +3,13 @@
 // the camera prompt, a short notice and the torch flash. Each sits on the root of a template under
 // templates/desktop, on a canvas above the game, and runs on real time so the game's slow motion never slows them.
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/registry.h"
+#include "state/drill_results.h"
 #include "platform/ui/graphic.h"
 
 namespace fireline {
@@ -35,16 +37,51 @@ private:
 struct BoardRow {
     std::string name;
     long long score = 0;
+    std::string detail;  // a drill's time and hits; "" on the rounds board
 };
 
-// The best scores of one board, highest first; the player's own row in amber.
+// One gun's board of one drill.
+struct GunBoard {
+    std::string gun;   // its slug
+    std::string shown;  // its name as the catalogue shows it
+    std::vector<BoardRow> rows;
+};
+
+// What the leaderboard screen shows: the rounds board, and per drill (in kDrills order) a board per gun.
+struct Boards {
+    std::vector<BoardRow> rounds;
+    std::array<std::vector<GunBoard>, kDrills.size()> drills;
+};
+
+// The boards, one at a time behind a row of tabs (the rounds board first, then each drill's, with its guns turned
+// by arrows); highest first, the player's own row in amber.
 class DesktopLeaderboard : public platform::Component {
 public:
     platform::Ref<platform::GameObject> board;
 
     static void describe(platform::Describe<DesktopLeaderboard>& d);
-    void show(const std::vector<BoardRow>& rows, const std::string& me);
+    // Opens on tab (0 the rounds board, 1 + the drill's index), on gun's board where it has one; me's rows are
+    // marked, and only a player signed out is asked to sign in.
+    void show(Boards boards, const std::string& me, bool signed_in, int tab = 0, const std::string& gun = "");
+    void Tab(int i);
+    void NextGun() { turn(1); }
+    void PrevGun() { turn(-1); }
     void Close();
+
+    int tab() const { return tab_; }
+    // The gun whose board a drill's tab shows ("" on the rounds tab or with no runs).
+    std::string gun() const;
+
+private:
+    void select(int tab, const std::string& gun);
+    void turn(int by);
+    void draw();
+    Boards boards_;
+    std::string me_;
+    std::string wanted_gun_;  // the gun a drill's tab opens on while none is shown
+    bool signed_in_ = false;
+    int tab_ = 0;
+    std::size_t gun_ = 0;
 };
 
 // A yes/no question; `done` hears the answer once.

@@ -67,11 +67,13 @@ void DeviceCamera::_determineFrontRearDeviceNames() {
 }
 
 void DeviceCamera::turnOnFrontCamera() {
+    rear_chosen_ = false;
     _determineFrontRearDeviceNames();
     _turnOn(frontCamName);
 }
 
 void DeviceCamera::turnOnRearCamera() {
+    rear_chosen_ = true;
     _determineFrontRearDeviceNames();
     _turnOn(rearCamName);
 }
@@ -142,6 +144,12 @@ void DeviceCamera::on_disable() {
 }
 
 void DeviceCamera::on_destroy() { stop_every_feed(); }
+
+// One camera on a machine is both front and rear: what the player chose names the mode, not the device.
+const char* DeviceCamera::mode() const {
+    if (!frontCam || !frontCam->isPlaying()) return "off";
+    return rear_chosen_ ? "rear" : "front";
+}
 
 bool DeviceCamera::any_feed_playing(World& w) { return w.service<CameraService>().any_playing(); }
 

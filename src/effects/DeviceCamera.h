@@ -33,6 +33,9 @@ public:
     void _determineFrontRearDeviceNames();
     void _correctlySetPlaneSoThatItShowsACorrectSquareImage(float incomingWidth, float incomingHeight);
 
+    // "front", "rear" or "off": the camera last turned on while its feed plays, for the MEDIA panel's mark.
+    const char* mode() const;
+
     // The quiet backdrop and the like ask this: a camera feed plays anywhere in the world.
     static bool any_feed_playing(platform::World& w);
 
@@ -45,6 +48,7 @@ private:
     std::vector<std::shared_ptr<platform::WebCamTexture>> feeds_;
     bool failure_shown_ = false;
     bool feeds_playing_ = false;  // what the gun view was last told
+    bool rear_chosen_ = false;
 };
 
 }  // namespace fireline

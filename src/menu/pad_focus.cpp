@@ -1,5 +1,6 @@
 #include "menu/pad_focus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -8,6 +9,7 @@
 #include "i18n/TextManager.h"
 #include "i18n/tx_LOC.h"
 #include "platform/input/key_names.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
@@ -30,6 +32,11 @@ bool is_under(const GameObject* o, const GameObject* top) {
     for (; o; o = o->parent())
         if (o == top) return true;
     return false;
+}
+
+int canvas_order(const GameObject& o) {
+    const Canvas* c = ui_canvas_of(o);
+    return c ? c->sortingOrder : 0;
 }
 
 Vec2 centre(const GameObject& o) {
@@ -57,18 +64,35 @@ void PadFocus::move(Vec2 dir) {
     GameObject* from = focused.get();
     if (from && !takes_focus(*from)) from = nullptr;
     const Vec2 here = from ? centre(*from) : Vec2{world().screen_width() * 0.5f, world().screen_height() * 0.5f};
+    // An open panel on a canvas above the menu keeps the ring: it never wanders off to the controls beside it.
+    const int floor = from ? canvas_order(*from) : std::numeric_limits<int>::min();
+    // What lies that way, in two tiers: first what shares the focused control's row (or column) and lies ahead of
+    // it, nearest first; else what is ahead and no further to the side than twice as far ahead. With nothing
+    // focused yet, the control nearest the middle.
+    auto band = [&](const GameObject& o) {
+        const auto* rt = o.get<RectTransform>();
+        if (!rt) return std::pair<float, float>{0, 0};
+        const auto r = rt->screen_rect();
+        return dir.x != 0 ? std::pair<float, float>{r.min.y, r.max.y} : std::pair<float, float>{r.min.x, r.max.x};
+    };
+    const auto from_band = from ? band(*from) : std::pair<float, float>{0, 0};
     GameObject* best = nullptr;
-    float best_score = std::numeric_limits<float>::max();
+    std::pair<int, float> best_score{2, std::numeric_limits<float>::max()};
     world().each_object(
         [&](GameObject& o) {
-            if (&o == from || !takes_focus(o)) return;
+            if (&o == from || !takes_focus(o) || canvas_order(o) < floor) return;
             const Vec2 d = centre(o) - here;
             const float along = d.x * dir.x + d.y * dir.y;
             const float across = std::abs(d.x * dir.y - d.y * dir.x);
-            // Only what lies that way: ahead, and no further to the side than twice as far ahead. With nothing
-            // focused yet, the control nearest the middle.
-            if (from && (along < 1 || across > 2 * along)) return;
-            const float score = from ? along + 2 * across : std::hypot(d.x, d.y);
+            std::pair<int, float> score{0, std::hypot(d.x, d.y)};
+            if (from) {
+                if (along < 1) return;
+                const auto b = band(o);
+                const bool in_line = b.first < from_band.second && from_band.first < b.second;
+                if (in_line) score = {0, along + across};
+                else if (across <= 2 * along) score = {1, along + 2 * across};
+                else return;
+            }
             if (score < best_score) best_score = score, best = &o;
         },
         false);
@@ -189,7 +213,15 @@ std::string ControlsInfo::body_key(bool fire_toggle, bool column_left) {
 }
 
 // Each showing writes what is in force now: the comfort options and the bindings may have changed since.
-void ControlsInfo::on_enable() {
+void ControlsInfo::on_enable() { write(); }
+
+void ControlsInfo::update() {
+    if (written_for_ != TextManager::loads()) write();
+}
+
+void ControlsInfo::write() {
+    written_for_ = TextManager::loads();
+    auto tr = [](const std::string& key) { return TextManager::GetText(key); };
     World& w = world();
     const ToolButtonState& st = tool_button_state(w);
     if (GameObject* b = body.get())
@@ -205,21 +237,25 @@ void ControlsInfo::on_enable() {
     };
     for (const PartAction& a : part_actions()) {
         const Binding& bound = binding(w, a.id);
-        const std::string key = w.key_label(bound.key), button = default_key_label(bound.pad);
+        const std::string key = tr(w.key_label(bound.key)), button = tr(default_key_label(bound.pad));
         if (std::string(a.id) == "fire") {
-            if (st.fire_toggle) row("Fire (tap)", "tap " + key + " or 1; hold the mouse", "tap " + button + " or A");
-            else row("Fire", "hold " + key + " or 1, or the mouse", "hold " + button + " or A");
+            if (st.fire_toggle)
+                row(tr("Fire (tap)"), TextManager::Fill("tap {0} or 1; hold the mouse", {key}),
+                    TextManager::Fill("tap {0} or A", {button}));
+            else
+                row(tr("Fire"), TextManager::Fill("hold {0} or 1, or the mouse", {key}),
+                    TextManager::Fill("hold {0} or A", {button}));
             continue;
         }
-        row(TextManager::GetText(a.label), key, button);
+        row(tr(a.label), key, button);
     }
     // The column's side is in the words above: a longer line would wrap on a small screen.
-    row("Tool buttons", "1 to 9, or the mouse", "");
-    row("Back", "Esc or Backspace", "B");
-    row("Settings", "settings button", "Start");
-    row("Zoom", "zoom button", "Back");
-    row("Menus", "mouse", "d-pad moves the ring, A presses");
-    row("Gun line-up", "arrows", "LB and RB");
+    row(tr("Tool buttons"), tr("1 to 9, or the mouse"), "");
+    row(tr("Back"), tr("Esc or Backspace"), tr("B"));
+    row(tr("Settings"), tr("settings button"), tr("Start"));
+    row(tr("Zoom"), tr("zoom button"), tr("Back"));
+    row(tr("Menus"), tr("mouse"), tr("d-pad moves the ring, A presses"));
+    row(tr("Gun line-up"), tr("arrows"), tr("LB and RB"));
     for (auto [obj, text] : {std::pair{names.get(), &n}, std::pair{keys.get(), &k}, std::pair{pad.get(), &p}})
         if (obj)
             if (auto* t = obj->get<Text>()) t->set_text(*text);

@@ -49,7 +49,13 @@ public:
 
     static void describe(platform::Describe<ControlsInfo>& d);
     void on_enable() override;
+    // A language chosen while the panel is up rewrites the table.
+    void update() override;
     static std::string body_key(bool fire_toggle, bool column_left);
+
+private:
+    void write();
+    unsigned written_for_ = 0;  // TextManager::loads() when the table was written
 };
 
 }  // namespace fireline

@@ -1,5 +1,10 @@
 #include "platform/component.h"
 
+#include <algorithm>
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/object.h"
@@ -7,6 +12,15 @@
 #include "platform/world.h"
 
 namespace platform {
+
+std::uint16_t detail::kind_number(const std::type_info& type) {
+    static std::mutex mutex;
+    static std::unordered_map<std::type_index, std::uint16_t> numbers;
+    std::lock_guard lock(mutex);
+    auto [it, added] = numbers.try_emplace(type, static_cast<std::uint16_t>(std::min<std::size_t>(numbers.size(), kKindCount)));
+    (void)added;
+    return it->second;
+}
 
 World& Component::world() const { return object_->world(); }
 Transform& Component::transform() const { return object_->transform(); }

@@ -79,7 +79,7 @@ public:
     template <ComponentType T>
     T* get() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+            if (auto* t = c->template as<T>(); t && !c->destroyed_) return t;
         return nullptr;
     }
     template <ComponentType T>
@@ -93,7 +93,7 @@ public:
     template <ComponentType T>
     void get_all_in_children(std::vector<T*>& out, bool include_inactive = false) const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+            if (auto* t = c->template as<T>(); t && !c->destroyed_) out.push_back(t);
         for (auto& ch : children_)
             if (include_inactive || ch->active_self()) ch->get_all_in_children<T>(out, include_inactive);
     }

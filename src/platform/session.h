@@ -28,6 +28,8 @@ struct SessionConfig {
     bool wait_for_off_frame = true;
     // See WorldConfig: empty, the data folder. The log, fireline.log, goes in the state folder.
     std::filesystem::path config_dir, cache_dir, state_dir;
+    // See WorldConfig::system_language.
+    std::string system_language;
 };
 
 class Session {

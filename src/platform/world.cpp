@@ -3,6 +3,7 @@
 #include "platform/input/key_names.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "platform/audio/headless_device.h"
@@ -58,6 +59,11 @@ World::~World() {
     scheduler_.clear();
 }
 
+std::size_t World::next_service_slot() {
+    static std::atomic<std::size_t> slots{0};
+    return slots++;
+}
+
 void World::set_host(std::unique_ptr<Host> h) { host_ = h ? std::move(h) : std::make_unique<EditorHost>(); }
 void World::set_audio(std::unique_ptr<AudioDevice> a) { audio_ = a ? std::move(a) : std::make_unique<HeadlessAudio>(); }
 
@@ -104,8 +110,7 @@ void World::step(double real_dt) {
     time_.delta = real_dt * time_.time_scale;
 
     // Camera frames arrive between frames only: nothing in a frame sees a feed change under it.
-    if (auto it = services_.find(std::type_index(typeid(CameraService))); it != services_.end())
-        static_cast<CameraService*>(it->second.get())->between_frames();
+    if (auto* cameras = service_if_made<CameraService>()) cameras->between_frames();
     deliver_callbacks();          // 1
     dispatch_pointer();           // 2
     run_starts();                 // 3
@@ -228,14 +233,15 @@ void World::queue_start(Component* c) {
 }
 
 void World::component_awoken(Component* c) {
-    live_.push_back(c);
+    for (auto& list : hooked_) list.push_back(c);
+    c->listed_hooks_ = static_cast<std::uint8_t>((1u << kPassCount) - 1);
     // The kinds the frame looks for every time get lists of their own, sorted out once here.
-    if (auto* cam = dynamic_cast<Camera*>(c)) {
+    if (auto* cam = c->as<Camera>()) {
         cameras_.push_back(cam);
         main_camera_frame_ = 0;
-    } else if (auto* col = dynamic_cast<BoxCollider*>(c)) {
+    } else if (auto* col = c->as<BoxCollider>()) {
         colliders_.push_back(col);
-    } else if (auto* canvas = dynamic_cast<Canvas*>(c)) {
+    } else if (auto* canvas = c->as<Canvas>()) {
         canvases_.push_back(canvas);
     }
 }
@@ -255,38 +261,42 @@ void World::run_starts() {
     }
 }
 
-void World::run_updates() {
-    const std::size_t n = live_.size();
+template <class Call>
+void World::run_pass(Pass pass, std::uint8_t hook, bool needs_start, const char* what, Call call) {
+    std::vector<Component*>& list = hooked_[pass];
+    const std::size_t n = list.size();  // components woken during the pass wait for the next frame
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->enable_called_ && c->started_ && !c->destroyed_) guarded("update", [&] { c->update(); });
+        Component* c = list[i];
+        if (!c || !c->enable_called_ || (needs_start && !c->started_) || c->destroyed_) continue;
+        guarded(what, [&] { call(c); });
+        if (c->idle_hooks_ & hook) {
+            // The hook ran its empty body: a component with nothing to do here is not visited again. The call
+            // may have woken components (the list only grows in a pass) or ended this one (its entry is null).
+            if (list[i] == c) {
+                list[i] = nullptr;
+                c->listed_hooks_ &= static_cast<std::uint8_t>(~hook);
+                hooked_dirty_ = true;
+            }
+        }
     }
+}
+
+void World::run_updates() {
+    run_pass(kUpdatePass, Component::kUpdateHook, true, "update", [](Component* c) { c->update(); });
 }
 
 void World::run_late_updates() {
-    const std::size_t n = live_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->enable_called_ && c->started_ && !c->destroyed_) guarded("late_update", [&] { c->late_update(); });
-    }
+    run_pass(kLateUpdatePass, Component::kLateUpdateHook, true, "late_update", [](Component* c) { c->late_update(); });
 }
 
 void World::advance_animation() {
-    const std::size_t n = live_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->enable_called_ && !c->destroyed_)
-            guarded("advance", [&] { c->advance(time_.delta, time_.unscaled_delta); });
-    }
+    const double dt = time_.delta, real_dt = time_.unscaled_delta;
+    run_pass(kAdvancePass, Component::kAdvanceHook, false, "advance", [&](Component* c) { c->advance(dt, real_dt); });
     if (audio_) audio_->advance(time_.unscaled_delta);
 }
 
 void World::render() {
-    const std::size_t n = live_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->enable_called_ && !c->destroyed_) guarded("on_pre_render", [&] { c->on_pre_render(); });
-    }
+    run_pass(kPreRenderPass, Component::kPreRenderHook, false, "on_pre_render", [](Component* c) { c->on_pre_render(); });
     if (renderer_) guarded("render", [&] { renderer_->render(*this); });
 }
 
@@ -329,9 +339,9 @@ void World::run_timed_destroys() {
 
 void World::compact() {
     scheduler_.compact();
-    if (live_dirty_) {
-        std::erase(live_, nullptr);
-        live_dirty_ = false;
+    if (hooked_dirty_) {
+        for (auto& list : hooked_) std::erase(list, nullptr);
+        hooked_dirty_ = false;
     }
 }
 
@@ -350,13 +360,6 @@ GameObject* Scene::root(std::string_view name) const {
 }
 
 namespace {
-GameObject* find_active(GameObject* o, std::string_view name) {
-    if (!o->active_self()) return nullptr;
-    if (o->name() == name && !o->destroyed()) return o;
-    for (std::size_t i = 0; i < o->child_count(); ++i)
-        if (GameObject* f = find_active(o->child_at(i), name)) return f;
-    return nullptr;
-}
 GameObject* find_any(GameObject* o, std::string_view name) {
     if (o->name() == name && !o->destroyed()) return o;
     for (std::size_t i = 0; i < o->child_count(); ++i)
@@ -368,14 +371,44 @@ GameObject* find_any(GameObject* o, std::string_view name) {
 GameObject* World::find(std::string_view name) const {
     auto it = by_name_.find(name);
     if (it == by_name_.end()) return nullptr;
-    // Usually one of the name can be found: it is the answer. Of several, the walk decides which comes first.
-    GameObject* only = nullptr;
-    for (GameObject* o : it->second)
-        if (findable(o)) {
-            if (only) return find_by_walk(name);
-            only = o;
+    // Usually one of the name can be found: it is the answer. Of several, the one the walk (scenes, then each
+    // tree parents first) would reach first: the least place in that order.
+    GameObject* best = nullptr;
+    std::vector<std::size_t> best_place, place;
+    for (GameObject* o : it->second) {
+        if (!findable(o)) continue;
+        if (!best) {
+            best = o;
+            continue;
         }
-    return only;
+        if (best_place.empty()) best_place = walk_place(best);
+        place = walk_place(o);
+        if (place < best_place) best = o, best_place.swap(place);
+    }
+    return best;
+}
+
+std::vector<std::size_t> World::walk_place(const GameObject* o) const {
+    // Scene, root and each child index from the root down: a parent's place is a prefix of its children's.
+    std::vector<std::size_t> place;
+    const GameObject* x = o;
+    for (; x->parent_; x = x->parent_) {
+        const auto& siblings = x->parent_->children_;
+        std::size_t i = 0;
+        while (i < siblings.size() && siblings[i].get() != x) ++i;
+        place.push_back(i);
+    }
+    for (std::size_t si = 0; si < scenes_.size(); ++si) {
+        const auto& roots = scenes_[si]->roots_;
+        for (std::size_t ri = 0; ri < roots.size(); ++ri)
+            if (roots[ri].get() == x) {
+                place.push_back(ri);
+                place.push_back(si);
+                std::reverse(place.begin(), place.end());
+                return place;
+            }
+    }
+    return place;  // not reached for a findable object
 }
 
 bool World::findable(const GameObject* o) const {
@@ -390,13 +423,6 @@ bool World::findable(const GameObject* o) const {
         for (auto& r : s->roots_)
             if (r.get() == root) return true;
     return false;
-}
-
-GameObject* World::find_by_walk(std::string_view name) const {
-    for (auto& s : scenes_)
-        for (auto& r : s->roots_)
-            if (GameObject* f = find_active(r.get(), name)) return f;
-    return nullptr;
 }
 
 void World::name_added(GameObject* o) { by_name_[o->name()].push_back(o); }
@@ -420,26 +446,49 @@ GameObject* World::find_path(std::string_view path) const {
     return o->child(path.substr(slash + 1));
 }
 
+namespace {
+// Every object of the scenes, parents before children, the inactive ones and what is under them left out unless
+// asked for; stops at the first for which `visit` says true.
+template <class Visit>
+GameObject* walk_objects(const std::vector<std::unique_ptr<Scene>>& scenes, bool include_inactive, Visit visit) {
+    std::vector<GameObject*> stack;
+    for (auto& s : scenes) {
+        for (std::size_t i = s->root_count(); i-- > 0;) stack.push_back(s->root_at(i));
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            if (!include_inactive && !o->active_self()) continue;
+            if (visit(*o)) return o;
+            for (std::size_t i = o->child_count(); i-- > 0;) stack.push_back(o->child_at(i));
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
 void World::each_object(const std::function<void(GameObject&)>& fn, bool include_inactive) const {
-    std::function<void(GameObject&)> walk = [&](GameObject& o) {
-        if (!include_inactive && !o.active_self()) return;
+    walk_objects(scenes_, include_inactive, [&](GameObject& o) {
         fn(o);
-        for (std::size_t i = 0; i < o.child_count(); ++i) walk(*o.child_at(i));
-    };
-    for (auto& s : scenes_)
-        for (std::size_t i = 0; i < s->roots_.size(); ++i) walk(*s->roots_[i]);
+        return false;
+    });
 }
 
 GameObject* World::find_with(std::string_view class_name, bool include_inactive) const {
-    GameObject* found = nullptr;
-    each_object(
-        [&](GameObject& o) {
-            if (found) return;
-            Component* c = o.get(class_name);
-            if (c && (include_inactive || c->is_active_and_enabled())) found = &o;
-        },
-        include_inactive);
-    return found;
+    // Components of a registered class carry its description: one pointer compared instead of a name.
+    const ClassInfo* info = registry().find(class_name);
+    return walk_objects(scenes_, include_inactive, [&](GameObject& o) {
+        Component* c = nullptr;
+        if (info) {
+            for (auto& comp : o.components_)
+                if (!comp->destroyed_ && comp->info_ == info) {
+                    c = comp.get();
+                    break;
+                }
+        } else {
+            c = o.get(class_name);
+        }
+        return c && (include_inactive || c->is_active_and_enabled());
+    });
 }
 
 GameObject* World::create_object(const std::string& name, GameObject* parent) {
@@ -530,11 +579,16 @@ void World::forget(Component* c) {
     c->destroyed_ = true;
     stop_sequences_of(c);
     cancel_invokes_of(c);
-    auto it = std::find(live_.begin(), live_.end(), c);
-    if (it != live_.end()) {
-        *it = nullptr;
-        live_dirty_ = true;
+    for (auto& list : hooked_) {
+        // Most components leave the lists after their first frame: look only where one still stays.
+        if (!(c->listed_hooks_ & (1u << (&list - hooked_)))) continue;
+        auto it = std::find(list.begin(), list.end(), c);
+        if (it != list.end()) {
+            *it = nullptr;
+            hooked_dirty_ = true;
+        }
     }
+    c->listed_hooks_ = 0;
     std::replace(pending_starts_.begin(), pending_starts_.end(), c, static_cast<Component*>(nullptr));
     std::erase(cameras_, c);
     std::erase(colliders_, c);

@@ -57,6 +57,9 @@ struct WorldConfig {
     std::filesystem::path config_dir;
     std::filesystem::path cache_dir;
     std::filesystem::path state_dir;
+    // The player's language as the system names it, a lower-case code ("de"); empty when not known. Windows take
+    // it from the locale (platform/locale.h), the browser from the page; headless runs only when told.
+    std::string system_language;
 };
 
 struct Time {
@@ -186,9 +189,17 @@ public:
     // Per-world state of runtime subsystems (UI event state, sound log, ...), made on first use.
     template <class T>
     T& service() {
-        auto& slot = services_[std::type_index(typeid(T))];
+        const std::size_t i = service_slot<T>();
+        if (i >= services_.size()) services_.resize(i + 1);
+        auto& slot = services_[i];
         if (!slot) slot = std::make_shared<T>();
         return *static_cast<T*>(slot.get());
+    }
+    // The same when made already; null otherwise.
+    template <class T>
+    T* service_if_made() const {
+        const std::size_t i = service_slot<T>();
+        return i < services_.size() ? static_cast<T*>(services_[i].get()) : nullptr;
     }
 
     // Runs a callback, logging anything it throws as an error instead of ending the frame.
@@ -274,7 +285,7 @@ private:
     void name_added(GameObject* o);
     void name_removed(GameObject* o);
     bool findable(const GameObject* o) const;
-    GameObject* find_by_walk(std::string_view name) const;
+    std::vector<std::size_t> walk_place(const GameObject* o) const;
 
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::vector<std::unique_ptr<Scene>> unloading_;
@@ -282,7 +293,12 @@ private:
     Scene* persistent_scene_ = nullptr;
     std::vector<std::shared_ptr<SceneLoad>> loads_;
 
-    std::vector<Component*> live_;           // awoken components, in the order they woke
+    // Awoken components, in the order they woke, one list per frame hook; a component leaves a list once its
+    // hook turns out to be the empty one (see Component::idle_hooks_).
+    enum Pass { kUpdatePass, kLateUpdatePass, kAdvancePass, kPreRenderPass, kPassCount };
+    std::vector<Component*> hooked_[kPassCount];
+    template <class Call>
+    void run_pass(Pass pass, std::uint8_t hook, bool needs_start, const char* what, Call call);
     std::vector<Component*> pending_starts_;
     Scheduler scheduler_{*this};
     std::vector<Camera*> cameras_;
@@ -297,11 +313,18 @@ private:
         double due;
     };
     std::vector<TimedDestroy> timed_destroy_;
-    bool live_dirty_ = false;
+    bool hooked_dirty_ = false;
     bool in_frame_ = false;
     bool abandoned_ = false;
 
-    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    // A slot per service type, numbered the first time any world asks for that type.
+    static std::size_t next_service_slot();
+    template <class T>
+    static std::size_t service_slot() {
+        static const std::size_t slot = next_service_slot();
+        return slot;
+    }
+    std::vector<std::shared_ptr<void>> services_;
     mutable std::mutex callbacks_mutex_;
     std::deque<Callback> callbacks_;
 

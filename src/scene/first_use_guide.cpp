@@ -13,7 +13,9 @@
 #include "scene/gun_tool_buttons.h"
 #include "controls/part_actions.h"
 #include "controls/tool_button_rule.h"
+#include "i18n/TextManager.h"
 #include "platform/input/input.h"
+#include "platform/input/key_names.h"
 
 namespace fireline {
 
@@ -32,6 +34,20 @@ GameObject* find_part(GameObject& o, const std::string& cls) {
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
+}
+
+// A key or a controller button as the caption names it: "key T", "button RB".
+std::string input_words(World& w, const std::string& input) {
+    if (input.empty()) return {};
+    if (is_pad_button(input)) return TextManager::Fill("button {0}", {TextManager::GetText(default_key_label(input))});
+    return TextManager::Fill("key {0}", {TextManager::GetText(w.key_label(input))});
+}
+
+// The step's words in the language shown: its "say" with the part's name put in.
+std::string say_of(const std::string& say_key, const std::string& name) {
+    std::string say = TextManager::GetText(say_key);
+    if (auto at = say.find("{part}"); at != std::string::npos) say.replace(at, 6, TextManager::GetText(name));
+    return say;
 }
 
 std::string text_of(const json& step, const char* key) {
@@ -101,8 +117,9 @@ std::vector<first_use_guide::Step> first_use_guide::steps_for(GameObject& gun, c
                     if (i < tools->labels.size() && !tools->labels[i].empty()) name = lower(tools->labels[i]);
                     break;
                 }
-        step.say = say;
-        if (auto at = step.say.find("{part}"); at != std::string::npos) step.say.replace(at, 6, name);
+        step.say_key = say;
+        step.name = name;
+        step.say = say_of(say, name);
         if (auto it = s.find("done"); it != s.end()) step.done = *it;
         out.push_back(std::move(step));
     }
@@ -197,6 +214,9 @@ void first_use_guide::show(const Step* step, std::size_t index) {
 
 std::string first_use_guide::line_for(World& w, const Step& step, std::size_t index, std::size_t count,
                                       bool tool_button_shown) {
+    // Whole phrases go to the language file, with places for what is filled in, so a language orders them as it
+    // needs.
+    using T = TextManager;
     const Device device = w.input().last_device();
     const PartAction* action = action_for_part(step.part_class);
     const bool fire = step.verb == "hold";
@@ -204,29 +224,26 @@ std::string first_use_guide::line_for(World& w, const Step& step, std::size_t in
     std::string input;
     if (action) {
         const Binding& b = binding(w, action->id);
-        input = shown_input(w, device == Device::pad ? b.pad : b.key);
+        input = input_words(w, device == Device::pad ? b.pad : b.key);
     }
     const bool keys = device == Device::keyboard || device == Device::pad;
-    std::string say = step.say;
-    if (toggle && keys) say = step.toggle_say.empty() ? "Fire" : step.toggle_say;
-    std::string line = "Step " + std::to_string(index + 1) + " of " + std::to_string(count) + ": " + say + " \u2014 ";
+    std::string say = say_of(step.say_key, step.name);
+    if (toggle && keys) say = say_of(step.toggle_say.empty() ? "Fire" : step.toggle_say, step.name);
+    std::string how;
     if (keys && !input.empty()) {
         // A keyboard or a controller: only its own input, which always does the whole step.
-        if (toggle) line += "tap " + input + " to start, tap again to stop";
-        else line += (fire ? "hold " : "") + input;
-        return line;
+        how = toggle ? T::Fill("tap {0} to start, tap again to stop", {input})
+                     : fire ? T::Fill("hold {0}", {input}) : input;
+    } else {
+        // A mouse or a finger: the gesture, and what else does the step here.
+        const bool mouse = device == Device::mouse || device == Device::keyboard;
+        how = T::GetText((mouse && step.verb == "tap" ? std::string("click") : step.verb) + " it");
+        if (tool_button_shown) how = T::Fill("{0} or the ringed tool button", {how});
+        if (mouse && !input.empty())
+            how = toggle ? T::Fill("{0}, or tap {1} to start and stop", {how, input})
+                         : fire ? T::Fill("{0}, or hold {1}", {how, input}) : T::Fill("{0}, or {1}", {how, input});
     }
-    // A mouse or a finger: the gesture, and what else does the step here.
-    const bool mouse = device == Device::mouse || device == Device::keyboard;
-    std::string verb = step.verb;
-    if (mouse && verb == "tap") verb = "click";
-    line += verb + " it";
-    if (tool_button_shown) line += " or the ringed tool button";
-    if (mouse && !input.empty()) {
-        if (toggle) line += ", or tap " + input + " to start and stop";
-        else line += ", or " + std::string(fire ? "hold " : "") + input;
-    }
-    return line;
+    return T::Fill("Step {0} of {1}: {2} \u2014 {3}", {std::to_string(index + 1), std::to_string(count), say, how});
 }
 
 void first_use_guide::finish() {

@@ -39,8 +39,9 @@ public:
     void on_disable() override;
 
     struct Step {
-        std::string say;
+        std::string say;  // in the language shown when the steps were made
         std::string verb;
+        std::string say_key, name;  // the guide's English words, looked up again each time the step shows
         platform::Ref<platform::GameObject> part;
         int button = 0;  // 0: no tool button works this part
         std::string part_class;

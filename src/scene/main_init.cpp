@@ -19,6 +19,7 @@
 #include "scene/shot_look.h"
 #include "scene/studio_wall.h"
 #include "guns/main_init_bonus.h"
+#include "i18n/TextManager.h"
 
 namespace fireline {
 
@@ -150,7 +151,11 @@ Sequence main_init::Init() {
     panel_gun_meny = w.find("panel_gun_menu");
     if (panel_gun_meny) {
         if (GameObject* label = panel_gun_meny->child("txt_gun_name"))
-            if (auto* t = label->get<Text>()) t->set_text(table[static_cast<std::size_t>(n)][0]);
+            if (auto* t = label->get<Text>()) {
+                gun_name_ = table[static_cast<std::size_t>(n)][0];
+                texts_for_ = TextManager::loads();
+                t->set_text(TextManager::GetText(gun_name_));
+            }
         float y = -100;
         for (int i = 0; i < 9; ++i) {
             const int k = i + 1;
@@ -295,6 +300,11 @@ void main_init::back_to_carousel(World& w) {
 }
 
 void main_init::update() {
+    if (texts_for_ != TextManager::loads() && !gun_name_.empty() && panel_gun_meny) {
+        texts_for_ = TextManager::loads();
+        if (GameObject* label = panel_gun_meny->child("txt_gun_name"))
+            if (auto* t = label->get<Text>()) t->set_text(TextManager::GetText(gun_name_));
+    }
     if (!world().input().key_pressed("back")) return;
     if (PanelMediaMenu && PanelMediaMenu->active_self()) {
         PanelMediaMenu->set_active(false);

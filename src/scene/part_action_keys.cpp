@@ -1,8 +1,10 @@
 #include "scene/part_action_keys.h"
 
+#include <algorithm>
 #include <map>
 
 #include "controls/tool_button_rule.h"
+#include "i18n/TextManager.h"
 #include "platform/input/input.h"
 #include "platform/world.h"
 
@@ -64,13 +66,19 @@ std::string keys_for_tool_button(World& w, GameObject* part, int button) {
     const std::string own = a ? binding(w, a->id).key : std::string();
     const bool button_key_works = !a || tool_button_works(cls);
     std::string keys = button_key_works ? std::to_string(button) : std::string();
-    if (!own.empty() && own != keys) keys += (keys.empty() ? "" : " or ") + w.key_label(own);
-    return keys.empty() ? std::string() : "key " + keys;
+    if (!own.empty() && own != keys) {
+        const std::string label = TextManager::GetText(w.key_label(own));
+        keys = keys.empty() ? label : TextManager::Fill("{0} or {1}", {keys, label});
+    }
+    return keys.empty() ? std::string() : TextManager::Fill("key {0}", {keys});
 }
 
 void work_part_actions(World& w) {
     PartActionState& st = w.service<PartActionState>();
     const Input& in = w.input();
+    // Asked every frame: with no key touched and no part held down there is nothing to press or let go.
+    if (in.keys_idle() && std::none_of(st.held.begin(), st.held.end(), [](const auto& h) { return h.second.down; }))
+        return;
     const bool free = gun_view_has_pad(w) && !in.interrupted();
     for (const PartAction& a : part_actions()) {
         if (std::string(a.id) == "fire") continue;  // fire holds tool button 1 (controls/tool_button_rule)

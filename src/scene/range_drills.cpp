@@ -41,21 +41,33 @@ Text* text_of(GameObject* o, const std::string& child) {
     return c ? c->get<Text>() : nullptr;
 }
 
-std::string seconds_text(int steps) {
+std::string seconds(int steps) {
     char b[32];
-    std::snprintf(b, sizeof b, "%.2f s", steps / 60.0);
+    std::snprintf(b, sizeof b, "%.2f", steps / 60.0);
     return b;
 }
 
-std::string run_text(const DrillRun& r) {
-    return seconds_text(r.steps) + "  " + std::to_string(r.hits) + "  " + std::to_string(r.score);
+std::string seconds_text(int steps) {
+    return TextManager::Fill("{0} s", {seconds(steps)});
 }
 
-const char* describe_drill(const std::string& d) {
-    if (d == "Ready") return "Ready: from a cold gun to the first hit";
-    if (d == "Reload") return "Reload: fire it empty, then reload and hit";
-    if (d == "Bursts") return "Bursts: five bursts of 3 to 5 rounds";
-    return "Stoppage: fire, clear the stoppage and hit";
+// A result card's best or last row: time, hits and score under the card's own captions.
+std::string run_text(const DrillRun& r) {
+    return TextManager::Fill("{0} s  {1}  {2}", {seconds(r.steps), std::to_string(r.hits), std::to_string(r.score)});
+}
+
+std::string drill_title(const std::string& d) {
+    if (d == "Ready") return TextManager::GetText("Ready");
+    if (d == "Reload") return TextManager::GetText("Reload");
+    if (d == "Bursts") return TextManager::GetText("Bursts");
+    return TextManager::GetText("Stoppage");
+}
+
+std::string describe_drill(const std::string& d) {
+    if (d == "Ready") return TextManager::GetText("Ready: from a cold gun to the first hit");
+    if (d == "Reload") return TextManager::GetText("Reload: fire it empty, then reload and hit");
+    if (d == "Bursts") return TextManager::GetText("Bursts: five bursts of 3 to 5 rounds");
+    return TextManager::GetText("Stoppage: fire, clear the stoppage and hit");
 }
 
 bool on_off(const std::map<std::string, std::string>& h, const char* key) {
@@ -179,17 +191,17 @@ void range_drills::close_result() {
 void range_drills::say(const std::string& text) {
     if (!status) return;
     status->set_active(!text.empty());
-    if (auto* t = status->get<Text>()) t->set_text(TextManager::GetText(text));
+    if (auto* t = status->get<Text>()) t->set_text(text);
 }
 
 void range_drills::choose(const std::string& drill) {
     if (!is_drill(drill) || phase_ != Phase::idle) return;
     if (drill == "Stoppage" && !stoppage::jams_on()) {
-        say("Timed from GO. The Stoppage drill needs jams on.");
+        say(TextManager::GetText("Timed from GO. The Stoppage drill needs jams on."));
         return;
     }
     if (drill == "Reload" && state::main_init::_unlimitAmmo) {
-        say("Unlimited ammo is on: the gun never runs empty");
+        say(TextManager::GetText("Unlimited ammo is on: the gun never runs empty"));
         return;
     }
     close_card();
@@ -322,7 +334,7 @@ void range_drills::finish(int steps, int hits, int score) {
     const DrillRecord rec = drill_results(w).record(gun_, drill_, DrillRun{steps, hits, score, replay});
     if (!result) return;
     result->set_active(true);
-    if (Text* t = text_of(result.get(), "title")) t->set_text(TextManager::GetText(drill_));
+    if (Text* t = text_of(result.get(), "title")) t->set_text(drill_title(drill_));
     if (Text* t = text_of(result.get(), "time")) t->set_text(seconds_text(steps));
     if (Text* t = text_of(result.get(), "hits")) t->set_text(std::to_string(hits));
     if (Text* t = text_of(result.get(), "score")) t->set_text(std::to_string(score));
@@ -332,7 +344,7 @@ void range_drills::finish(int steps, int hits, int score) {
 
 void range_drills::give_up() {
     phase_ = Phase::idle;
-    say("OUT OF TIME");
+    say(TextManager::GetText("OUT OF TIME"));
     world().log().info("drill: " + drill_ + " " + gun_ + " out of time");
 }
 

@@ -53,10 +53,12 @@ int stoppage::check(World& w) {
 }
 
 std::string stoppage::fix_for(const std::string& family, int kind) {
-    const std::string what = kind == 1 ? "Stoppage: a round failed to feed." : "Stoppage: a case is stuck in the port.";
-    const std::string fix = family == "rotary" ? "Switch the motor off and on to clear it."
-                                               : "Work the charging handle to clear it.";
-    return TextManager::GetText(what) + " " + TextManager::GetText(fix);
+    // Whole sentences, so a language may order what failed and its fix as it needs.
+    if (family == "rotary")
+        return kind == 1 ? TextManager::GetText("Stoppage: a round failed to feed. Switch the motor off and on to clear it.")
+                         : TextManager::GetText("Stoppage: a case is stuck in the port. Switch the motor off and on to clear it.");
+    return kind == 1 ? TextManager::GetText("Stoppage: a round failed to feed. Work the charging handle to clear it.")
+                     : TextManager::GetText("Stoppage: a case is stuck in the port. Work the charging handle to clear it.");
 }
 
 void stoppage::on_disable() {

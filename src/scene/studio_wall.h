@@ -1,6 +1,7 @@
 #pragma once
-// The gun view's own quiet backdrop while neither background picture is switched on: a studio wall with a soft
-// pool of light, a darker floor band and a vignette, painted once at the size it is shown at.
+// The gun view's own backdrop while neither background picture is switched on: a range's concrete block wall
+// under a warm lamp whose pool lies behind the gun's middle, a darker floor, the wooden bench's edge along the
+// bottom and a vignette, painted once at the size it is shown at.
 
 #include "platform/image/picture.h"
 #include "platform/res/assets.h"

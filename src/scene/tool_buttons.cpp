@@ -11,6 +11,7 @@
 #include "scene/main_init.h"
 #include "scene/part_action_keys.h"
 #include "controls/tool_button_rule.h"
+#include "i18n/TextManager.h"
 
 namespace fireline {
 
@@ -111,7 +112,8 @@ void main_panel_gun_menu::hover_tip() {
     if (GameObject* t = tip->child("text"))
         if (auto* txt = t->get<Text>()) {
             const std::string keys = keys_for_tool_button(world(), fwd->button.get(), key);
-            txt->set_text(keys.empty() ? fwd->label : fwd->label + "  \u00b7  " + keys);
+            const std::string label = TextManager::GetText(fwd->label);
+            txt->set_text(keys.empty() ? label : TextManager::Fill("{0}  \u00b7  {1}", {label, keys}));
         }
     auto* rt = tip->get<RectTransform>();
     auto* brt = over->get<RectTransform>();

@@ -17,6 +17,31 @@ bool is_gun_name(std::string_view name) {
                        [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'; });
 }
 
+bool keepable_replay(std::string_view text) {
+    if (text.size() > kMaxReplayBytes) return false;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b == 0) return false;
+        // The length from the lead byte; overlong forms, surrogates and values past U+10FFFF are refused.
+        const int len = b < 0x80                 ? 1
+                        : b >= 0xc2 && b <= 0xdf ? 2
+                        : b >= 0xe0 && b <= 0xef ? 3
+                        : b >= 0xf0 && b <= 0xf4 ? 4
+                                                 : 0;
+        if (len == 0 || i + static_cast<std::size_t>(len) > text.size()) return false;
+        unsigned long cp = len == 1 ? b : b & (0x7f >> len);
+        for (int k = 1; k < len; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((c & 0xc0) != 0x80) return false;
+            cp = (cp << 6) | (c & 0x3f);
+        }
+        static constexpr unsigned long smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < smallest[len] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
+        i += static_cast<std::size_t>(len);
+    }
+    return true;
+}
+
 bool better_run(const DrillRun& a, const DrillRun& b) {
     return std::tuple(a.score, -a.steps, a.hits) > std::tuple(b.score, -b.steps, b.hits);
 }
@@ -43,8 +68,8 @@ public:
             return find(gun, drill).value_or(DrillRecord{});
         }
         DrillRun kept = run;
-        if (kept.replay.size() > kMaxReplayBytes) {
-            log_.warning("drills: the replay of a " + drill + " run is too long to keep");
+        if (!keepable_replay(kept.replay)) {
+            log_.warning("drills: the replay of a " + drill + " run cannot be kept (too long, or not text)");
             kept.replay.clear();
         }
         auto key = std::pair(gun, drill);

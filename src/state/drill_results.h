@@ -21,8 +21,11 @@ bool is_drill(std::string_view name);
 // A gun's name as the gun table spells its slug: 1 to 32 of a-z, 0-9, '_' and '-'.
 bool is_gun_name(std::string_view name);
 
-// A replay longer than this is not kept (the run's numbers still are).
-inline constexpr std::size_t kMaxReplayBytes = 1 << 20;
+// A replay longer than this, or not UTF-8 text without NUL bytes, is not kept (the run's numbers still are).
+// A drill's inputs take a few KB; the file keeps one replay per profile, gun and drill.
+inline constexpr std::size_t kMaxReplayBytes = 256 * 1024;
+// What a kept replay may be: at most kMaxReplayBytes of well-formed UTF-8 without NUL bytes.
+bool keepable_replay(std::string_view text);
 
 struct DrillRun {
     int steps = 0;  // fixed 1/60 s steps from the "go" signal to the end

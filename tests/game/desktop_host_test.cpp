@@ -202,7 +202,7 @@ TEST_F(DesktopHostTest, SettingsWrittenDuringPlayAreThereWhenTheStoreOpensAfterQ
     EXPECT_EQ(again.get_bools("checkKontrole"), (std::vector<bool>{true, false, true}));
 }
 
-TEST_F(DesktopHostTest, SignInAvatarAndBestScoresBelongToTheLocalProfile) {
+TEST_F(DesktopHostTest, SignInAvatarAndRoundsBelongToTheLocalProfile) {
     {
         Launch g(dir, "Ana");
         g.frames(120);  // the menu signs in on its first frame and asks for the avatar a second later
@@ -220,22 +220,23 @@ TEST_F(DesktopHostTest, SignInAvatarAndBestScoresBelongToTheLocalProfile) {
         EXPECT_EQ(shown->sprite->path, "UserIcon/avatar.png");
 
         g.host->call("AddScore", "57_0");
-        g.host->call("AddScore", "40_0");  // lower: the best stays
+        g.host->call("AddScore", "60_0");  // 3 more rounds
         g.host->call("AddScore", "fifty_0");
         EXPECT_TRUE(g.logged("host: AddScore: not a score and board ('57_0'): 'fifty_0'"));
+        g.world().store().set_int("ukupno_metaka", 60);  // the game's own count, which its menu sends next launch
     }
     {
         Launch g(dir, "Bo");
         g.frames(2);
-        g.host->call("AddScore", "90_0");
+        g.host->call("AddScore", "90_0");  // 30 rounds fired since the menu sent 60
         g.host->call("LeaderboardOpen", "0");
         GameObject* board = g.screen("leaderboard");
         ASSERT_TRUE(board);
         auto cell = [&](const char* path) { return board->child(path)->get<Text>()->text; };
-        EXPECT_EQ(cell("board/row1/name"), "Bo");
-        EXPECT_EQ(cell("board/row1/score"), "90");
-        EXPECT_EQ(cell("board/row2/name"), "Ana");
-        EXPECT_EQ(cell("board/row2/score"), "57");
+        EXPECT_EQ(cell("board/row1/name"), "Ana");
+        EXPECT_EQ(cell("board/row1/score"), "60");
+        EXPECT_EQ(cell("board/row2/name"), "Bo");
+        EXPECT_EQ(cell("board/row2/score"), "30");
         EXPECT_FALSE(board->child("board/row3")->active_self());
         EXPECT_FALSE(board->child("board/empty")->active_self());
 

@@ -5,13 +5,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 #include "desktop_host/desktop_host.h"
 #include "desktop_host/local_profile.h"
+#include "desktop_host/overlays.h"
+#include "platform/backend/headless/scenario.h"
 #include "platform/files/data_folder.h"
 #include "platform/log/log.h"
 #include "platform/session.h"
+#include "platform/ui/graphic.h"
 #include "platform/world.h"
 #include "state/drill_results.h"
 
@@ -94,6 +98,27 @@ TEST(DrillResultsForThisLaunch, WithoutAStoreResultsAreKeptForTheLaunch) {
     drill_results(w).record("mg1", "Stoppage", {100, 1, 50, "r"});
     ASSERT_TRUE(drill_results(w).find("mg1", "Stoppage"));
     EXPECT_EQ(drill_results(w).find("mg1", "Stoppage")->best.replay, "r");
+    drill_results(w).record("mg1", "Stoppage", {90, 1, 60, "\xc0\xaf"});
+    EXPECT_EQ(drill_results(w).find("mg1", "Stoppage")->best, (DrillRun{90, 1, 60, ""})) << "the same checks hold";
+}
+
+TEST(DrillReplay, OnlyUtf8TextWithoutNulBytesIsKept) {
+    struct Case {
+        std::string text;
+        bool kept;
+    } cases[] = {
+        {"fireline-replay 1\nframes 3\n", true},
+        {"Wiśniewska \xf0\x9f\x8e\xaf", true},  // two- and four-byte forms
+        {"", true},                             // no replay at all
+        {std::string("go\0", 3), false},        // a NUL byte
+        {"\xc0\xaf", false},                    // an overlong '/'
+        {"\xed\xa0\x80", false},                // a surrogate
+        {"\xf4\x90\x80\x80", false},            // past U+10FFFF
+        {"\xe2\x82", false},                    // cut short
+        {std::string(kMaxReplayBytes, 'x'), true},
+        {std::string(kMaxReplayBytes + 1, 'x'), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(keepable_replay(c.text), c.kept) << c.text.substr(0, 40);
 }
 
 TEST_F(DrillResultsTest, ResultsThatAreNotOnesAreRefusedWithAWarning) {
@@ -116,9 +141,153 @@ TEST_F(DrillResultsTest, ResultsThatAreNotOnesAreRefusedWithAWarning) {
         }
     }
     EXPECT_EQ(d.find("mg1", "Ready")->runs, 1) << "nothing refused was counted";
-    const DrillRecord big = d.record("mg1", "Ready", {10, 1, 5000, std::string(kMaxReplayBytes + 1, 'x')});
-    EXPECT_EQ(big.best.score, 5000) << "the numbers are kept";
-    EXPECT_TRUE(big.best.replay.empty()) << "an overlong replay is not";
+    for (const std::string& replay :
+         {std::string(kMaxReplayBytes + 1, 'x'), std::string("go\xff\n"), std::string("go\0stop", 7)}) {
+        const DrillRecord r = d.record("mg1", "Ready", {10, 1, 5000, replay});
+        EXPECT_EQ(r.best.score, 5000) << "the numbers are kept";
+        EXPECT_TRUE(r.best.replay.empty()) << "a replay that is overlong or not text is not";
+    }
+    s->quit();
+    auto again = launch("alice");
+    EXPECT_EQ(drill_results(again->world()).find("mg1", "Ready")->runs, 4) << "and the file still reads";
+}
+
+// The leaderboard screen: the rounds board first, then a board per drill and gun, best first with time and hits.
+TEST_F(DrillResultsTest, TheLeaderboardShowsEachDrillsBoardPerGunBesideTheRoundsBoard) {
+    {
+        auto s = launch("alice");
+        drill_results(s->world()).record("mg1", "Ready", {300, 1, 80, ""});
+        drill_results(s->world()).record("pkm", "Ready", {200, 3, 95, ""});
+        s->quit();
+    }
+    {
+        auto s = launch("bob");
+        drill_results(s->world()).record("mg1", "Ready", {250, 1, 85, ""});
+        s->quit();
+    }
+    auto s = launch("alice");
+    World& w = s->world();
+    w.host().call("LeaderboardOpen", "0");
+    GameObject* screen = w.find("leaderboard");
+    ASSERT_TRUE(screen);
+    auto* b = screen->get<DesktopLeaderboard>();
+    auto text = [&](const std::string& path) { return screen->child("board/" + path)->get<Text>()->text; };
+    auto shown = [&](const std::string& path) { return screen->child("board/" + path)->active_self(); };
+    EXPECT_EQ(b->tab(), 0);
+    EXPECT_TRUE(shown("subtitle"));
+    EXPECT_FALSE(shown("gun"));
+    EXPECT_EQ(text("empty"), "No scores yet. Sign in and fire a few rounds.");
+
+    screen->send("Tab", Arg(1));  // Ready: the guns in name order, MG1 first
+    EXPECT_FALSE(shown("subtitle"));
+    EXPECT_EQ(text("gun/name"), "MG1");
+    EXPECT_EQ(text("row1/name"), "bob");
+    EXPECT_EQ(text("row1/score"), "85");
+    EXPECT_EQ(text("row1/detail"), "4.17 s   1 hit");
+    EXPECT_EQ(text("row2/name"), "alice");
+    EXPECT_EQ(screen->child("board/row2/name")->get<Text>()->color.b, 0.35f) << "the player's own row is marked";
+    EXPECT_FALSE(shown("row3"));
+    EXPECT_FALSE(shown("empty"));
+
+    screen->send("NextGun");
+    EXPECT_EQ(b->gun(), "pkm");
+    EXPECT_EQ(text("gun/name"), "PKM");
+    EXPECT_EQ(text("row1/detail"), "3.33 s   3 hits");
+    EXPECT_FALSE(shown("row2"));
+    screen->send("NextGun");
+    EXPECT_EQ(b->gun(), "mg1") << "the arrows go round";
+
+    screen->send("Tab", Arg(2));  // nobody has run Reload
+    EXPECT_FALSE(shown("gun"));
+    EXPECT_FALSE(shown("row1"));
+    EXPECT_EQ(text("empty"), "No Reload runs yet. Start one from the drill card in the gun view.");
+    screen->send("Tab", Arg(9));
+    EXPECT_EQ(b->tab(), 2) << "a tab that is not one changes nothing";
+    screen->send("Tab", Arg(1));
+    EXPECT_EQ(b->gun(), "mg1") << "the gun shown last";
+}
+
+// Opened from the gun view, a drill's tab shows the board of the gun in hand.
+TEST_F(DrillResultsTest, TheDrillBoardsOpenOnTheGunInHand) {
+    DataFolder data(dir);
+    data.make_dir("desktop");
+    data.write_text("desktop/results.json", R"({"profiles":{"alice":{
+        "mg1":{"Ready":{"best":{"steps":300,"hits":1,"score":80}}},
+        "mg6":{"Ready":{"best":{"steps":280,"hits":1,"score":82}}}}}})");
+    std::ostringstream err;
+    ScenarioRunner runner({FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, dir, 1280, 720}, err);
+    runner.desktop_host = desktop_host_factory({"alice", ""});
+    EXPECT_EQ(runner.run_text(R"(host desktop
+pref PrviPut string no
+pref vr_Oruzja ints 0,1,2,3,4,5,6,7,8,9,10,11,12
+boot
+frames 100
+tap Canvas/ContinueBtn
+frames 3
+seconds 1.1
+message InitMenu/Panel_main-menu2 choose 1
+frames 12
+expect-object InitMain/MasterParent/mg6 /activeInHierarchy true
+call LeaderBoard LeaderboardOpen 0
+frames 1
+tap leaderboard/board/tabs/tab1
+expect-object leaderboard/board/gun/name /text "MG6"
+expect-object leaderboard/board/row1/score /text "\"82\""
+expect-no-errors
+quit
+)"),
+              0)
+        << err.str();
+}
+
+// A results file that is not one is set aside; the profile beside it stays, and new results start a fresh file.
+TEST_F(DrillResultsTest, ADamagedResultsFileIsSetAsideAndTheProfileStays) {
+    DataFolder data(dir);
+    data.make_dir("desktop");
+    data.write_text("desktop/profile.json", R"({"name":"alice","signedIn":true})");
+    data.write_text("desktop/results.json", "{\"profiles\": {\"alice\": ");
+    auto s = launch("");
+    EXPECT_TRUE(warned(s->world(), "desktop/results.json is damaged; set aside as desktop/results.json.damaged"));
+    EXPECT_EQ(data.read_text("desktop/results.json.damaged").value_or(""), "{\"profiles\": {\"alice\": ");
+    auto* host = dynamic_cast<DesktopHost*>(&s->world().host());
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->profile().name, "alice");
+    EXPECT_TRUE(host->profile().signed_in);
+    drill_results(s->world()).record("mg1", "Reload", {200, 1, 70, "r"});
+    s->quit();
+    auto again = launch("");
+    EXPECT_EQ(drill_results(again->world()).find("mg1", "Reload")->best.replay, "r");
+}
+
+// Entries that cannot stand are dropped, each with a warning; a damaged replay alone loses only the replay.
+TEST_F(DrillResultsTest, ADamagedEntryOrReplayLosesNothingElse) {
+    DataFolder data(dir);
+    data.make_dir("desktop");
+    data.write_text("desktop/profile.json", R"({"name":"alice"})");
+    data.write_text("desktop/results.json", R"({"version":1,"profiles":{
+        "alice":{
+            "mg1":{"Ready":{"runs":2,"best":{"steps":300,"hits":1,"score":80,"replay":"good"},
+                            "last":{"steps":400,"hits":1,"score":60}},
+                   "Sprint":{"best":{"steps":1,"hits":1,"score":1}},
+                   "Bursts":{"best":{"steps":"fast","hits":1,"score":1}},
+                   "Reload":{"runs":1,"best":{"steps":250,"hits":1,"score":75,"replay":42},"last":"?"}},
+            "../up":{"Ready":{"best":{"steps":1,"hits":1,"score":1}}},
+            "pkm":{"Stoppage":{"runs":-3,"best":{"steps":100,"hits":-1,"score":1}}}},
+        "bob":7}})");
+    auto s = launch("");
+    DrillResults& d = drill_results(s->world());
+    EXPECT_EQ(d.find("mg1", "Ready"), (DrillRecord{{300, 1, 80, "good"}, {400, 1, 60, ""}, 2}));
+    const auto reload = d.find("mg1", "Reload");
+    ASSERT_TRUE(reload) << "the numbers of a run with a damaged replay are kept";
+    EXPECT_EQ(reload->best, (DrillRun{250, 1, 75, ""}));
+    EXPECT_EQ(reload->last, (DrillRun{250, 1, 75, ""})) << "a damaged last run reads as the best";
+    EXPECT_FALSE(d.find("mg1", "Bursts"));
+    EXPECT_FALSE(d.find("pkm", "Stoppage"));
+    for (const char* w :
+         {"'Sprint' is not a drill's results", "'Bursts': the best run has no whole steps",
+          "'../up' is not a gun's results", "'bob' is not a profile's results",
+          "'Reload': the best run's replay is not text", "'Stoppage': the best run has hits out of range"})
+        EXPECT_TRUE(warned(s->world(), w)) << w;
 }
 
 }  // namespace

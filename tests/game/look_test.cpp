@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include "guns/gun_table.h"
+#include "platform/image/picture.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/session.h"
 #include "platform/store/settings_store.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/particles/particle_system.h"
@@ -313,6 +315,109 @@ TEST_F(Look, AFastGunFlashesAndSmokesOnEveryShot) {
         frames(1);
     }
     EXPECT_EQ(smoke->emitted() - before, 6u * 2u);
+}
+
+// The panel art's brass corner pieces, as shares of its 1400 x 900 picture
+// stretched over the rect: 34 to 98 in from the sides, 28 to 104 in from the top
+// or bottom (the lower pieces sit a little higher up the art).
+std::vector<UiRect> corner_pieces(const UiRect& f) {
+    const float x0 = f.width() * 34 / 1400, x1 = f.width() * 98 / 1400;
+    const float y0 = f.height() * 28 / 900, y1 = f.height() * 104 / 900;
+    std::vector<UiRect> out;
+    for (bool right : {false, true})
+        for (bool top : {false, true}) {
+            const float lx = right ? f.max.x - x1 : f.min.x + x0, hx = right ? f.max.x - x0 : f.min.x + x1;
+            const float ly = top ? f.max.y - y1 : f.min.y + y0, hy = top ? f.max.y - y0 : f.min.y + y1;
+            out.push_back({{lx, ly}, {hx, hy}});
+        }
+    return out;
+}
+
+GameObject* drawing(GameObject& o, const std::string& sprite) {
+    if (auto* img = o.get<Image>(); img && img->sprite && img->sprite->path == sprite) return &o;
+    for (std::size_t i = 0; i < o.child_count(); ++i)
+        if (GameObject* f = drawing(*o.child_at(i), sprite)) return f;
+    return nullptr;
+}
+
+// Every shown control and text of the settings, Info and both MEDIA panels keeps off the corner pieces, and the
+// settings' controls stay inside the brass rim.
+TEST_F(Look, PanelRowsKeepClearOfTheCornerPiecesAndTheRim) {
+    for (const Size& s : {kSizes[0], kSizes[1]}) {
+        boot(s);
+        at("InitMenu/Panel_main-menu1/btn_play")->send("SetActive", true);
+        open(5);
+        for (const char* p :
+             {"PanelSettings", "InitMenu/PanelINFO", "InitMenu/PanelMediaMenu", "InitMenuMain/PanelMediaMenu"}) {
+            GameObject* panel = at(p);
+            ASSERT_TRUE(panel) << p;
+            panel->set_active(true);
+            frames(2);
+            GameObject* art = drawing(*panel, "ui/panel");
+            ASSERT_TRUE(art) << p;
+            const UiRect frame = art->get<RectTransform>()->screen_rect();
+            const auto pieces = corner_pieces(frame);
+            UiRect inside = frame;
+            inside.min += Vec2(frame.width() * 27 / 1400, frame.height() * 33 / 900);
+            inside.max -= Vec2(frame.width() * 27 / 1400, frame.height() * 33 / 900);
+            int seen = 0;
+            std::function<void(GameObject&)> walk = [&](GameObject& o) {
+                if (!o.active_self()) return;
+                auto* rt = o.get<RectTransform>();
+                auto* t = o.get<Text>();
+                const bool control = o.get<Toggle>() || o.get<Button>() || o.get<Slider>();
+                const bool words = t && t->text.find_first_not_of(" \n") != std::string::npos;
+                if (rt && (control || words) && &o != art) {
+                    ++seen;
+                    const UiRect r = rt->screen_rect();
+                    const std::string what = o.path() + " at " + name_of(s);
+                    for (const UiRect& piece : pieces) EXPECT_FALSE(overlap(r, piece)) << what;
+                    if (control && std::string(p) == "PanelSettings") {
+                        EXPECT_GE(r.min.x, inside.min.x - 0.5f) << what;
+                        EXPECT_LE(r.max.x, inside.max.x + 0.5f) << what;
+                        EXPECT_GE(r.min.y, inside.min.y - 0.5f) << what;
+                        EXPECT_LE(r.max.y, inside.max.y + 0.5f) << what;
+                    }
+                }
+                if (o.get<Slider>()) return;  // its handle rides past the bar's ends by design
+                for (std::size_t i = 0; i < o.child_count(); ++i) walk(*o.child_at(i));
+            };
+            walk(*panel);
+            EXPECT_GT(seen, 4) << p;
+            panel->set_active(false);
+        }
+    }
+}
+
+// The Info panel's table lies on an opaque plate: nothing of the menu under it shows through.
+TEST_F(Look, TheInfoPanelIsOpaqueUnderAllItHolds) {
+    boot(kSizes[0]);
+    GameObject* info = at("InitMenu/PanelINFO");
+    ASSERT_TRUE(info);
+    info->set_active(true);
+    frames(2);
+    auto* backing = info->get<Image>();
+    ASSERT_TRUE(backing && backing->sprite);
+    EXPECT_FLOAT_EQ(backing->color.a, 1.0f);
+    const PictureResult file = load_picture_file(fs::path(FIRELINE_ASSET_DIR) / (backing->sprite->path + ".png"));
+    ASSERT_TRUE(file.picture) << backing->sprite->path << ": " << file.error;
+    const auto& rgba = file.picture->rgba;
+    for (std::size_t i = 3; i < rgba.size(); i += 4) ASSERT_EQ(rgba[i], 255) << "the backing's own picture";
+    const UiRect plate = info->get<RectTransform>()->screen_rect();
+    int held = 0;
+    world().each_object([&](GameObject& o) {
+        if (!o.active_in_hierarchy() || &o == info || o.path().rfind("InitMenu/PanelINFO/", 0) != 0) return;
+        if (o.name() == "close" || o.name() == "frame" || o.path().find("/close/") != std::string::npos) return;
+        auto* rt = o.get<RectTransform>();
+        auto* t = o.get<Text>();
+        if (!rt || !t) return;
+        ++held;
+        const UiRect r = rt->screen_rect();
+        EXPECT_TRUE(r.min.x >= plate.min.x && r.max.x <= plate.max.x && r.min.y >= plate.min.y &&
+                    r.max.y <= plate.max.y)
+            << o.path();
+    });
+    EXPECT_GE(held, 5);
 }
 
 }  // namespace

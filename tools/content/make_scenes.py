@@ -26,8 +26,10 @@ SWITCHES = ["Vibration", None, None, "Mirrored view", "Jams", "Unlimited ammo", 
 
 # The settings panel's groups: a heading over its switches, in index order; (column, first row) place each group.
 SWITCH_GROUPS = [("PLAY", [0, 3, 5], 0, 0), ("BACKGROUNDS", [14, 15], 0, 4),
-                 ("SOUNDS", [6, 7, 8, 9, 16, 18], 1, 0), ("EFFECTS", [10, 11, 12, 13], 2, 0),
-                 ("RANGE", [17, 4], 2, 5)]
+                 ("SOUNDS", [6, 7, 8, 9, 16, 18], 1, 0), ("EFFECTS", [10, 11, 12, 13], 2, 0)]
+# The range's switches: one row below the columns, its heading in the first column and a switch in each other one
+# (the columns are full down to the language row).
+RANGE_ROW = ("RANGE", [17, 4], 7)
 
 AMBIENT = ["ambient/wind", "ambient/birds", "ambient/crickets", "ambient/rain", "ambient/range"]
 
@@ -72,8 +74,8 @@ def text(t, size=28, color=None, align="middleCenter"):
 
 
 def localized(t):
-    """Fixed interface words come from the language file; counters, names and percentages are set by code."""
-    return any(ch.isalpha() for ch in t) and not any(ch.isdigit() or ch in "%/" for ch in t)
+    """Fixed interface words come from the language file; counters and percentages (no letters) are set by code."""
+    return any(ch.isalpha() for ch in t)
 
 
 def label(name, t, size=28, pos=(0, 0), box=(400, 60), anchor=(0.5, 0.5), align="middleCenter", color=None,
@@ -136,10 +138,15 @@ def settings_panel():
     headings = []
     for title, members, col, first in SWITCH_GROUPS:
         x = -440 + col * 440
-        headings.append(label(f"heading_{title.lower()}", title, 30, (x, 280 - first * 66), (400, 50),
+        headings.append(label(f"heading_{title.lower()}", title, 30, (x, 290 - first * 62), (400, 50),
                               color=AMBER, align="middleLeft"))
         for n, i in enumerate(members):
-            place[i] = (x, 280 - (first + 1 + n) * 66)
+            place[i] = (x, 290 - (first + 1 + n) * 62)
+    title, members, row = RANGE_ROW
+    headings.append(label(f"heading_{title.lower()}", title, 30, (-440, 290 - row * 62), (400, 50),
+                          color=AMBER, align="middleLeft"))
+    for n, i in enumerate(members):
+        place[i] = (-440 + (n + 1) * 440, 290 - row * 62)
     for i, name in enumerate(SWITCHES):
         x, y = place.get(i, (0, 0))
         tog = obj(f"switch_{i}", [rect((0.5, 0.5), (x, y), (400, 60)),
@@ -151,7 +158,7 @@ def settings_panel():
                   active=name is not None)
         rows.append(tog)
         toggles.append(f"PanelSettings/switch_{i}")
-    slider = obj("slider", [rect((0.5, 0.5), (-60, -255), (800, 40)), image("ui/slider_bg"),
+    slider = obj("slider", [rect((0.5, 0.5), (-40, -210), (760, 40)), image("ui/slider_bg"),
                             {"type": "Slider", "minValue": 1, "maxValue": 20, "value": 20, "wholeNumbers": True,
                              "fillRect": "PanelSettings/slider/fill", "handleRect": "PanelSettings/slider/handle",
                              "onValueChanged": [{"target": "PanelSettings/slider_label",
@@ -159,16 +166,17 @@ def settings_panel():
                  [obj("fill", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), image("ui/slider_fill", raycast=False)]),
                   obj("handle", [rect((1, 0.5), (0, 0), (70, 70)), image("ui/slider_handle", raycast=False)])])
     children = [label("title", "SETTINGS", 44, (0, 370), (800, 70), color=AMBER)] + headings + rows + [
-        label("speed_caption", "Game speed", 28, (-60, -205), (800, 40)),
+        # Beside the slider, not over it: the range's row takes the place above.
+        label("speed_caption", "Game speed", 28, (-540, -210), (200, 50), align="middleLeft"),
         slider,
-        obj("slider_label", [rect((0.5, 0.5), (440, -255), (140, 50)), text("100%", 32, AMBER),
+        obj("slider_label", [rect((0.5, 0.5), (440, -210), (140, 50)), text("100%", 32, AMBER),
                              {"type": "sli_slow_tools"}]),
         button("close", "ui/close", [{"target": "PanelSettings", "method": "SetActive", "arg": False}],
-               (640, 400), (80, 80)),
+               close_place((1400, 1000)), (80, 80)),
         controls_group(),
         keys_panel(),
         sound_group(),
-    ]
+    ] + language_row()
     return obj("PanelSettings",
                [rect((0.5, 0.5), (0, 0), (1400, 1000)), image("ui/panel"),
                 {"type": "save_load_GlobalSettings", "checkKontrole": toggles, "slider": "PanelSettings/slider",
@@ -191,7 +199,10 @@ def tool_column():
                            [rect((1, 1), (-45, -100 - 50 * (k - 1)), (46, 46)), image("scene_gun/Menu_Guns/xx"),
                             {"type": "_toolScript_ButtonsReflection"},
                             {"type": "Button", "onClick": [{"target": "InitMenuMain/panel_gun_menu",
-                                                            "method": "SET_cekaj_smanji_alpha", "arg": ""}]}]))
+                                                            "method": "SET_cekaj_smanji_alpha", "arg": ""}]}],
+                           # The lit rim keeps its strength when the column fades, so a faded button reads as live.
+                           [obj("edge", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
+                                         image("scene_gun/ui/tool_edge", raycast=False)])]))
     name = obj("txt_gun_name", [rect((1, 1), (unscaled(-250), unscaled(-45)), (unscaled(420), unscaled(50))),
                                 text("", 18, AMBER, "middleRight")])
     guide_mark = obj("guide_mark", [rect((1, 1), (-45, -100), (62, 62)), image("ui/ring", raycast=False)],
@@ -200,23 +211,34 @@ def tool_column():
                            image("ui/white", [0.05, 0.06, 0.07, 0.85], raycast=False)],
               [obj("text", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), text("", 15, WHITE, "middleCenter")])],
               active=False)
+    # Behind the column and the gun's name over the camera picture; it follows the column to either side.
+    band = obj("band", [rect((1, 1), (0, 0), (unscaled(180), unscaled(300)), pivot=(1, 1)),
+                        image("ui/band", raycast=False)], active=False)
     return obj("panel_gun_menu", [rect((0, 0), (0, 0), (0, 0), pivot=(1, 1), anchor_max=(1, 1)),
                                   {"type": "main_panel_gun_menu"}],
-               [name] + buttons + [tip, guide_mark], scale=[COLUMN_SCALE, COLUMN_SCALE, 1])
+               [band, name] + buttons + [tip, guide_mark], scale=[COLUMN_SCALE, COLUMN_SCALE, 1])
 
 
 def gun_view_ui():
+    shade = obj("counter_shade", [rect((0, 0), (250, 90), (470, 190)), image("ui/shade", raycast=False)],
+                active=False)
+    shade["components"][0]["pivot"] = [0.5, 0.5]
     counter = obj("gui_bullets", [rect((0, 0), (250, 90), (420, 140)), image("scene_gun/ui/ammo", raycast=False)],
                   [label("txt_bullets_num", "0/0", 56, (50, 0), (300, 110), color=WHITE)])
-    media = obj("PanelMediaMenu", [rect((0.5, 0.5), (0, 0), (1100, 660)), image("ui/panel")], [
+    media = obj("PanelMediaMenu", [rect((0.5, 0.5), (0, 0), (1100, 660)), image("ui/panel"),
+                                   {"type": "camera_mode_mark", "camera": CAMERA_PLANE,
+                                    "front": "InitMenuMain/PanelMediaMenu/btn_camera_front",
+                                    "rear": "InitMenuMain/PanelMediaMenu/btn_camera_rear",
+                                    "off": "InitMenuMain/PanelMediaMenu/btn_camera_off"}], [
         label("title", "MEDIA", 44, (0, 270), (600, 70), color=AMBER),
-        label("camera_caption", "Camera background", 30, (0, 205), (800, 50)),
+        label("camera_caption", "Camera background", 30, (0, 212), (800, 50), color=AMBER),
         *camera_controls(),
-        *media_switches("InitMenuMain/PanelMediaMenu", 40),
+        *media_switches("InitMenuMain/PanelMediaMenu", 14),
         button("close", "ui/close", [{"target": "InitMenuMain/PanelMediaMenu", "method": "SetActive", "arg": False}],
-               (500, 280), (80, 80)),
+               close_place((1100, 660)), (80, 80)),
     ], active=False)
-    return canvas("InitMenuMain", [
+    ui = canvas("InitMenuMain", [
+        shade,
         tool_column(),
         button("btn_zoom", "scene_gun/zoom/Z0", [{"target": "InitMenuMain/btn_zoom", "method": "klik_zoom"}],
                (-70, 70), (90, 90), anchor=(1, 0),
@@ -235,6 +257,10 @@ def gun_view_ui():
         first_use_caption(),
         media,
     ], order=1, active=False)
+    ui["components"].append({"type": "camera_band", "shades": ["InitMenuMain/counter_shade",
+                                                               "InitMenuMain/panel_gun_menu/band"],
+                             "column": "InitMenuMain/panel_gun_menu", "band": "InitMenuMain/panel_gun_menu/band"})
+    return ui
 
 
 def range_scope():
@@ -263,7 +289,7 @@ def drills_ui():
     card = obj("card", [rect((0.5, 0.5), (0, 0), (620, 600)), image("ui/panel")], [
         label("title", "DRILLS", 40, (0, 235), (500, 60), color=AMBER),
         *card_buttons,
-        label("note", "Timed from GO. The Stoppage drill needs jams on.", 22, (0, -235), (560, 40)),
+        label("note", "Timed from GO. The Stoppage drill needs jams on.", 22, (0, -232), (560, 64)),
         button("close", "ui/close", [{"target": base, "method": "close_card"}], (260, 250), (70, 70)),
     ], active=False)
     rows = []
@@ -277,9 +303,10 @@ def drills_ui():
         *rows,
         button("close", "ui/close", [{"target": base, "method": "close_result"}], (270, 210), (70, 70)),
     ], active=False)
-    go = obj("go", [rect((0.5, 1), (0, -300), (600, 120)), text("GO", 96, AMBER, "middleCenter"),
+    go = obj("go", [rect((0.5, 1), (0, -320), (600, 120)), text("GO", 96, AMBER, "middleCenter"),
                     {"type": "tx_LOC", "STRING": "GO"}], active=False)
-    status = obj("status", [rect((0.5, 1), (0, -110), (1000, 50)), text("", 26, WHITE, "middleCenter")], active=False)
+    # Below the first-use caption's box, above the stoppage caption's: all three can show at once.
+    status = obj("status", [rect((0.5, 1), (0, -145), (1000, 50)), text("", 26, WHITE, "middleCenter")], active=False)
     open_button = button("btn_drills", "ui/button", [{"target": base, "method": "open_card"}],
                          (-620, 75), (170, 60), anchor=(1, 0), children=[label("label", "DRILLS", 26, (0, 0), (160, 50))],
                          active=False)
@@ -292,7 +319,7 @@ def drills_ui():
 
 def stoppage_caption():
     """Jams: the caption that names the fix the first time a stoppage holds the gun."""
-    box = obj("box", [rect((0.5, 1), (0, -190), (1200, 80)), image("ui/panel", raycast=False)],
+    box = obj("box", [rect((0.5, 1), (0, -215), (1200, 80)), image("ui/panel", raycast=False)],
               [obj("text", [rect((0, 0), (0, 0), (-40, -10), anchor_max=(1, 1)), text("", 27, AMBER, "middleCenter")])],
               active=False)
     return obj("stoppage", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
@@ -365,8 +392,11 @@ MEDIA_SWITCHES = [6, 7, 8, 9, 18, 14, 15, 17]
 
 
 def media_switches(panel_path, top):
-    """Two columns of links to the settings switches, ambient sounds on the left and backdrops on the right."""
-    rows = []
+    """Two columns of links to the settings switches, ambient sounds on the left and backdrops on the right, each
+    under the heading its group has in the settings."""
+    rows = [label("heading_sounds", "SOUNDS", 30, (-250, top + 62), (420, 44), color=AMBER, align="middleLeft"),
+            label("heading_backgrounds", "BACKGROUNDS", 30, (250, top + 62), (420, 44), color=AMBER,
+                  align="middleLeft")]
     right = [14, 15, 17]
     ambient = [i for i in MEDIA_SWITCHES if i not in right]
     for i in MEDIA_SWITCHES:
@@ -385,13 +415,30 @@ def media_switches(panel_path, top):
 
 
 def camera_controls():
-    """Front, rear and off under the gun view's MEDIA title."""
+    """Front, rear and off under the gun view's MEDIA title; the one in force is lit (camera_mode_mark)."""
     def control(name, caption, method, x):
-        return button(name, "ui/button", [{"target": CAMERA_PLANE, "method": method}], (x, 140), (240, 76),
-                      children=[label("label", caption, 28, (0, 0), (220, 70))])
+        mark = obj("mark", [rect((0, 0), (0, 0), (-14, -14), anchor_max=(1, 1)), image("ui/white", [1, 0.78, 0.35, 0.22],
+                                                                               raycast=False)],
+                   [obj("bar", [rect((0.5, 0), (0, 9), (200, 7)), image("ui/white", AMBER, raycast=False)])],
+                   active=False)
+        return button(name, "ui/button", [{"target": CAMERA_PLANE, "method": method}], (x, 148), (240, 76),
+                      children=[mark, label("label", caption, 28, (0, 0), (220, 70))])
     return [control("btn_camera_front", "FRONT", "turnOnFrontCamera", -270),
             control("btn_camera_rear", "REAR", "turnOnRearCamera", 0),
             control("btn_camera_off", "OFF", "turnOFF", 270)]
+
+
+# The panel art (ui/panel, 1400 x 900, stretched to its rect) keeps its brass corner pieces 34 to 98 units in from
+# each side and 28 to 92 from the top and bottom; what a panel holds keeps clear of them and of the rim.
+PANEL_ART = (1400, 900)
+BRACKET_X, BRACKET_Y = (34, 98), (28, 92)
+PLATE_RIM = (27, 33)  # the brass rim's inside edge, from the art's sides and from its top and bottom
+
+
+def close_place(size):
+    """The close button in the top row, just inside the top-right corner piece, never on it."""
+    sx, sy = size[0] / PANEL_ART[0], size[1] / PANEL_ART[1]
+    return (round(size[0] / 2 - BRACKET_X[1] * sx - 52), round(size[1] / 2 - BRACKET_Y[0] * sy - 50))
 
 
 def panel_look(hidden_scale):
@@ -407,8 +454,8 @@ def panel_look(hidden_scale):
 
 def small_panel(name, title, body, children=None, size=(1000, 560)):
     close = button("close", "ui/close", [{"target": f"InitMenu/{name}", "method": "SetActive", "arg": False}],
-                   (size[0] / 2 - 50, size[1] / 2 - 50), (80, 80))
-    kids = [label("title", title, 44, (0, size[1] / 2 - 80), (size[0] - 200, 70), color=AMBER),
+                   close_place(size), (80, 80))
+    kids = [label("title", title, 44, (0, size[1] / 2 - 80), (size[0] - 400, 70), color=AMBER),
             label("body", body, 30, (0, 20), (size[0] - 120, 240))] + (children or []) + [close]
     return obj(name, [rect((0.5, 0.5), (0, 0), size), image("ui/panel")], kids, active=False)
 
@@ -425,9 +472,10 @@ def more_weapons_page():
     for i, slug in enumerate(BONUS_SLUGS):
         x = (i - (len(BONUS_SLUGS) - 1) / 2) * (width + 30)
         pic = button(f"bonus_{i}", PICTURES[slug], [{"target": MENU2, "method": "btn_Bonus", "arg": i}],
-                     (x, 40), (width, 230), children=[
+                     (x, 70), (width, 230), children=[
                          obj("name", [rect((0.5, 0.5), (0, -150), (width, 50)), text(" ", 34, AMBER)]),
-                         obj("description", [rect((0.5, 0.5), (0, -235), (width, 110)), text(" ", 24, WHITE)])])
+                         # Tall enough for a fourth line: on a phone a long line wraps rather than being cut.
+                         obj("description", [rect((0.5, 0.5), (0, -245), (width, 150)), text(" ", 24, WHITE)])])
         pic["components"][1]["preserveAspect"] = True
         cards.append(pic)
     return obj("MoreWeap", [rect((0.5, 0.5), (0, 60), (1500, 620)), image("ui/panel")],
@@ -482,10 +530,11 @@ def first_menu():
         return button(name, "ui/button", bindings, (0, y), (520, 96), children=kids)
 
     def corner(name, caption, method, x, icon):
-        return button(name, "ui/button", [{"target": CONTROLLER, "method": method}], (x, 70), (220, 80),
+        # Room for a longer word than the English one beside the icon ("BEWERTEN").
+        return button(name, "ui/button", [{"target": CONTROLLER, "method": method}], (x, 70), (250, 80),
                       anchor=(1, 0), children=[obj("icon", [rect((0, 0.5), (40, 0), (52, 52)),
                                                             image(icon, raycast=False)]),
-                                               label("label", caption, 30, (24, 0), (150, 70))])
+                                               label("label", caption, 30, (30, 0), (180, 70))])
     play = entry("btn_play", "PLAY", [{"target": MENU2, "method": "SetActive", "arg": True}], 120, "menu/play")
     info = entry("btn_info", "INFO", [{"target": "InitMenu/PanelINFO", "method": "SetActive", "arg": True}], 0,
                  "menu/info")
@@ -497,8 +546,8 @@ def first_menu():
     settings = button("btn_settings", "scene_gun/ui/settings",
                       [{"target": "PanelSettings", "method": "SetActive", "arg": True}],
                       (70, -70), (90, 90), anchor=(0, 1), active=False)
-    share = corner("btn_share", "SHARE", "share_Adroid", -260, "menu/share")
-    rate = corner("btn_rate", "RATE", "rate_Adroid", -500, "menu/rate")
+    share = corner("btn_share", "SHARE", "share_Adroid", -275, "menu/share")
+    rate = corner("btn_rate", "RATE", "rate_Adroid", -545, "menu/rate")
     leader = button("btn_leaderboard", "ui/button", [{"target": "LeaderBoard", "method": "LeaderboardOpen", "arg": 0}],
                     (-250, -70), (440, 100), anchor=(1, 1), children=[
                         obj("avatar", [rect((0, 0.5), (50, 0), (80, 80)), image("menu/avatar_default", raycast=False)]),
@@ -515,8 +564,9 @@ def first_menu():
                        obj("check2", [rect((1, 0.5), (-30, 0), (44, 44)), image("menu/check", raycast=False)],
                            active=False),
                        obj("icon", [rect((0, 0.5), (148, 0), (56, 56)), image("menu/flash", raycast=False)]),
-                       label("label", "Flashlight", 28, (300, 0), (200, 50), anchor=(0, 0.5), align="middleLeft"),
-                       label("warning", "Flashes while you fire, at most 3 a second", 20, (280, 60), (560, 34),
+                       label("label", "Flashlight", 28, (330, 0), (260, 50), anchor=(0, 0.5), align="middleLeft"),
+                       # Two lines tall: on a phone it wraps rather than being cut.
+                       label("warning", "Flashes while you fire, at most 3 a second", 20, (310, 78), (620, 70),
                              anchor=(0, 0.5), align="middleLeft", color=AMBER)])
     flash["components"][1]["color"] = [0, 0, 0, 0]
     return obj("Panel_main-menu1", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), panel_look(0)], [
@@ -572,6 +622,10 @@ def banner_holders():
     return [feed] + pair
 
 
+# The plate's own colour, opaque: a backing laid under the panel art where what lies beneath must not show.
+OPAQUE_BACKING = [0.094, 0.102, 0.11, 1]
+
+
 def controls_info_panel():
     """The Info panel: a few words on playing, then the controls table the game fills from its own rule."""
     size = (1500, 960)
@@ -586,13 +640,20 @@ def controls_info_panel():
                               "keys": "InitMenu/PanelINFO/controls/keys", "pad": "InitMenu/PanelINFO/controls/pad",
                               "body": "InitMenu/PanelINFO/body"}], [
         label("title", "CONTROLS", 34, (0, 290), (600, 50), color=AMBER),
-        label("head_keys", "Keyboard and mouse", 28, (-220, 240), (460, 44), color=AMBER, align="middleLeft"),
-        label("head_pad", "Game controller", 28, (330, 240), (520, 44), color=AMBER, align="middleLeft"),
-        obj("names", [rect((0.5, 0.5), (-530, -40), (300, 520)), text("", 26, WHITE, "upperLeft")]),
-        obj("keys", [rect((0.5, 0.5), (-220, -40), (460, 520)), text("", 26, WHITE, "upperLeft")]),
-        obj("pad", [rect((0.5, 0.5), (330, -40), (520, 520)), text("", 26, WHITE, "upperLeft")]),
+        # Three columns side by side, none reaching into the next: a row is one line of each.
+        label("head_keys", "Keyboard and mouse", 28, (-140, 240), (540, 44), color=AMBER, align="middleLeft"),
+        label("head_pad", "Game controller", 28, (415, 240), (550, 44), color=AMBER, align="middleLeft"),
+        obj("names", [rect((0.5, 0.5), (-550, -40), (260, 520)), text("", 26, WHITE, "upperLeft")]),
+        obj("keys", [rect((0.5, 0.5), (-140, -40), (540, 520)), text("", 26, WHITE, "upperLeft")]),
+        obj("pad", [rect((0.5, 0.5), (415, -40), (550, 520)), text("", 26, WHITE, "upperLeft")]),
     ])
     panel["children"].insert(-1, table)
+    # The panel's own rect is the plate inside the brass rim, filled opaque; the art is drawn over it at full size.
+    rim = (round(PLATE_RIM[0] * size[0] / PANEL_ART[0]), round(PLATE_RIM[1] * size[1] / PANEL_ART[1]))
+    panel["components"] = [rect((0.5, 0.5), (0, 0), (size[0] - 2 * rim[0], size[1] - 2 * rim[1])),
+                           image("ui/white", OPAQUE_BACKING)]
+    panel["children"].insert(0, obj("frame", [rect((0, 0), (0, 0), (2 * rim[0], 2 * rim[1]), anchor_max=(1, 1)),
+                                              image("ui/panel", raycast=False)]))
     return panel
 
 
@@ -604,6 +665,20 @@ def pad_focus():
     ring = obj("ring", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1))], sides)
     return obj("_pad", [{"type": "Canvas", "referenceResolution": [1920, 1080], "expand": True, "sortingOrder": 140},
                         {"type": "PadFocus", "ring": "_pad/ring"}], [ring])
+
+
+def language_row():
+    """The language shown, under the effects' switches in their column: a click steps to the next one. Its label names
+    the language in its own words (set by code); the desktop keeps the choice with its profile."""
+    _, members, col, first = next(g for g in SWITCH_GROUPS if g[0] == "EFFECTS")
+    x, y = -440 + col * 440, 290 - (first + 1 + len(members)) * 62
+    return [
+        label("heading_language", "LANGUAGE", 30, (x, y), (400, 50), color=AMBER, align="middleLeft"),
+        button("language", "ui/button", [{"target": "PanelSettings/language", "method": "Next"}],
+               (x + 20, y - 62), (360, 60),
+               children=[label("label", "", 26, (0, 0), (340, 50))],
+               extra=[{"type": "LanguageSwitch", "label": "PanelSettings/language/label"}]),
+    ]
 
 
 VOLUME_GROUPS = [("master", "Master", "SetMaster"), ("reports", "Reports", "SetReports"),
@@ -635,10 +710,10 @@ def sound_group():
         label("title", "SOUND", 44, (0, 370), (800, 70), color=AMBER),
         *rows,
         button("close", "ui/close", [{"target": f"{base}/page", "method": "SetActive", "arg": False}],
-               (640, 400), (80, 80)),
+               close_place((1400, 1000)), (80, 80)),
     ], active=False)
     open_button = button("open", "ui/button", [{"target": f"{base}/page", "method": "SetActive", "arg": True}],
-                         (-560, 400), (220, 80), children=[label("label", "SOUND", 30, (0, 0), (200, 70))])
+                         (-470, 392), (220, 80), children=[label("label", "SOUND", 30, (0, 0), (200, 70))])
     return obj("sound", [rect((0.5, 0.5), (0, 0), (1400, 1000)), fields], [open_button, page])
 
 
@@ -651,9 +726,9 @@ def controls_group():
                            "onValueChanged": [{"target": "PanelSettings/controls", "method": method}]}],
                    [obj("off", [rect((0, 0.5), (70, 0), (100, 50)), image("ui/switch_off", raycast=False)]),
                     obj("on", [rect((0, 0.5), (70, 0), (100, 50)), image("ui/switch_on", raycast=False)]),
-                    label("label", caption, 26, (360, 0), (420, 50), anchor=(0, 0.5), align="middleLeft")])
+                    label("label", caption, 26, (410, 0), (520, 50), anchor=(0, 0.5), align="middleLeft")])
     group = "PanelSettings/controls"
-    return obj("controls", [rect((0.5, 0.5), (0, -370), (1300, 130)),
+    return obj("controls", [rect((0.5, 0.5), (0, -315), (1300, 130)),
                             {"type": "DesktopControls", "fireToggle": "PanelSettings/controls/fire_toggle",
                              "columnLeft": "PanelSettings/controls/column_left",
                              "column": "InitMenuMain/panel_gun_menu", "keys": "PanelSettings/keys",
@@ -772,11 +847,11 @@ def main_scene():
 
 
 # ---------------------------------------------------------------- the desktop host's own screens
-# They stand in for the phone's system screens (a video ad, the leaderboard, a permission prompt), so their words
-# are the host's, not the game's: plain labels, no language lookup.
+# They stand in for the phone's system screens (a video ad, the leaderboard, a permission prompt); their words
+# are the host's, but the player reads them in the game's language all the same.
 
 def plain(name, t, size=28, pos=(0, 0), box=(400, 60), **style):
-    return label(name, t, size, pos, box, localize=False, **style)
+    return label(name, t, size, pos, box, **style)
 
 
 def full(name, sprite, color, raycast=True):
@@ -804,7 +879,7 @@ def video_card():
         obj("progress", [rect((0.5, 0.5), (0, -255), (1000, 44)), image("loading/bar_frame", raycast=False)], [
             obj("fill", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
                          image("loading/bar_fill", raycast=False, fillAmount=0)])]),
-        plain("countdown", "Reward in 5 s", 30, (0, -320), (900, 50)),
+        plain("countdown", "", 30, (0, -320), (900, 50)),
         button("close", "ui/close", [{"target": ".", "method": "Close"}], (570, 350), (80, 80))])
     return host_screen("video_card", {"type": "DesktopVideoCard", "seconds": 5, "bar": "card/progress/fill",
                                       "countdown": "card/countdown", "reel": "card/screen/reel",
@@ -812,20 +887,39 @@ def video_card():
                        [full("dim", "ui/white", [0, 0, 0, 0.82]), card])
 
 
+# The boards a player can turn to: the rounds board, then one per drill (its name as the drills call it).
+BOARD_TABS = ["ROUNDS", "READY", "RELOAD", "BURSTS", "STOPPAGE"]
+
+
 def leaderboard():
     rows = []
     for i in range(10):
-        y = 250 - i * 54
-        rows.append(obj(f"row{i + 1}", [rect((0.5, 0.5), (0, y), (760, 50))], [
-            plain("rank", f"{i + 1}.", 30, (-330, 0), (80, 50), align="middleRight"),
-            plain("name", "", 30, (-40, 0), (440, 50), align="middleLeft"),
-            plain("score", "", 30, (300, 0), (200, 50), align="middleRight")], active=False))
-    board = obj("board", [rect((0.5, 0.5), (0, 0), (980, 920)), image("ui/panel")], [
-        plain("title", "LEADERBOARD", 48, (0, 380), (800, 70), color=AMBER),
-        plain("subtitle", "Rounds fired on this computer", 28, (0, 320), (800, 50))] + rows + [
-        plain("empty", "No scores yet. Sign in and fire a few rounds.", 30, (0, 60), (800, 60)),
+        y = 160 - i * 50
+        # A name of 24 characters fits on one line beside a drill's time and hits.
+        rows.append(obj(f"row{i + 1}", [rect((0.5, 0.5), (0, y), (960, 48))], [
+            plain("rank", f"{i + 1}.", 30, (-430, 0), (80, 48), align="middleRight"),
+            plain("name", "", 30, (-135, 0), (480, 48), align="middleLeft"),
+            plain("detail", "", 24, (235, 0), (250, 48), align="middleRight"),
+            plain("score", "", 30, (410, 0), (120, 48), align="middleRight")], active=False))
+    tabs = []
+    for i, caption in enumerate(BOARD_TABS):
+        # Wide enough for a longer language's caption ("FEUERSTÖSSE") at 844 x 390, clear of the panel's rim.
+        x = (i - 2) * 212
+        tabs.append(button(f"tab{i}", "ui/button", [{"target": ".", "method": "Tab", "arg": i}], (x, 0), (206, 64),
+                           children=[plain("label", caption, 24, (0, 0), (198, 56))]))
+    gun = obj("gun", [rect((0.5, 0.5), (0, 228), (620, 56))], [
+        button("prev", "menu/arrow_left", [{"target": ".", "method": "PrevGun"}], (-280, 0), (56, 56)),
+        plain("name", "", 30, (0, 0), (480, 56), color=AMBER),
+        button("next", "menu/arrow_right", [{"target": ".", "method": "NextGun"}], (280, 0), (56, 56))])
+    board = obj("board", [rect((0.5, 0.5), (0, 0), (1160, 920)), image("ui/panel")], [
+        plain("title", "LEADERBOARD", 48, (0, 395), (800, 70), color=AMBER),
+        obj("tabs", [rect((0.5, 0.5), (0, 320), (1060, 64))], tabs),
+        plain("subtitle", "Rounds each player fired on this computer", 28, (0, 228), (800, 50)),
+        gun] + rows + [
+        # Two lines tall: a longer language wraps rather than being cut.
+        plain("empty", "No scores yet. Sign in and fire a few rounds.", 28, (0, 20), (1040, 90)),
         host_button("ok", "CLOSE", "Close", (0, -370), (340, 90)),
-        button("close", "ui/close", [{"target": ".", "method": "Close"}], (440, 410), (80, 80))])
+        button("close", "ui/close", [{"target": ".", "method": "Close"}], (530, 410), (80, 80))])
     return host_screen("leaderboard", {"type": "DesktopLeaderboard", "board": "board"},
                        [full("dim", "ui/white", [0, 0, 0, 0.7]), board])
 

@@ -195,7 +195,9 @@ bool DataFolder::write(std::string_view rel, std::span<const std::uint8_t> bytes
     const auto p = writable(rel);
     if (!p) return false;
     std::string why;
-    return write_file_atomic(*p, bytes, rel, why) || failed(why);
+    if (!write_file_atomic(*p, bytes, rel, why)) return failed(why);
+    ++writes_;
+    return true;
 }
 
 std::optional<fs::path> DataFolder::writable(std::string_view rel) const {

@@ -44,6 +44,8 @@ public:
     std::vector<std::string> list(std::string_view rel) const;  // entry names, sorted
     void clear();  // empty the whole folder, keep root
 
+    // Files written so far (write and write_text): the browser copies the folder to its storage when it grows.
+    std::uint64_t writes() const { return writes_; }
     // Why the last failing call failed; one line.
     const std::string& last_error() const { return error_; }
 
@@ -52,6 +54,7 @@ private:
 
     std::filesystem::path root_;
     mutable std::string error_;
+    std::uint64_t writes_ = 0;
 };
 
 // A regular file's bytes, refused past max_bytes before any is read (and if it grew past them while read), with

@@ -33,6 +33,9 @@ public:
     // Called once a frame, after input is sampled and before any game code runs, so a host can answer calls at a
     // later frame, as a phone does, and keep keys meant for its own screens from the game.
     virtual void poll() {}
+    // The launch is ending in order (Session::quit, after the game heard OnApplicationQuit): keep what is pending.
+    // A killed launch never calls it.
+    virtual void on_quit() {}
 };
 
 // No host at all: the game runs in its editor, where host calls are skipped.

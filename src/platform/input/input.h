@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/math.h"
@@ -53,11 +54,19 @@ public:
     bool pointer_pressed() const { return held_ && !prev_held_; }
     bool pointer_released() const { return !held_ && prev_held_; }
     float scroll() const { return scroll_; }
-    bool key(const std::string& name) const { return keys_.count(name) > 0; }
-    bool key_pressed(const std::string& name) const { return pressed_.count(name) > 0; }
-    bool key_released(const std::string& name) const { return released_.count(name) > 0; }
+    // Keys are asked for by name many times a frame: no string is made to ask.
+    bool key(std::string_view name) const { return keys_.count(name) > 0; }
+    bool key_pressed(std::string_view name) const { return pressed_.count(name) > 0; }
+    bool key_released(std::string_view name) const { return released_.count(name) > 0; }
     // Takes this frame's press of a key away from everything that reads input after: true when there was one.
-    bool take_press(const std::string& name) { return pressed_.erase(name) > 0; }
+    bool take_press(std::string_view name) {
+        const auto it = pressed_.find(name);
+        if (it == pressed_.end()) return false;
+        pressed_.erase(it);
+        return true;
+    }
+    // No key down, pressed or let go this frame: what a reader of many keys can ask first.
+    bool keys_idle() const { return keys_.empty() && pressed_.empty() && released_.empty(); }
     bool interrupted() const { return interrupted_; }
     Device last_device() const { return device_; }
     const std::vector<Touch>& touches() const { return touches_; }
@@ -67,7 +76,7 @@ private:
     Vec2 next_pos_{0, 0}, pos_{0, 0}, prev_pos_{0, 0};
     bool next_held_ = false, held_ = false, prev_held_ = false;
     float scroll_next_ = 0, scroll_ = 0;
-    std::set<std::string> keys_, next_keys_, pressed_, released_, tapped_;
+    std::set<std::string, std::less<>> keys_, next_keys_, pressed_, released_, tapped_;
     std::vector<Touch> touches_, extra_;
     bool interrupt_next_ = false, interrupted_ = false;
     bool pointer_finger_ = false;

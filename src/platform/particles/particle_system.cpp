@@ -235,6 +235,11 @@ void ParticleSystem::run_cycle(double dt, const Mat4& to_sim) {
 }
 
 void ParticleSystem::advance(double game_dt, double) {
+    if (!playing_ && live_.empty()) {
+        // Nothing to move and nothing to emit: only the space the next particles live in follows the setting.
+        live_in_world_ = simulateInWorld;
+        return;
+    }
     const Mat4 world = object().world_matrix();
     sync_space(world);
     Vec3 down{0, -finite_or(gravity, 0), 0};

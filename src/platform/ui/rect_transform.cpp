@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -73,14 +74,14 @@ Canvas* ui_canvas_of(const GameObject& o) {
     return found;
 }
 
-UiFrame ui_child_frame(const UiFrame& parent, const GameObject& child) {
-    const RectTransform* rt = child.get<RectTransform>();
-    if (!rt) return parent;
+namespace {
+
+UiFrame child_frame_made(const UiFrame& parent, const GameObject& child, const RectTransform& rt) {
     const Vec2 psize = parent.rect.size();
-    const Vec2 amin = parent.rect.min + rt->anchorMin * psize;
-    const Vec2 amax = parent.rect.min + rt->anchorMax * psize;
-    const Vec2 size = (amax - amin) + rt->sizeDelta;
-    const Vec2 origin = amin + (amax - amin) * rt->pivot + rt->anchoredPosition;
+    const Vec2 amin = parent.rect.min + rt.anchorMin * psize;
+    const Vec2 amax = parent.rect.min + rt.anchorMax * psize;
+    const Vec2 size = (amax - amin) + rt.sizeDelta;
+    const Vec2 origin = amin + (amax - amin) * rt.pivot + rt.anchoredPosition;
 
     const Transform& t = child.transform();
     Mat4 local = glm::translate(Mat4(1.0f), Vec3(origin, 0));
@@ -89,9 +90,25 @@ UiFrame ui_child_frame(const UiFrame& parent, const GameObject& child) {
 
     UiFrame f;
     f.to_screen = parent.to_screen * local;
-    f.rect.min = -rt->pivot * size;
-    f.rect.max = (Vec2(1, 1) - rt->pivot) * size;
+    f.rect.min = -rt.pivot * size;
+    f.rect.max = (Vec2(1, 1) - rt.pivot) * size;
     return f;
+}
+
+}  // namespace
+
+UiFrame ui_child_frame(const UiFrame& parent, const GameObject& child) {
+    const RectTransform* rt = child.get<RectTransform>();
+    if (!rt) return parent;
+    static_assert(sizeof(RectTransform::FrameKey) == sizeof(UiFrame) + sizeof(Transform) + 10 * sizeof(float),
+                  "compared bit for bit: no padding");
+    RectTransform::FrameKey key{parent, child.transform(), rt->anchorMin, rt->anchorMax, rt->pivot,
+                                rt->anchoredPosition, rt->sizeDelta};
+    if (rt->kept_valid_ && std::memcmp(&key, &rt->made_from_, sizeof key) == 0) return rt->kept_;
+    rt->made_from_ = key;
+    rt->kept_ = child_frame_made(parent, child, *rt);
+    rt->kept_valid_ = true;
+    return rt->kept_;
 }
 
 bool ui_frame_of(const GameObject& o, UiFrame& out) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/component.h"
+#include "platform/object.h"
 #include "platform/math.h"
 
 namespace platform {
@@ -70,6 +71,19 @@ public:
     std::array<Vec2, 4> screen_corners() const;
     Vec2 screen_center() const;
     bool contains(Vec2 screen) const;
+
+private:
+    friend UiFrame ui_child_frame(const UiFrame& parent, const GameObject& child);
+    // The frame last worked out inside a parent frame, and everything it was made from (compared bit for bit):
+    // asked again with the same, it is the answer working it out again would give.
+    struct FrameKey {
+        UiFrame parent;
+        Transform transform;
+        Vec2 anchor_min, anchor_max, pivot, anchored_position, size_delta;
+    };
+    mutable FrameKey made_from_{};
+    mutable UiFrame kept_;
+    mutable bool kept_valid_ = false;
 };
 
 // The outermost canvas on or above an object, enabled or not.

@@ -12,19 +12,24 @@ namespace {
 
 // The canvases drawn on their own: shown, active, and not inside another canvas (which draws them with its own
 // tree), in the order of the object tree.
-std::vector<Canvas*> top_canvases(World& w) {
+void top_canvases(World& w, std::vector<Canvas*>& out) {
     struct Entry {
         Canvas* canvas;
         std::vector<std::size_t> place;  // scene, then the index among siblings of each object from the root down
     };
-    std::vector<Entry> found;
+    // Kept between walks with their places, so a walk allocates nothing once they are long enough.
+    thread_local std::vector<Entry> found;
+    std::size_t n = 0;
     for (Canvas* c : w.canvases()) {
         GameObject& o = c->object();
         if (!o.active_in_hierarchy() || o.get<Canvas>() != c || !c->shown()) continue;
         bool nested = false;
         for (GameObject* p = o.parent(); p && !nested; p = p->parent()) nested = p->get<Canvas>() != nullptr;
         if (nested) continue;
-        Entry e{c, {}};
+        if (n == found.size()) found.emplace_back();
+        Entry& e = found[n];
+        e.canvas = c;
+        e.place.clear();
         const GameObject* x = &o;
         for (; x->parent(); x = x->parent()) {
             const GameObject* p = x->parent();
@@ -43,16 +48,16 @@ std::vector<Canvas*> top_canvases(World& w) {
         e.place.push_back(ri);
         e.place.push_back(si);
         std::reverse(e.place.begin(), e.place.end());
-        found.push_back(std::move(e));
+        ++n;
     }
-    std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.place < b.place; });
-    std::vector<Canvas*> out;
-    for (auto& e : found) out.push_back(e.canvas);
-    return out;
+    const auto end = found.begin() + static_cast<std::ptrdiff_t>(n);
+    std::sort(found.begin(), end, [](const Entry& a, const Entry& b) { return a.place < b.place; });
+    out.clear();
+    for (auto it = found.begin(); it != end; ++it) out.push_back(it->canvas);
 }
 
-void walk(GameObject& o, const UiFrame& frame, const Canvas& canvas,
-          const std::function<void(GameObject&, const UiFrame&, const Canvas&)>& visit) {
+template <class Visit>
+void walk(GameObject& o, const UiFrame& frame, const Canvas& canvas, Visit& visit) {
     visit(o, frame, canvas);
     for (std::size_t i = 0; i < o.child_count(); ++i) {
         GameObject& ch = *o.child_at(i);
@@ -60,19 +65,35 @@ void walk(GameObject& o, const UiFrame& frame, const Canvas& canvas,
     }
 }
 
+// The walk itself, for the pointer every frame and the renderer every drawn one: no call through a std::function
+// at each object.
+template <class Visit>
+void walk_canvases(World& w, Visit visit) {
+    // Swapped out for the walk: a visit that walks again gets storage of its own.
+    thread_local std::vector<Canvas*> scratch;
+    top_canvases(w, scratch);
+    std::vector<Canvas*> canvases;
+    canvases.swap(scratch);
+    // By sorting order, tree order kept among equals (a stable insertion sort: a handful of canvases, and
+    // std::stable_sort would ask for a buffer each time).
+    for (std::size_t i = 1; i < canvases.size(); ++i)
+        for (std::size_t j = i; j > 0 && canvases[j]->sortingOrder < canvases[j - 1]->sortingOrder; --j)
+            std::swap(canvases[j], canvases[j - 1]);
+    for (Canvas* c : canvases) walk(c->object(), c->root_frame(), *c, visit);
+    canvases.clear();
+    scratch.swap(canvases);  // its storage serves the next walk
+}
+
 }  // namespace
 
 void ui_walk(World& w, const std::function<void(GameObject&, const UiFrame&, const Canvas&)>& visit) {
-    std::vector<Canvas*> canvases = top_canvases(w);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    for (Canvas* c : canvases) walk(c->object(), c->root_frame(), *c, visit);
+    walk_canvases(w, [&](GameObject& o, const UiFrame& frame, const Canvas& canvas) { visit(o, frame, canvas); });
 }
 
 void collect_ui(World& w, std::vector<UiDrawItem>& out) {
-    ui_walk(w, [&](GameObject& o, const UiFrame& frame, const Canvas& canvas) {
+    walk_canvases(w, [&](GameObject& o, const UiFrame& frame, const Canvas& canvas) {
         for (const auto& comp : o.components()) {
-            const auto* g = dynamic_cast<const Graphic*>(comp.get());
+            const auto* g = comp->as<Graphic>();
             if (!g || !g->shown() || !(g->color.a > 0)) continue;
             const std::size_t first = out.size();
             g->draw(frame, out);
@@ -84,10 +105,13 @@ void collect_ui(World& w, std::vector<UiDrawItem>& out) {
 Graphic* ui_raycast(World& w, Vec2 screen) {
     // Walk in draw order and keep the last hit: what is drawn last is on top.
     Graphic* hit = nullptr;
-    ui_walk(w, [&](GameObject& o, const UiFrame& frame, const Canvas&) {
-        if (!frame.contains(screen)) return;
+    walk_canvases(w, [&](GameObject& o, const UiFrame& frame, const Canvas&) {
+        // The last graphic of the object that takes the pointer, if the point is inside: most objects have none,
+        // and the inside test is the dearer part.
+        Graphic* top = nullptr;
         for (const auto& comp : o.components())
-            if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->takes_pointer()) hit = g;
+            if (auto* g = comp->as<Graphic>(); g && g->takes_pointer()) top = g;
+        if (top && frame.contains(screen)) hit = top;
     });
     return hit;
 }

@@ -273,3 +273,69 @@ TEST(Lifecycle, HostCallbacksArriveAtTheStartOfTheNextFrame) {
 
 }  // namespace
 }  // namespace fireline_test
+
+namespace fireline_test {
+namespace {
+
+// Components with only some hooks: each pass calls exactly those that have one, in the order they woke, frame
+// after frame, also after the others have dropped out of the passes they do nothing in.
+class LateOnly : public Component {
+public:
+    void late_update() override { journal().push_back("late.late_update"); }
+};
+class UpdateOnly : public Component {
+public:
+    std::string label = "upd";
+    GameObject* spawn_under = nullptr;
+    void update() override {
+        journal().push_back(label + ".update");
+        // Woken inside the pass: its first update comes in the next frame.
+        if (spawn_under) std::exchange(spawn_under, nullptr)->add<UpdateOnly>()->label = "spawned";
+    }
+};
+class Quiet : public Component {};
+
+TEST(Lifecycle, EachPassCallsOnlyTheComponentsThatHaveItsHook) {
+    World w;
+    w.create_scene("test");
+    GameObject* o = w.create_object("o");
+    o->add<Quiet>();
+    o->add<LateOnly>();
+    auto* u = o->add<UpdateOnly>();
+    u->spawn_under = w.create_object("p");
+    take_journal();
+    w.step(kFrame);
+    EXPECT_EQ(take_journal(), (std::vector<std::string>{"upd.update", "late.late_update"}));
+    for (int i = 0; i < 2; ++i) {
+        w.step(kFrame);
+        EXPECT_EQ(take_journal(), (std::vector<std::string>{"upd.update", "spawned.update", "late.late_update"}));
+    }
+    u->set_enabled(false);
+    w.step(kFrame);
+    EXPECT_EQ(take_journal(), (std::vector<std::string>{"spawned.update", "late.late_update"}));
+    u->set_enabled(true);
+    w.destroy(o->get<LateOnly>());
+    w.step(kFrame);
+    EXPECT_EQ(take_journal(), (std::vector<std::string>{"upd.update", "spawned.update"}));
+}
+
+// Looking a component up by class: the class itself or one derived from it, never an unrelated one.
+class Base : public Component {};
+class Derived : public Base {};
+TEST(Lifecycle, GetFindsAComponentOfTheClassOrOfADerivedOne) {
+    World w;
+    w.create_scene("test");
+    GameObject* o = w.create_object("o");
+    o->add<Quiet>();
+    auto* d = o->add<Derived>();
+    for (int i = 0; i < 2; ++i) {  // the second time from what the first one learnt
+        EXPECT_EQ(o->get<Base>(), d);
+        EXPECT_EQ(o->get<Derived>(), d);
+        EXPECT_EQ(o->get<LateOnly>(), nullptr);
+        EXPECT_NE(o->get<Quiet>(), nullptr);
+    }
+    EXPECT_EQ(w.create_object("bare")->get<Base>(), nullptr);
+}
+
+}  // namespace
+}  // namespace fireline_test

@@ -3,6 +3,7 @@
 #include "platform/backend/headless/replay.h"
 
 #include "platform/input/input.h"
+#include "platform/locale.h"
 
 #include <algorithm>
 #include <cctype>
@@ -446,6 +447,13 @@ struct ScenarioRunner::Commands {
         if (!feed_base_ok(a[1], &why)) fail(why);
         r.session_.config().banner_feed = a[1];
     }
+    // The system's language for the coming boots (a code or a locale name); headless runs have none unless told.
+    static void language(ScenarioRunner& r, const Args& a) {
+        if (r.session_.running()) fail("language must come before boot");
+        const std::string code = language_of_locale(a[1]);
+        if (code.empty()) fail("language wants a code such as de or a locale such as de_DE.UTF-8");
+        r.session_.config().system_language = code;
+    }
     static void boot(ScenarioRunner& r, const Args&) { r.boot(); }
     static void quit(ScenarioRunner& r, const Args&) { r.quit_session(); }
     static void kill(ScenarioRunner& r, const Args&) { r.session_.kill(); }
@@ -764,6 +772,7 @@ const CommandRow command_table[] = {
     {{"fps", "fps N"}, 1, 1, false, C::fps},
     {{"first-scene", "first-scene NAME"}, 1, 1, false, C::first_scene},
     {{"banner-feed", "banner-feed BASE"}, 1, 1, false, C::banner_feed},
+    {{"language", "language CODE"}, 1, 1, false, C::language},
     {{"boot", "boot"}, 0, 0, false, C::boot},
     {{"quit", "quit"}, 0, 0, true, C::quit},
     {{"kill", "kill"}, 0, 0, true, C::kill},

@@ -1,5 +1,6 @@
 #pragma once
-// Draws a world on an SDL_Renderer: the camera's clear colour, sprites and particles in sorting order, then the UI.
+// Draws a world's draw list (platform/render/draw_list.h) on an SDL_Renderer: the camera's clear colour, sprites,
+// particles and camera planes in sorting order, then the UI.
 //
 // The renderer borrows the SDL_Renderer (the window or a test owns it) and owns every texture it makes, so it must
 // go before the SDL_Renderer does. render() leaves the frame in the back buffer: the owner presents it, which lets
@@ -19,6 +20,7 @@
 #include "platform/background.h"
 #include "platform/math.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/text_fit.h"
 
 struct SDL_Renderer;
 struct SDL_Color;
@@ -29,9 +31,14 @@ namespace platform {
 
 class World;
 class Texture;
-class PlaneRenderer;
 struct Picture;
 struct UiDrawItem;
+struct WorldDrawItem;
+struct DrawList;
+
+// The metrics the renderer fits texts with, from the interface font it would draw with (the bundled one in
+// asset_dir, else the system's): tests hold layouts to them.
+std::unique_ptr<TextMeasure> font_measure(const std::filesystem::path& asset_dir);
 
 struct SdlRendererOptions {
     // The interface font; empty: the one bundled in the asset folder, else the system's (platform/backend/sdl/fonts.h).
@@ -108,8 +115,8 @@ private:
     };
     SDL_Texture* live_texture(const std::shared_ptr<Texture>& t);
     std::uint32_t native_format() const;
-    bool draw_plane_scaled(const PlaneRenderer& p, DrawBatch& batch, std::array<Vec2, 4> quad, std::array<Vec2, 4> uv);
-    void draw_plane(const PlaneRenderer& p, DrawBatch& batch, const Mat4& world_to_pixels);
+    bool draw_plane_scaled(const WorldDrawItem& plane, DrawBatch& batch, std::array<Vec2, 4> quad, std::array<Vec2, 4> uv);
+    void draw_plane(const WorldDrawItem& plane, DrawBatch& batch);
     SDL_Texture* sprite_texture(World& w, const std::string& path);
     SDL_Texture* picture_texture(const std::shared_ptr<const Picture>& p, std::uint64_t version);
     SDL_Texture* disc_texture();
@@ -140,7 +147,13 @@ private:
     // A system font for text with characters the interface font lacks; null: draw it with the interface font.
     TTF_Font* fallback_font(World& w, TTF_Font* primary, const std::string& text, int pixel_size);
     const TextEntry* text_texture(World& w, const std::string& text, int pixel_size, int wrap_width, int align);
-    void draw_world(World& w, DrawBatch& batch, float out_w, float out_h);
+    struct FitEntry {
+        FittedText fit;
+        std::uint64_t last_used = 0;
+    };
+    // The text fitted to its box with the renderer's font, kept while it is drawn.
+    const FittedText& fitted(World& w, const std::string& text, int px, int least_px, int box_w, int box_h);
+    void draw_world(World& w, DrawBatch& batch);
     void draw_ui(World& w, DrawBatch& batch, float out_w, float out_h);
     void draw_text(World& w, DrawBatch& batch, const UiDrawItem& it, float sx, float sy, float out_h);
     void sweep_caches();
@@ -151,9 +164,10 @@ private:
     std::map<std::string, std::future<Decoded>, std::less<>> decoding_;  // on a worker thread
     std::map<const Picture*, PictureEntry> pictures_;
     std::map<const Texture*, LiveEntry> live_;
-    std::map<const PlaneRenderer*, ScaledLive> scaled_;
+    std::map<const void*, ScaledLive> scaled_;  // by plane
     std::unordered_set<SDL_Texture*> opaque_;  // uploaded pictures without a transparent pixel
     std::map<std::tuple<std::string, int, int, int>, TextEntry> texts_;  // text, size, wrap width, alignment
+    std::map<std::tuple<std::string, int, int, int, int>, FitEntry> fits_;  // text, size, least size, box
     std::map<int, TTF_Font*> fonts_;
     std::filesystem::path font_path_;
     std::map<std::tuple<std::string, int>, TTF_Font*> fallback_fonts_;  // file, size
@@ -165,6 +179,7 @@ private:
     std::map<std::tuple<SDL_Texture*, int, int>, SizedEntry> sized_;
     std::map<std::tuple<SDL_Texture*, std::uint32_t>, SizedEntry> tinted_;  // sized copy, colour
     std::map<std::tuple<SDL_Texture*, WarpKey>, SizedEntry> warped_;
+    std::unique_ptr<DrawList> list_;  // kept: its storage serves every frame
     std::unique_ptr<DrawBatch> batch_;
     SDL_Texture* disc_ = nullptr;
     bool geometry_reported_ = false;
