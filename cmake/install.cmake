@@ -44,3 +44,9 @@ endif()
 add_test(NAME install.moved_prefix_plays
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}
                  ${install_path_check})
+# The browser's download carries every installed file of share/fireline (tools/web/pack --list).
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME install.web_carries_the_install
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/pack_test.py ${CMAKE_BINARY_DIR})
+endif()

@@ -22,6 +22,8 @@
 #include "platform/backend/headless/scenario.h"
 #include "platform/backend/headless/snapshot.h"
 #include "platform/net/web_loader.h"
+#include "platform/audio/sound_log.h"
+#include "platform/draw_ratio.h"
 #include "platform/session.h"
 #include "platform/store/settings_store.h"
 
@@ -34,6 +36,8 @@ constexpr const char* kDataDir = "/data";
 struct Game {
     std::unique_ptr<platform::Session> session;
     std::unique_ptr<platform::SdlFrontEnd> fe;
+    std::unique_ptr<platform::DrawRatio> ratio;
+    double last_frame = 0;  // emscripten_get_now() of the last frame, ms
     bool booted = false;
     std::uint64_t saves = 0;
 };
@@ -58,7 +62,33 @@ void fit_window() {
     if (!game->fe || !game->fe->window()) return;
     double w = 0, h = 0;
     emscripten_get_element_css_size("#canvas", &w, &h);
-    if (w >= 1 && h >= 1) SDL_SetWindowSize(game->fe->window(), static_cast<int>(w), static_cast<int>(h));
+    if (w < 1 || h < 1) return;
+    // SDL sizes the canvas at the drawing ratio each time; the renderer takes its new size from the event.
+    SDL_SetWindowSize(game->fe->window(), static_cast<int>(w), static_cast<int>(h));
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    e.window.windowID = SDL_GetWindowID(game->fe->window());
+    e.window.data1 = static_cast<int>(w);
+    e.window.data2 = static_cast<int>(h);
+    SDL_PushEvent(&e);
+}
+
+void set_draw_ratio(double r) {
+    EM_ASM({ Module.firelineDrawRatio = $0; }, r);
+}
+
+// Steps the drawing ratio down while frames run long, up while they are short.
+void judge_frame() {
+    const double now = emscripten_get_now();
+    const double interval = game->last_frame > 0 ? (now - game->last_frame) / 1000 : 0;
+    game->last_frame = now;
+    if (!game->ratio || !game->ratio->frame(interval, now / 1000)) return;
+    set_draw_ratio(game->ratio->ratio());
+    fit_window();
+    if (game->session && game->session->running())
+        game->session->world().log().info("web: drawing at " + std::to_string(game->ratio->ratio()).substr(0, 4) +
+                                          " pixels per CSS pixel");
 }
 
 // On the web the banner feed comes only from content/app.json: the page's own server, or one that allows it (CORS).
@@ -99,13 +129,25 @@ bool boot() {
     game->session = std::make_unique<platform::Session>(c);
     platform::WindowOptions wo;
     wo.data_dir = kDataDir;
-    wo.vsync = false;  // the browser paces frames to the screen
+    wo.vsync = true;  // the main loop on requestAnimationFrame: one frame per screen refresh
+    game->ratio = std::make_unique<platform::DrawRatio>(EM_ASM_DOUBLE({ return window.devicePixelRatio || 1; }));
+    set_draw_ratio(game->ratio->ratio());
     game->fe = std::make_unique<platform::SdlFrontEnd>(wo);
     if (!game->fe->open()) return false;
     fit_window();
     platform::SdlFrontEnd* fe = game->fe.get();
     if (!game->session->boot(host_factory(), [fe](platform::World& w) {
             fe->attach(w);
+            // The page streams most of the game behind the loading screen (tools/web/pack): scene loads wait
+            // for its last file.
+            w.set_load_gate([] {
+                static bool arrived = false;
+                if (!arrived) {
+                    std::error_code ec;
+                    arrived = fs::exists(fs::path(FIRELINE_ASSET_DIR).parent_path() / "rest.ready", ec);
+                }
+                return arrived;
+            });
             // Links open in a new tab through the one address rule; a shared text goes to the phone's share sheet,
             // or the clipboard where there is none.
             w.url_opener = [&w](const std::string& url) {
@@ -127,6 +169,8 @@ bool boot() {
 }
 
 void frame(void*) {
+    // The measurement script's record of when each frame began (off unless it asks).
+    EM_ASM({ if (Module.firelineFrameLog) Module.firelineFrameLog.push(performance.now()); });
     if (!game->booted) {
         if (!data_ready()) return;  // IndexedDB still filling the data folder
         game->booted = true;
@@ -138,6 +182,7 @@ void frame(void*) {
         }
         return;
     }
+    judge_frame();
     platform::Session& s = *game->session;
     if (!s.running() || !game->fe->frame(s.world())) {
         if (s.running()) {
@@ -181,6 +226,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* fireline_web_query(const char* what)
     w.guarded("web query", [&] {
         if (q == "snapshot") {
             answer = platform::snapshot(w, nullptr).dump();
+        } else if (q == "clock") {
+            // The few numbers a measurement reads often: cheaper than a whole snapshot.
+            const platform::Time& t = w.time();
+            nlohmann::json counts = nlohmann::json::object();
+            for (auto& [clip, n] : w.service<platform::SoundLog>().counts()) counts[clip] = n;
+            answer = nlohmann::json{{"frame", t.frame}, {"time", t.time}, {"realtime", t.realtime},
+                                    {"scene", w.active_scene() ? w.active_scene()->name() : std::string()},
+                                    {"screen", {w.screen_width(), w.screen_height()}}, {"soundCounts", counts}}
+                         .dump();
         } else if (q.rfind("fetch ", 0) == 0) {
             platform::WebOptions o;
             o.timeout_seconds = 3;

@@ -83,7 +83,7 @@ void World::set_screen(int w, int h) {
 
 // ---------------------------------------------------------------- the frame
 
-void World::step(double real_dt) {
+void World::step(double real_dt, bool draw) {
     real_dt = std::max(0.0, real_dt);
     in_frame_ = true;
     time_.unscaled_delta = real_dt;
@@ -104,7 +104,7 @@ void World::step(double real_dt) {
     run_starts();                 // objects made by sequences start before they are drawn
     run_late_updates();           // 6
     advance_animation();          // 7
-    render();                     // 8
+    render(draw);                 // 8
     scheduler_.run_sequences(true);  // 9
     flush_destroyed();            // 10
     compact();
@@ -266,13 +266,13 @@ void World::advance_animation() {
     if (audio_) audio_->advance(time_.unscaled_delta);
 }
 
-void World::render() {
+void World::render(bool draw) {
     const std::size_t n = live_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = live_[i];
         if (c && c->enable_called_ && !c->destroyed_) guarded("on_pre_render", [&] { c->on_pre_render(); });
     }
-    if (renderer_) guarded("render", [&] { renderer_->render(*this); });
+    if (renderer_ && draw) guarded("render", [&] { renderer_->render(*this); });
 }
 
 Camera* World::main_camera() const {

@@ -112,8 +112,9 @@ public:
     // The process is dying: the world ends without running any more game code.
     void abandon() { abandoned_ = true; }
 
-    // One whole frame of the given real duration, in the fixed frame order.
-    void step(double real_dt);
+    // One whole frame of the given real duration, in the fixed frame order. `draw` false leaves the drawing out
+    // (a front end catching up runs several steps and draws only the last).
+    void step(double real_dt, bool draw = true);
 
     // Scenes and objects.
     Scene& create_scene(const std::string& name);
@@ -125,6 +126,9 @@ public:
     // The same, finished at once (tests and start-up).
     bool load_scene(const std::string& name);
     void dont_destroy_on_load(GameObject* o);
+    // Holds every load begun with load_scene_async while it answers false: a front end whose files arrive after
+    // the start (the browser streams the game behind its loading screen) keeps the loads waiting for them.
+    void set_load_gate(std::function<bool()> ready) { load_gate_ = std::move(ready); }
 
     // Active objects only, by name, across all loaded scenes.
     GameObject* find(std::string_view name) const;
@@ -209,7 +213,8 @@ private:
     void run_timed_destroys();
     void run_late_updates();
     void advance_animation();
-    void render();
+    void render(bool draw);
+    std::function<bool()> load_gate_;
     void flush_destroyed();
     void advance_scene_loads();
     bool build_step(SceneLoad& op);
