@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop_host/desktop_host.h"
+#include "settings/save_load_GlobalSettings.h"
 #include "platform/backend/sdl/sdl_front_end.h"
 #include "platform/backend/headless/scenario.h"
 #include "platform/backend/headless/snapshot.h"
@@ -39,6 +40,8 @@ struct Game {
     std::unique_ptr<platform::DrawRatio> ratio;
     double last_frame = 0;  // emscripten_get_now() of the last frame, ms
     bool booted = false;
+    bool gun_view = false;
+    std::uint64_t frames = 0;
     std::uint64_t saves = 0;
 };
 Game* game = nullptr;
@@ -72,6 +75,16 @@ void fit_window() {
     e.window.data1 = static_cast<int>(w);
     e.window.data2 = static_cast<int>(h);
     SDL_PushEvent(&e);
+}
+
+// Whether a streamed part of the download has arrived (its marker file is written with the rest of it).
+bool part_in(const char* marker) {
+    static std::vector<std::string> in;
+    if (std::find(in.begin(), in.end(), marker) != in.end()) return true;
+    std::error_code ec;
+    if (!fs::exists(fs::path(FIRELINE_ASSET_DIR).parent_path() / marker, ec)) return false;
+    in.emplace_back(marker);
+    return true;
 }
 
 void set_draw_ratio(double r) {
@@ -139,28 +152,9 @@ bool boot() {
     if (!game->session->boot(host_factory(), [fe](platform::World& w) {
             fe->attach(w);
             // The page streams most of the game behind the loading screen (tools/web/pack): scene loads wait
-            // for its last file.
-            w.set_load_gate([] {
-                static bool arrived = false;
-                if (!arrived) {
-                    std::error_code ec;
-                    arrived = fs::exists(fs::path(FIRELINE_ASSET_DIR).parent_path() / "rest.ready", ec);
-                }
-                return arrived;
-            });
-            // Links open in a new tab through the one address rule; a shared text goes to the phone's share sheet,
-            // or the clipboard where there is none.
-            w.url_opener = [&w](const std::string& url) {
-                std::string why;
-                if (!platform::open_in_browser(url, &why)) w.log().warning("could not open " + url + ": " + why);
-            };
-            w.clipboard_writer = [](const std::string& text) {
-                EM_ASM({
-                    const text = UTF8ToString($0);
-                    if (navigator.share) navigator.share({ text: text }).catch(function () {});
-                    else if (navigator.clipboard) navigator.clipboard.writeText(text).catch(function () {});
-                }, text.c_str());
-            };
+            // for the menu's part, opening a gun for the guns' part; each ends with a marker file.
+            w.set_load_gate([] { return part_in("rest.ready"); });
+            w.set_files_gate([] { return part_in("guns.ready"); });
         })) {
         std::fprintf(stderr, "fireline: the first scene did not load; see the log\n");
         return false;
@@ -196,6 +190,14 @@ void frame(void*) {
     }
     // A phone may drop a hidden tab without a word: every change is kept at the end of its frame.
     platform::World& w = s.world();
+    // The screen stays on while a gun is in view (the gun view's group is up).
+    if (++game->frames % 15 == 0) {
+        const bool gun = w.find("InitMenuMain") != nullptr;
+        if (gun != game->gun_view) {
+            game->gun_view = gun;
+            EM_ASM({ if (Module.firelineWakeLock) Module.firelineWakeLock(!!$0); }, gun ? 1 : 0);
+        }
+    }
     if (w.store().dirty()) w.guarded("save", [&] { w.store().save(); });
     if (w.store().saves() != game->saves) {
         game->saves = w.store().saves();
@@ -206,9 +208,16 @@ void frame(void*) {
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void fireline_web_hidden() {
-    // The page is hidden or closing: keep every setting now, a phone may never show it again.
-    if (game && game->session && game->session->running())
-        game->session->world().guarded("save on hide", [&] { game->session->world().store().save(); });
+    // The page is hidden or closing: keep every setting now, a phone may never show it again; switches flipped
+    // in a settings panel still open count too.
+    if (game && game->session && game->session->running()) {
+        platform::World& w = game->session->world();
+        w.guarded("save on hide", [&] {
+            if (platform::GameObject* o = w.find_with("save_load_GlobalSettings"))
+                if (auto* panel = o->get<fireline::save_load_GlobalSettings>()) panel->store_switches();
+            w.store().save();
+        });
+    }
     sync_data();
 }
 

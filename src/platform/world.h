@@ -129,6 +129,10 @@ public:
     // Holds every load begun with load_scene_async while it answers false: a front end whose files arrive after
     // the start (the browser streams the game behind its loading screen) keeps the loads waiting for them.
     void set_load_gate(std::function<bool()> ready) { load_gate_ = std::move(ready); }
+    // Whether every file has arrived (true unless a front end says otherwise): what opens a gun waits for it, its
+    // template's pictures and sounds being the last to come.
+    void set_files_gate(std::function<bool()> ready) { files_gate_ = std::move(ready); }
+    bool files_in() const { return !files_gate_ || files_gate_(); }
 
     // Active objects only, by name, across all loaded scenes.
     GameObject* find(std::string_view name) const;
@@ -214,7 +218,7 @@ private:
     void run_late_updates();
     void advance_animation();
     void render(bool draw);
-    std::function<bool()> load_gate_;
+    std::function<bool()> load_gate_, files_gate_;
     void flush_destroyed();
     void advance_scene_loads();
     bool build_step(SceneLoad& op);
@@ -288,6 +292,9 @@ private:
     // Pointer dispatch state.
     Ref<GameObject> pressed_object_;
     Ref<GameObject> over_object_;
+    std::unordered_map<int, Ref<GameObject>> finger_objects_;  // extra fingers: the part each pressed
+    GameObject* collider_under(Vec2 screen);
+    void dispatch_extra_fingers();
     bool pointer_quiet_ = false;  // last frame's pointer was not down, not lifted and did not move
 };
 

@@ -36,6 +36,13 @@ void save_load_GlobalSettings::on_enable() {
 }
 
 void save_load_GlobalSettings::on_disable() {
+    store_switches();
+    // The menu is tested first.
+    if (_init_menu && _init_menu->active_in_hierarchy()) _init_menu->send("init_obj_after_settings");
+    else if (_init && _init->active_in_hierarchy()) _init->send("init_obj_after_settings");
+}
+
+void save_load_GlobalSettings::store_switches() {
     SettingsStore& st = world().store();
     // Entries beyond the switches keep their values.
     if (checkKontrole_b.size() < checkKontrole.size()) checkKontrole_b.resize(checkKontrole.size(), false);
@@ -43,10 +50,6 @@ void save_load_GlobalSettings::on_disable() {
         if (checkKontrole[i]) checkKontrole_b[i] = checkKontrole[i]->isOn;
     st.set_bools("checkKontrole", checkKontrole_b);
     if (slider) st.set_float("slider", slider->value);
-
-    // The menu is tested first.
-    if (_init_menu && _init_menu->active_in_hierarchy()) _init_menu->send("init_obj_after_settings");
-    else if (_init && _init->active_in_hierarchy()) _init->send("init_obj_after_settings");
 }
 
 void save_load_GlobalSettings::cold_Init(World& w) {

@@ -23,6 +23,9 @@ public:
     static void describe(platform::Describe<save_load_GlobalSettings>& d);
     void on_enable() override;
     void on_disable() override;
+    // Writes the switches and the slider as they stand into the store (closing the panel does it too); the
+    // browser calls it when the page is hidden with the panel still open, a phone may never show it again.
+    void store_switches();
 
     // Class-wide; may run several times a run.
     static void cold_Init(platform::World& w);

@@ -51,15 +51,41 @@ export async function openPage(browser, { width = 844, height = 390, ratio = 2, 
   page.on("console", m => log.push(m.text()));
   page.on("pageerror", e => log.push("page error: " + e.message));
   await page.evaluateOnNewDocument(() => {
-    // Every AudioContext the page makes, to ask whether sound runs and what it plays.
+    // Every AudioContext the page makes, to ask whether sound runs; its output also goes through an analyser, so
+    // c.__peak() says how loud it was (the loudest sample since the last ask).
     window.__contexts = [];
     const Real = window.AudioContext || window.webkitAudioContext;
     if (Real) window.AudioContext = window.webkitAudioContext = class extends Real {
-      constructor(...a) { super(...a); window.__contexts.push(this); }
+      constructor(...a) {
+        super(...a);
+        window.__contexts.push(this);
+        const speaker = super.destination;
+        this.__tap = this.createGain();
+        const analyser = this.createAnalyser();
+        analyser.fftSize = 2048;
+        this.__tap.connect(speaker);
+        this.__tap.connect(analyser);
+        const buf = new Float32Array(analyser.fftSize);
+        let peak = 0;
+        setInterval(() => {
+          analyser.getFloatTimeDomainData(buf);
+          for (const v of buf) peak = Math.max(peak, Math.abs(v));
+        }, 20);
+        this.__peak = () => { const p = peak; peak = 0; return p; };
+      }
+      get destination() { return this.__tap || super.destination; }
     };
-    // What the page asks of the phone.
+    // What the page asks of the phone, passed on to the browser's own.
     window.__vibrations = [];
-    navigator.vibrate = pattern => { window.__vibrations.push(pattern); return true; };
+    window.__wakeLocks = [];
+    if (navigator.vibrate) {
+      const vibrate = navigator.vibrate.bind(navigator);
+      navigator.vibrate = pattern => { window.__vibrations.push(pattern); return vibrate(pattern); };
+    }
+    if (navigator.wakeLock) {
+      const request = navigator.wakeLock.request.bind(navigator.wakeLock);
+      navigator.wakeLock.request = type => { window.__wakeLocks.push(type); return request(type); };
+    }
   });
   if (beforeLoad) await beforeLoad(page, cdp);
   return { page, cdp, log, net };

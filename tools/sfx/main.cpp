@@ -1,6 +1,6 @@
 // sfx: renders a JSON sound recipe to a 16-bit mono WAV, or measures a WAV.
 //   sfx RECIPE.json OUT.wav
-//   sfx --analyze FILE.wav [WINDOW_MS]
+//   sfx --analyze FILE.wav|FILE.ogg [WINDOW_MS]
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +32,7 @@ int fail(const std::string& where, const std::string& what) {
 }
 
 int run_analyze(const std::string& file, double window_ms) {
-    const platform::SoundResult r = platform::load_wav_file(file);
+    const platform::SoundResult r = platform::load_sound_file(file);  // WAV, or Ogg Vorbis as the browser gets it
     if (!r.sound) return fail(file, r.error);
     const platform::Sound& s = *r.sound;
     std::vector<float> mono(s.samples.size() / static_cast<std::size_t>(s.channels));
