@@ -154,7 +154,25 @@ bool boot() {
             // The page streams most of the game behind the loading screen (tools/web/pack): scene loads wait
             // for the menu's part, opening a gun for the guns' part; each ends with a marker file.
             w.set_load_gate([] { return part_in("rest.ready"); });
+            // The Vibration switch buzzes the phone itself.
+            w.rumbler = [](double seconds) {
+                const int ms = static_cast<int>(std::clamp(seconds, 0.0, 2.0) * 1000);
+                return EM_ASM_INT({ return Module.firelineVibrate ? (Module.firelineVibrate($0) ? 1 : 0) : 0; }, ms) != 0;
+            };
             w.set_files_gate([] { return part_in("guns.ready"); });
+            // Links open in a new tab through the one address rule; a shared text goes to the phone's share sheet,
+            // or the clipboard where there is none.
+            w.url_opener = [&w](const std::string& url) {
+                std::string why;
+                if (!platform::open_in_browser(url, &why)) w.log().warning("could not open " + url + ": " + why);
+            };
+            w.clipboard_writer = [](const std::string& text) {
+                EM_ASM({
+                    const text = UTF8ToString($0);
+                    if (navigator.share) navigator.share({ text: text }).catch(function () {});
+                    else if (navigator.clipboard) navigator.clipboard.writeText(text).catch(function () {});
+                }, text.c_str());
+            };
         })) {
         std::fprintf(stderr, "fireline: the first scene did not load; see the log\n");
         return false;
@@ -190,6 +208,11 @@ void frame(void*) {
     }
     // A phone may drop a hidden tab without a word: every change is kept at the end of its frame.
     platform::World& w = s.world();
+    // A switch flipped in an open settings panel is kept at once (the panel stores them only when it closes).
+    if (game->frames % 10 == 0)
+        if (platform::GameObject* o = w.find_with("save_load_GlobalSettings"))
+            if (auto* panel = o->get<fireline::save_load_GlobalSettings>())
+                w.guarded("keep the switches", [&] { panel->store_switches(); });
     // The screen stays on while a gun is in view (the gun view's group is up).
     if (++game->frames % 15 == 0) {
         const bool gun = w.find("InitMenuMain") != nullptr;

@@ -41,10 +41,17 @@ export async function openPage(browser, { width = 844, height = 390, ratio = 2, 
   const page = await browser.newPage();
   await page.setUserAgent(PHONE_UA);
   const cdp = await page.createCDPSession();
-  const net = { bytes: 0, requests: new Map(), vibrations: [] };
+  // Per request: what arrived so far, and once it is done, what it took on the wire in all.
+  const got = new Map(), urls = new Map();
+  const net = {
+    get bytes() { return net.bytesOf(() => true); },
+    // What the requests whose address passes the test took.
+    bytesOf(test) { let n = 0; for (const [id, b] of got) if (test(urls.get(id) || "")) n += b; return n; },
+  };
   await cdp.send("Network.enable");
-  cdp.on("Network.dataReceived", e => { net.bytes += e.encodedDataLength; });
-  cdp.on("Network.requestWillBeSent", e => net.requests.set(e.requestId, e.request.url));
+  cdp.on("Network.requestWillBeSent", e => urls.set(e.requestId, e.request.url));
+  cdp.on("Network.dataReceived", e => got.set(e.requestId, (got.get(e.requestId) || 0) + e.encodedDataLength));
+  cdp.on("Network.loadingFinished", e => got.set(e.requestId, Math.max(got.get(e.requestId) || 0, e.encodedDataLength)));
   await setScreen(page, { width, height, ratio });
   if (throttle !== 1) await cdp.send("Emulation.setCPUThrottlingRate", { rate: throttle });
   const log = [];
@@ -181,8 +188,12 @@ export async function openGun(ctx, name, { bonus = null } = {}) {
   }
   if (bonus) {
     // Back from the first gun is the more-weapons page.
-    await tap(ctx, "InitMenu/Panel_main-menu2/btn_prev");
-    await sleep(800);
+    const page = "InitMenu/Panel_main-menu2/MoreWeap";
+    for (let i = 0; i < 15 && !object(await snapshot(ctx.page), page)?.activeInHierarchy; ++i) {
+      await tap(ctx, "InitMenu/Panel_main-menu2/btn_prev");
+      await sleep(500);
+    }
+    await sleep(400);
     await tap(ctx, bonus);
     return;
   }

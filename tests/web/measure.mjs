@@ -24,15 +24,17 @@ async function measure(url, ratio, throttle) {
     } });
     const t0 = Date.now();
     await ctx.page.goto(url);
-    let loading = null;
+    let loading = null, cover = null;
     while (!loading) {
       const shown = await ctx.page.evaluate(() => document.getElementById("cover").style.display === "none").catch(() => false);
       if (shown) loading = { ms: Date.now() - t0, bytes: ctx.net.bytes };
+      if (!cover && await ctx.page.evaluate(() => getComputedStyle(document.getElementById("cover")).backgroundImage.startsWith("url(")).catch(() => false))
+        cover = { ms: Date.now() - t0, bytes: ctx.net.bytes };
       else if (Date.now() - t0 > 180000) throw new Error("no loading screen in 3 minutes");
       else await sleep(25);
     }
     await continueToMenu(ctx, 180000);
-    const menu = { ms: Date.now() - t0, bytes: ctx.net.bytes };
+    const menu = { ms: Date.now() - t0, bytes: ctx.net.bytesOf(u => !u.includes("fireline-guns.")) };
     await sleep(1000);
     await openGun(ctx, "MG10");
     await waitFor(ctx.page, "the gun view", s => object(s, gun)?.activeInHierarchy, 30000);
@@ -53,7 +55,8 @@ async function measure(url, ratio, throttle) {
     const frames = await ctx.page.evaluate(() => { const f = Module.firelineFrameLog; Module.firelineFrameLog = null; return f; });
     const f = spread(frames);
     return {
-      ratio, throttle, loadingMs: loading.ms, loadingBytes: loading.bytes, menuMs: menu.ms, menuBytes: menu.bytes,
+      ratio, throttle, coverMs: cover ? cover.ms : null, coverBytes: cover ? cover.bytes : null,
+      loadingMs: loading.ms, loadingBytes: loading.bytes, menuMs: menu.ms, menuBytes: menu.bytes,
       rounds: ((c1.soundCounts || {})[shot] || 0) - ((c0.soundCounts || {})[shot] || 0),
       gameOverWall: (c1.time - c0.time) / ((c1.now - c0.now) / 1000),
       frameMedian: f.median, frameP95: f.p95, frames: f.n, screen: c1.screen,
@@ -70,7 +73,8 @@ try {
     try {
       const r = await measure(url, ratio, throttle);
       rows.push(r);
-      console.log(`ratio ${ratio} throttle ${throttle}x: loading screen ${(r.loadingBytes / 1e6).toFixed(2)} MB at ${(r.loadingMs / 1000).toFixed(1)} s, ` +
+      const c = r.coverBytes === null ? "no page loading screen, " : `page's loading screen ${(r.coverBytes / 1e6).toFixed(2)} MB at ${(r.coverMs / 1000).toFixed(1)} s, `;
+      console.log(`ratio ${ratio} throttle ${throttle}x: ${c}game's loading scene ${(r.loadingBytes / 1e6).toFixed(2)} MB at ${(r.loadingMs / 1000).toFixed(1)} s, ` +
                   `menu ${(r.menuBytes / 1e6).toFixed(2)} MB at ${(r.menuMs / 1000).toFixed(1)} s, ${r.rounds} rounds in 2 s, ` +
                   `game/wall ${(100 * r.gameOverWall).toFixed(1)}%, frame interval median ${r.frameMedian.toFixed(1)} ms p95 ${r.frameP95.toFixed(1)} ms ` +
                   `(${r.frames} frames, drawn at ${r.screen.join("x")})`);

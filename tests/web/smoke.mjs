@@ -35,7 +35,8 @@ const shot = async (page, name) => { if (shots) await page.screenshot({ path: pa
 
 // How much of a screenshot differs from its most common colour, and how many colours it has: a blank frame has
 // one colour everywhere. PNG as Chromium writes it: 8-bit RGB or RGBA, not interlaced.
-function pictureSpread(png) {
+function pictureSpread(bytes) {
+  const png = Buffer.from(bytes);
   const w = png.readUInt32BE(16), h = png.readUInt32BE(20), type = png[25];
   const bpp = type === 6 ? 4 : 3;
   const chunks = [];
@@ -96,8 +97,9 @@ try {
 
   const gun = "InitMain/MasterParent/mg10";
   await continueToMenu(ctx);
-  const menuBytes = ctx.net.bytes;
-  console.log(`info menu ${Date.now() - t0} ms after the page was asked for`);
+  // The guns' own part streams on behind the menu: it is not the menu's.
+  const menuBytes = ctx.net.bytesOf(u => !u.includes("fireline-guns."));
+  console.log(`info menu ${Date.now() - t0} ms after the page was asked for, ${(ctx.net.bytes / MB).toFixed(2)} MB arrived by then`);
   check(menuBytes <= 4 * MB, "the menu within 4 MB", `${(menuBytes / MB).toFixed(2)} MB`);
   await sleep(1300);
   await shot(ctx.page, "web_menu");

@@ -26,7 +26,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
     def end_headers(self):
-        self.send_header("Cache-Control", "no-cache")
+        # A file asked for with its version (?v=) never changes: the browser keeps it, and the service worker's
+        # copy comes from there. Anything else is asked again.
+        versioned = "v=" in self.path.partition("?")[2]
+        self.send_header("Cache-Control", "public, max-age=31536000, immutable" if versioned else "no-cache")
         super().end_headers()
 
     def do_GET(self):
