@@ -91,6 +91,17 @@ void set_draw_ratio(double r) {
     EM_ASM({ Module.firelineDrawRatio = $0; }, r);
 }
 
+// The canvas's CSS size changes without a window resize too (the safe area's insets, a toolbar): the window
+// follows it each frame.
+void follow_canvas() {
+    static double last_w = 0, last_h = 0;
+    double w = 0, h = 0;
+    emscripten_get_element_css_size("#canvas", &w, &h);
+    if (w == last_w && h == last_h) return;
+    last_w = w, last_h = h;
+    fit_window();
+}
+
 // Steps the drawing ratio down while frames run long, up while they are short.
 void judge_frame() {
     const double now = emscripten_get_now();
@@ -195,6 +206,7 @@ void frame(void*) {
         return;
     }
     judge_frame();
+    follow_canvas();
     platform::Session& s = *game->session;
     if (!s.running() || !game->fe->frame(s.world())) {
         if (s.running()) {

@@ -129,6 +129,17 @@ try {
   const locks = await ctx.page.evaluate(() => window.__wakeLocks.slice());
   check(locks.includes("screen"), "a wake lock is asked in the gun view", JSON.stringify(locks));
 
+  // A notch on the right: the tool column moves inside the safe area.
+  await ctx.cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: { left: 0, right: 48, top: 0, bottom: 0 } });
+  await sleep(700);
+  const fire = await locate(ctx.page, "InitMenuMain/panel_gun_menu/btn_gun_meny_1");
+  const canvasLeft = await ctx.page.evaluate(() => document.getElementById("canvas").getBoundingClientRect().left);
+  await ctx.cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: { left: 0, right: 0, top: 0, bottom: 0 } });
+  await sleep(700);
+  const fireFree = await locate(ctx.page, "InitMenuMain/panel_gun_menu/btn_gun_meny_1");
+  check(canvasLeft + fire.x < 844 - 48 - 10 && fireFree.x > fire.x, "the tool column keeps inside the safe area",
+        `fire button at ${(canvasLeft + fire.x).toFixed(0)} with a 48 px notch, ${fireFree.x.toFixed(0)} without`);
+
   await readyMg(ctx, gun);
   snap = await snapshot(ctx.page);
   check(textOf(snap, "InitMenuMain/gui_bullets/txt_bullets_num") === "30/30", "the magazine loads", textOf(snap, "InitMenuMain/gui_bullets/txt_bullets_num"));
@@ -146,8 +157,8 @@ try {
   const peak = await loudest(ctx.page);
   const mid = textOf(snap, "InitMenuMain/gui_bullets/txt_bullets_num");
   const midShots = soundCount(snap, "weapons/mg10/shot");
-  check(midShots > 0 && mid === `${30 - midShots}/30`, "the held trigger fires and the counter falls", `${mid}, ${midShots} shots`);
   check(peak > 0.05, "the reports are heard", `peak ${peak.toFixed(3)} of full scale`);
+  check(midShots > 0 && mid === `${30 - midShots}/30`, "the held trigger fires and the counter falls", `${mid}, ${midShots} shots`);
   const buzzes = await ctx.page.evaluate(n => window.__vibrations.slice(n), vibrationsBefore);
   check(buzzes.length > 0, "the phone buzzes on a shot with Vibration on", JSON.stringify(buzzes.slice(0, 3)));
   await touch(ctx.cdp, "touchStart", [[1, trigger], [2, magazine]]);
@@ -253,6 +264,14 @@ try {
   await ctx.page.waitForFunction(() => document.getElementById("cover").style.display === "none", { timeout: 60000 });
   await continueToMenu(ctx, 60000);
   console.log(`info offline second visit: menu ${Date.now() - t1} ms after the page was asked for`);
+  // Full screen is asked again on this visit, at the end of its first touch; left, the button brings it back.
+  check(await ctx.page.evaluate(() => !!document.fullscreenElement), "full screen asked again on the second visit");
+  await ctx.page.evaluate(() => document.exitFullscreen());
+  await sleep(400);
+  const button = await ctx.page.evaluate(() => getComputedStyle(document.getElementById("full")).display);
+  await ctx.page.tap("#full");
+  await sleep(400);
+  check(button === "block" && await ctx.page.evaluate(() => !!document.fullscreenElement), "the full-screen button returns to full screen", button);
   await sleep(1500);
   await shot(ctx.page, "web_offline_menu");
   snap = await snapshot(ctx.page);
