@@ -3,9 +3,12 @@ PRESET ?= default
 JOBS ?= $(shell nproc)
 BUILD = build/$(PRESET)
 
-.PHONY: run test build deps asan-test bench fuzz clean install web web-run web-test web-measure banner-feed
+.PHONY: run test build deps asan-test bench fuzz clean install package web web-run web-test web-measure banner-feed
 
-run: build
+# Only what the game needs (the game, its content and assets); `make test` builds the rest.
+run: deps
+	cmake --preset $(PRESET) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target fireline
 	$(BUILD)/fireline $(ARGS)
 
 test: build
@@ -36,10 +39,15 @@ fuzz: deps
 	cmake --build --preset fuzz -j $(JOBS)
 	fuzz/run $(FUZZ_SECONDS)
 
-# make install PREFIX=DIR: the game under DIR (bin/, share/fireline/, a launcher entry and icons), stripped.
+# make install PREFIX=DIR [DESTDIR=STAGE]: the game under STAGE/DIR (bin/, share/fireline/, the launcher and
+# software-centre entries, icons, man page), stripped.
 PREFIX ?= /usr/local
 install: build
-	cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+# The .deb (CPack) in build/<preset>/: fireline_<version>_<arch>.deb, installed under /usr.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # The browser build (build/web/site), served on 127.0.0.1 (PORT=N for a port of your choice; web-run takes 8000
 # unless told, web-test any free one), and its smoke test in headless Chromium.

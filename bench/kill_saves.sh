@@ -35,7 +35,7 @@ for k in $(seq 1 "$kills"); do
     sleep "0.$(printf '%03d' $((RANDOM % 400 + 20)))"
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
-    acked=$(cat "$dir"/fireline.log.1 "$dir"/fireline.log 2>/dev/null | sed -n 's/^saved \([0-9]*\)$/\1/p' | tail -1)
+    acked=$(cat "$dir"/fireline.log.1 "$dir"/fireline.log 2>/dev/null | sed -n 's/^\(\S* \)\{0,1\}saved \([0-9]*\)$/\2/p' | tail -1)
     acked=${acked:-0}
     [ "$acked" -gt 0 ] && acked_runs=$((acked_runs + 1))
     [ "$acked" -gt "$most" ] && most=$acked

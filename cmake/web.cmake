@@ -40,8 +40,6 @@ target_link_libraries(fireline PRIVATE ${WEB_DEPS}/lib/libSDL2_ttf.a ${WEB_DEPS}
   ${WEB_DEPS}/lib/libSDL2.a ${WEB_DEPS}/lib/libsqlite3.a ${WEB_DEPS}/lib/libstb.a)
 target_link_options(fireline PRIVATE -fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFETCH=1 -sFORCE_FILESYSTEM=1
   -lopenal -lidbfs.js -sEXPORTED_FUNCTIONS=_main,_fireline_web_hidden,_fireline_web_query -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
-  -sMIN_WEBGL_VERSION=1 -sENVIRONMENT=web "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/draw_ratio.js" "SHELL:--preload-file ${WEB_PACK}/first/game@/game"
-    # The interface font, where the renderer looks for it on Debian.
-  "SHELL:--preload-file ${WEB_PACK}/font/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+  -sMIN_WEBGL_VERSION=1 -sENVIRONMENT=web "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/draw_ratio.js" "SHELL:--preload-file ${WEB_PACK}/first/game@/game")
 # The data package is made at link time from the pack: relink when tools/web/pack has laid it out anew.
 set_property(TARGET fireline APPEND PROPERTY LINK_DEPENDS ${WEB_PACK}/stamp ${CMAKE_SOURCE_DIR}/src/platform/web/draw_ratio.js)

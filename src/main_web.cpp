@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop_host/desktop_host.h"
+#include "platform/locale.h"
 #include "settings/save_load_GlobalSettings.h"
 #include "platform/backend/sdl/sdl_front_end.h"
 #include "platform/backend/headless/scenario.h"
@@ -143,6 +144,12 @@ platform::Session::HostFactory host_factory() {
     return fireline::desktop_host_factory(fireline::desktop_host_options(FIRELINE_CONTENT_DIR, std::move(profile)));
 }
 
+// The browser's own language for the page (navigator.language, "de-DE"), as a code.
+std::string browser_language() {
+    const char* tag = emscripten_run_script_string("navigator.language || ''");
+    return platform::language_of_locale(tag ? tag : "");
+}
+
 bool boot() {
     platform::SessionConfig c;
     c.content_dir = FIRELINE_CONTENT_DIR;
@@ -150,9 +157,10 @@ bool boot() {
     c.data_dir = kDataDir;
     c.log_to_stdout = true;  // the page's console
     c.banner_feed = app_banner_feed();
+    c.system_language = browser_language();
     game->session = std::make_unique<platform::Session>(c);
     platform::WindowOptions wo;
-    wo.data_dir = kDataDir;
+    wo.config_dir = kDataDir;
     wo.vsync = true;  // the main loop on requestAnimationFrame: one frame per screen refresh
     game->ratio = std::make_unique<platform::DrawRatio>(EM_ASM_DOUBLE({ return window.devicePixelRatio || 1; }));
     set_draw_ratio(game->ratio->ratio());
@@ -269,7 +277,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* fireline_web_query(const char* what)
     const std::string q = what;
     w.guarded("web query", [&] {
         if (q == "snapshot") {
-            answer = platform::snapshot(w, nullptr).dump();
+            answer = platform::snapshot_text(platform::snapshot(w, nullptr));
         } else if (q == "clock") {
             // The few numbers a measurement reads often: cheaper than a whole snapshot.
             const platform::Time& t = w.time();
@@ -289,7 +297,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* fireline_web_query(const char* what)
             for (const auto& r : test_fetches)
                 list.push_back({{"url", r->url()}, {"done", r->done()}, {"ok", r->ok()}, {"status", r->status()},
                                 {"error", r->error()}, {"bytes", r->body().size()}});
-            answer = list.dump();
+            answer = platform::snapshot_text(list);
         } else if (q.rfind("locate ", 0) == 0) {
             platform::GameObject* o = w.find_path(q.substr(7));
             if (!o) return;

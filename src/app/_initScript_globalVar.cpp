@@ -11,6 +11,7 @@
 #include "host_facade/HostActivity.h"
 #include "platform/store/settings_store.h"
 #include "platform/world.h"
+#include "scene/shot_look.h"
 #include "weapons/shared/trigger_core.h"
 
 namespace fireline {
@@ -63,6 +64,7 @@ Sequence _initScript_globalVar::Pocetna_podesavanja() {
 
 void _initScript_globalVar::a_PucajnEfekti(World& w) {
     ukupno_metaka = add_saturated(ukupno_metaka, 1);
+    view_kick::shot(w);
     // Before the settings panel has loaded the switches there is no entry 0: that throws, as it always has.
     if (save_load_GlobalSettings::checkKontrole_b.at(0)) HostActivity::call(w, "Vibrate", "");
     start_init* menu = start_init::Instance.get();

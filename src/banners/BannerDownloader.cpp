@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "banners/banner_feed.h"
+#include "banners/banner_picture.h"
+#include "platform/off_frame.h"
 #include "platform/ui/graphic.h"
 #include "platform/world.h"
 
@@ -68,7 +70,7 @@ Sequence BannerDownloaderTwin<Twin>::getTxt() {
     didFinishDownload = false;
     const std::string stem = base();
     const std::string address = stem + ".txt?q=" + real_text(w.random().range(0.f, 100.f));
-    auto req = w.web().get(address, banner_text_options());
+    auto req = w.web().get(address, banner_text_options(w));
     co_await req;
     if (!req->ok()) {
         w.log().warning(object().path() + ": " + address + ": " + req->error());
@@ -90,10 +92,14 @@ Sequence BannerDownloaderTwin<Twin>::getTxt() {
 template <int Twin>
 Sequence BannerDownloaderTwin<Twin>::DownloadImage(std::string url) {
     World& w = world();
-    auto req = w.web().get(url, banner_picture_options());
+    auto req = w.web().get(url, banner_picture_options(w));
     co_await req;
     if (req->ok()) {
-        PictureResult pic = req->picture(kBannerMaxSide);
+        auto job = off_frame(w, [req] { return decode_banner(req->body()); });
+        if (!job->done()) co_await job;
+        BannerDecode d = job->take();
+        PictureResult& pic = d.result;
+        if (!d.scaled.empty()) w.log().info(object().path() + ": " + url + ": " + d.scaled);
         if (pic.picture) {
             auto sprite = std::make_shared<SpriteAsset>();
             sprite->path = "banners/" + object().name() + "/" + std::to_string(bannerSprites.size() + 1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "banners/banner_feed.h"
+#include "banners/banner_picture.h"
 #include "platform/files/data_folder.h"
 #include "platform/store/settings_store.h"
 #include "platform/world.h"
@@ -82,7 +83,7 @@ Sequence _banner::getTxt() {
     co_await DELETEALL();
     World& w = world();
     const std::string address = base() + ".txt";
-    auto req = w.web().get(address, banner_text_options());
+    auto req = w.web().get(address, banner_text_options(w));
     co_await req;
     // A failed download stores nothing from the server: an error page is no link list.
     const std::string text = req->ok() ? trim_text(req->text()) : std::string();
@@ -107,7 +108,7 @@ Sequence _banner::getTxt() {
 Sequence _banner::DownloadImg() {
     World& w = world();
     const std::string address = base() + "_" + std::to_string(Num) + ".png?q=";
-    auto req = w.web().get(address, banner_picture_options());
+    auto req = w.web().get(address, banner_picture_options(w));
     co_await req;
     if (!req->ok()) {
         store_last(today());
@@ -117,9 +118,13 @@ Sequence _banner::DownloadImg() {
         co_return;
     }
     if (req->body().size() > kSmallestPicture) {
-        PictureResult pic = req->picture(kBannerMaxSide);
+        auto job = off_frame(w, [req] { return decode_banner(req->body()); });
+        if (!job->done()) co_await job;
+        BannerDecode d = job->take();
+        PictureResult& pic = d.result;
+        if (!d.scaled.empty()) w.log().info("banners: " + address + ": " + d.scaled);
         if (pic.picture) {
-            start_sequence(SaveImg(std::move(*pic.picture)));
+            start_sequence(SaveImg(std::make_shared<const Picture>(std::move(*pic.picture))));
             co_return;
         }
         // Neither cached nor shown: the chain ends as for a response too small to be a picture.
@@ -133,28 +138,47 @@ void _banner::end_chain() {
     else start_sequence(carousel());
 }
 
-Sequence _banner::SaveImg(Picture picture) {
+Sequence _banner::SaveImg(std::shared_ptr<const Picture> picture) {
     co_await wait_seconds(0.1);
     World& w = world();
-    const std::vector<std::uint8_t> png = encode_png(picture);
-    if (png.size() < 512) {
-        w.log().warning("Server error - empty picture" + std::to_string(png.size()));
+    // Where it goes is settled here; the encoding and the write (with its fsync) are done on the worker.
+    const std::optional<std::string> name = cache_name(Num, maximumPicturesAllowed);
+    DataFolder* data = w.cache_folder();
+    const std::optional<std::filesystem::path> file = name && data ? data->writable(*name) : std::nullopt;
+    const std::string refused = !name || file ? std::string() : data ? data->last_error() : "no data folder";
+    struct Saved {
+        std::size_t png_size = 0;
+        bool written = false;
+        std::string error;
+    };
+    auto job = off_frame(w, [picture, file, name] {
+        Saved s;
+        const std::vector<std::uint8_t> png = encode_banner(*picture);
+        s.png_size = png.size();
+        if (png.size() >= 512 && file) s.written = write_file_atomic(*file, png, *name, s.error);
+        return s;
+    });
+    if (!job->done()) co_await job;
+    const Saved saved = job->take();
+    if (saved.png_size < 512) {
+        w.log().warning("Server error - empty picture" + std::to_string(saved.png_size));
         start_sequence(carousel());
         co_return;
     }
-    const std::optional<std::string> name = cache_name(Num, maximumPicturesAllowed);
     if (!name) {
         w.log().warning("Max image limit error");
         start_sequence(carousel());
         co_return;
     }
-    DataFolder* data = w.data();
-    if (!data || !data->write(*name, png)) {
-        w.log().error("SaveImg: cannot write " + *name + (data ? ": " + data->last_error() : ": no data folder"));
+    if (!saved.written) {
+        log_failure(write_failure_, "SaveImg: cannot write " + *name + ": " + (file ? saved.error : refused));
         start_sequence(carousel());
         co_return;
     }
+    log_end(write_failure_);
     w.log().info("SAVE" + (data->root() / *name).string());
+    log_end(kept_[Num].missed);
+    kept_[Num] = Kept{std::move(picture), {}, {}, nullptr};  // the show needs no read of what it just wrote
     ++Num;
     ++maxNum;
     w.store().set_int("maxNu", maxNum);
@@ -170,7 +194,7 @@ void _banner::getThemAll() {
 
 Sequence _banner::DELETEALL() {
     World& w = world();
-    DataFolder* data = w.data();
+    DataFolder* data = w.cache_folder();
     disableBanner();
     num = 1;
     finished = false;
@@ -184,6 +208,7 @@ Sequence _banner::DELETEALL() {
             ++num;
         }
     }
+    kept_.clear();
     currentUrl = " ";
     SettingsStore& st = w.store();
     st.set_string("Links", currentUrl);
@@ -196,22 +221,41 @@ Sequence _banner::DELETEALL() {
     co_return;
 }
 
-PictureResult _banner::read_cache(int k) {
+void _banner::read_cache(int k) {
+    Kept& kept = kept_[k];
+    if (kept.picture || !kept.error.empty() || kept.reading) return;
     const std::optional<std::string> name = cache_name(k, maximumPicturesAllowed);
-    DataFolder* data = world().data();
-    if (!name || !data) return {std::nullopt, "no cache file for picture " + std::to_string(k)};
-    const auto bytes = data->read(*name);
-    if (!bytes) return {std::nullopt, "cannot read " + *name + ": " + data->last_error()};
-    PictureResult r = decode_picture(*bytes, kBannerMaxSide);
-    if (!r.picture) r.error = *name + ": " + r.error;
-    return r;
+    DataFolder* data = world().cache_folder();
+    const std::optional<std::filesystem::path> file = name && data ? data->resolve(*name) : std::nullopt;
+    if (!file) {
+        kept.error = !name || !data ? "no cache file for picture " + std::to_string(k)
+                                    : "cannot read " + *name + ": " + data->last_error();
+        return;
+    }
+    kept.reading = off_frame(world(), [f = *file] { return load_banner_file(f); });
+}
+
+void _banner::take_read(int k, const std::shared_ptr<OffFrameJob<BannerDecode>>& job) {
+    Kept& kept = kept_[k];
+    if (kept.reading != job) return;  // replaced by a fresh save meanwhile
+    kept.reading = nullptr;
+    BannerDecode d = job->take();
+    const std::string name = cache_name(k, maximumPicturesAllowed).value_or("?");
+    if (!d.scaled.empty()) world().log().info("banners: " + name + ": " + d.scaled);
+    if (d.result.picture) kept.picture = std::make_shared<const Picture>(std::move(*d.result.picture));
+    else kept.error = name + ": " + d.result.error;
 }
 
 Sequence _banner::carousel() {
     World& w = world();
     for (;;) {
         if (currentNum > maxNum) currentNum = 1;
-        PictureResult pic = read_cache(currentNum);
+        const int k = currentNum;
+        read_cache(k);
+        if (auto job = kept_[k].reading) {
+            if (!job->done()) co_await job;
+            take_read(k, job);
+        }
         if (links.size() < 2) {
             newcurrentUrl = currentUrl;
         } else {
@@ -220,20 +264,56 @@ Sequence _banner::carousel() {
             newcurrentUrl = i < links.size() ? links[i] : std::string();
             w.log().info("Curent_url" + newcurrentUrl);
         }
-        if (!pic.picture) {
-            w.log().error(pic.error);
+        Kept& kept = kept_[k];
+        if (!kept.picture) {
+            log_failure(kept.missed, kept.error);
             currentNum = 1;
         } else {
             enableeBanner();
-            auto shared = std::make_shared<const Picture>(std::move(*pic.picture));
             for (RawImage* view : {UrlMat.get(), BANNER.get(), BANNER2.get()})
-                if (view) view->set_picture(shared);
+                if (view) view->set_picture(kept.picture);
             ++currentNum;
         }
+        // The next one is read during the pause, so it goes up in the frame this one comes down.
+        read_cache(currentNum > maxNum ? 1 : currentNum);
         co_await wait_seconds(std::max(SlideShowPause, kShortestPause));
         disableBanner();
         w.log().info("Next picture");
     }
+}
+
+bool _banner::FailureStreak::failed(const std::string& why, std::string& ended) {
+    if (times > 0 && why == what) {
+        ++times;
+        return false;
+    }
+    ended = end();
+    what = why;
+    times = 1;
+    return true;
+}
+
+std::string _banner::FailureStreak::end() {
+    const std::string line = times > 1 ? what + " (failed " + std::to_string(times) + " times)" : std::string();
+    what.clear();
+    times = 0;
+    return line;
+}
+
+void _banner::log_failure(FailureStreak& streak, const std::string& why) {
+    std::string ended;
+    if (!streak.failed(why, ended)) return;
+    if (!ended.empty()) world().log().error(ended);
+    world().log().error(why);
+}
+
+void _banner::log_end(FailureStreak& streak) {
+    if (const std::string line = streak.end(); !line.empty()) world().log().error(line);
+}
+
+void _banner::on_destroy() {
+    log_end(write_failure_);
+    for (auto& [k, kept] : kept_) log_end(kept.missed);
 }
 
 void _banner::disableBanner() {

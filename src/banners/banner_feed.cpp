@@ -67,17 +67,18 @@ std::string real_text(float v) {
     return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 
-WebOptions banner_text_options() {
+WebOptions banner_text_options(World& w) {
+    const BannerTimeLimits& limits = w.service<BannerTimeLimits>();
     WebOptions o;
     o.max_bytes = 64u << 10;
-    o.connect_timeout_seconds = 5;
-    o.timeout_seconds = 15;
+    o.connect_timeout_seconds = limits.connect_seconds;
+    o.timeout_seconds = limits.total_seconds;
     return o;
 }
 
-WebOptions banner_picture_options() {
-    WebOptions o = banner_text_options();
-    o.max_bytes = 4u << 20;
+WebOptions banner_picture_options(World& w) {
+    WebOptions o = banner_text_options(w);
+    o.max_bytes = kBannerPictureBytes;
     return o;
 }
 

@@ -2,6 +2,7 @@
 // What both banner mechanisms share: the server's file names, the plain-text parsers of what it sends, the caps on
 // every download, the launch's feed and the cache file names. The parsers take a string and nothing else.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,12 @@ namespace fireline {
 
 // The widest or tallest banner picture we decode; anything bigger is refused from its header.
 inline constexpr int kBannerMaxSide = 4096;
+// The most bytes of a banner picture, from the server or the cache.
+inline constexpr std::size_t kBannerPictureBytes = std::size_t{4} << 20;
+// Banner pictures are kept no bigger than twice the largest size a banner place draws them at 1920 x 1080 (the
+// feed's BANNER, 543 x 181, in tools/content/make_scenes.py): a bigger one is scaled down when it is decoded.
+inline constexpr int kBannerKeptWidth = 2 * 543;
+inline constexpr int kBannerKeptHeight = 2 * 181;
 
 // The link list split at "|", each entry without the blanks and line ends around it. The whole text is trimmed
 // first, so a list file that ends in a newline still reads as the list.
@@ -35,9 +42,14 @@ std::optional<std::string> pick_base(const std::vector<std::string>& bases, plat
 // A real number in the runtime's plain text form, for the cache-busting query.
 std::string real_text(float v);
 
-// Caps: a link list or identifier text, and a picture.
-platform::WebOptions banner_text_options();
-platform::WebOptions banner_picture_options();
+// How long a banner download may take, per world: 5 s to connect and 15 s in all unless a test shortens them.
+struct BannerTimeLimits {
+    double connect_seconds = 5;
+    double total_seconds = 15;
+};
+// Caps: a link list or identifier text, and a picture; the world's time limits.
+platform::WebOptions banner_text_options(platform::World& w);
+platform::WebOptions banner_picture_options(platform::World& w);
 
 // The launch's banner server, or "" (then the caller requests nothing; the first caller in a world logs why).
 std::string banner_feed(platform::World& w);

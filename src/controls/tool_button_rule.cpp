@@ -1,5 +1,7 @@
 #include "controls/tool_button_rule.h"
 
+#include "controls/part_actions.h"
+
 #include <algorithm>
 
 #include "platform/input/input.h"
@@ -12,13 +14,9 @@ using namespace platform;
 
 const std::vector<ToolButtonControl>& tool_button_controls() {
     static const std::vector<ToolButtonControl> table = {
-        {"space", 1, false, "Space"}, {"1", 1, false, "1"}, {"2", 2, false, "2"}, {"3", 3, false, "3"},
-        {"4", 4, false, "4"},         {"5", 5, false, "5"}, {"6", 6, false, "6"}, {"7", 7, false, "7"},
-        {"8", 8, false, "8"},         {"9", 9, false, "9"},
-        {"pad_a", 1, true, "A"},      {"pad_rt", 1, true, "right trigger"}, {"pad_x", 2, true, "X"},
-        {"pad_y", 3, true, "Y"},      {"pad_lb", 4, true, "left shoulder"}, {"pad_rb", 5, true, "right shoulder"},
-        {"pad_down", 6, true, "d-pad down"}, {"pad_lt", 7, true, "left trigger"}, {"pad_up", 8, true, "d-pad up"},
-        {"pad_left", 9, true, "d-pad left"},
+        {"1", 1, false, "1"}, {"2", 2, false, "2"}, {"3", 3, false, "3"}, {"4", 4, false, "4"},
+        {"5", 5, false, "5"}, {"6", 6, false, "6"}, {"7", 7, false, "7"}, {"8", 8, false, "8"},
+        {"9", 9, false, "9"}, {"pad_a", 1, true, "A"},
     };
     return table;
 }
@@ -45,6 +43,16 @@ ToolButtonInput raw(World& w, int button) {
         r.pressed |= in.key_pressed(c.control);
         r.held |= in.key(c.control);
         r.released |= in.key_released(c.control);
+    }
+    if (button == 1) {
+        // The fire action's own key and button, as the player bound them.
+        const Binding& fire = binding(w, "fire");
+        for (const std::string* c : {&fire.key, pads ? &fire.pad : nullptr}) {
+            if (!c || c->empty()) continue;
+            r.pressed |= in.key_pressed(*c);
+            r.held |= in.key(*c);
+            r.released |= in.key_released(*c);
+        }
     }
     return r;
 }
@@ -86,16 +94,13 @@ ToolButtonInput extra_fingers_on(const Input& in, const RectTransform& button) {
     return r;
 }
 
-bool finger_held(World& w) {
-    const Input& in = w.input();
-    const bool other_finger = std::any_of(in.touches().begin(), in.touches().end(), [](const Touch& t) {
-        return t.id != 0 && t.phase != TouchPhase::ended && t.phase != TouchPhase::cancelled;
-    });
-    if (in.pointer_held() || other_finger) return true;
-    for (int b = 1; b <= 9; ++b)
-        if (tool_button_input(w, b).held) return true;
-    return false;
+bool trigger_held(World& w, const GameObject& trigger) {
+    if (tool_button_input(w, 1).held) return true;
+    if (tool_button_state(w).fire_button_touched == w.time().frame) return true;
+    return w.input().pointer_held() && w.pointer_pressed_object() == &trigger;
 }
+
+void fire_button_touched(World& w) { tool_button_state(w).fire_button_touched = w.time().frame; }
 
 bool gun_view_has_pad(World& w) {
     ToolButtonState& st = tool_button_state(w);

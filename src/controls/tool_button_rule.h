@@ -1,7 +1,7 @@
 #pragma once
-// Which controls hold which tool button. Key k holds button k and Space holds button 1 (fire); a game controller's
-// buttons hold the ones in the same table while the gun view has the controller (in menus it moves the focus
-// ring instead). A held control is a finger resting on its button, so the mouse stays free for the magazine
+// Which controls hold which tool button. Key k holds button k; the fire action's key and button (Space and the
+// right trigger unless rebound, controls/part_actions.h) and a controller's A hold button 1 (fire), the pad's
+// only while the gun view has the controller (in menus it moves the focus ring instead). A held control is a finger resting on its button, so the mouse stays free for the magazine
 // while a key fires. Keys and pads go through this one rule, so a trigger and its button always agree on
 // whether a finger is down.
 //
@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace platform {
+class GameObject;
 class Input;
 class RectTransform;
 class World;
@@ -26,16 +27,19 @@ struct ToolButtonControl {
     bool pad;             // a game controller's: only while the gun view has the controller
     const char* shown;    // what the player reads ("Space", "right trigger", ...)
 };
-// Every control that holds a tool button, keys first, in the order they are shown to the player.
+// The fixed controls that hold a tool button (keys 1-9, a controller's A), keys first; the fire action's binding
+// comes on top.
 const std::vector<ToolButtonControl>& tool_button_controls();
 
 // Per world: the comfort option and the latch it keeps.
 struct ToolButtonState {
     bool fire_toggle = false;
+    bool column_left = false;  // the comfort option of the desktop's: the column on the left (what texts say)
     bool latched = false;  // fire by toggle: started and not stopped yet
     bool was_latched = false;
     std::uint64_t frame = ~std::uint64_t{0};
     bool has_pad = false;  // gun_view_has_pad, worked out once a frame
+    std::uint64_t fire_button_touched = ~std::uint64_t{0};  // the frame a pointer or finger held the fire button
     std::uint64_t pad_frame = ~std::uint64_t{0};
 };
 ToolButtonState& tool_button_state(platform::World& w);
@@ -48,8 +52,10 @@ ToolButtonInput tool_button_input(platform::World& w, int button);
 // This frame's presses, holds and releases of a tool button by fingers other than the first: on a touch screen
 // one thumb rests on the fire button while the other works the gun, as a held key does on a keyboard.
 ToolButtonInput extra_fingers_on(const platform::Input& in, const platform::RectTransform& button);
-// A finger is down for the triggers: the pointer, or a control holding a tool button.
-bool finger_held(platform::World& w);
+// Who holds a trigger: the pointer that went down on the trigger itself, a pointer or finger on the fire button
+// (which it notes with fire_button_touched), or a control of the fire button. Never another button's key.
+bool trigger_held(platform::World& w, const platform::GameObject& trigger);
+void fire_button_touched(platform::World& w);
 // The gun view is up with nothing over it: a controller works the tool buttons, not a menu.
 bool gun_view_has_pad(platform::World& w);
 

@@ -1,11 +1,16 @@
 #include "desktop_host/desktop_host.h"
 
+#include "platform/ui/graphic.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
+#include "app/start_init.h"
 #include "desktop_host/avatar.h"
 #include "desktop_host/overlays.h"
+#include "i18n/TextManager.h"
+#include "i18n/language_choice.h"
 #include "platform/camera/camera_service.h"
 #include "platform/files/data_folder.h"
 #include "platform/image/picture.h"
@@ -21,6 +26,9 @@ namespace {
 
 // The avatar file the host names in its UpdatePic answer; the game adds ".png".
 constexpr const char* kAvatar = "avatar";
+
+constexpr const char* kCameraBackgroundQuestion =
+    "The camera's live picture shows behind the gun. Nothing is recorded or kept.";
 
 std::string stamp(const LocalDateTime& t) {
     char buf[32];
@@ -40,6 +48,21 @@ public:
     }
     void remember(const std::string& gun) override {
         if (profile_.guided[profile_.name].insert(gun).second) profile_.save();
+    }
+
+private:
+    LocalProfile& profile_;
+};
+
+// The language the player chose in the settings is kept with the profile.
+class ProfileLanguageChoice : public LanguageChoice {
+public:
+    explicit ProfileLanguageChoice(LocalProfile& p) : profile_(p) {}
+    std::string chosen() override { return profile_.language; }
+    void choose(const std::string& code) override {
+        if (profile_.language == code) return;
+        profile_.language = code;
+        profile_.save();
     }
 
 private:
@@ -68,9 +91,14 @@ Session::HostFactory desktop_host_factory(DesktopHostOptions options) {
 }
 
 DesktopHost::DesktopHost(World& w, DesktopHostOptions options)
-    : w_(w), options_(std::move(options)), profile_(w.data(), w.log()), board_(w.data(), w.log()),
-      guide_memory_(std::make_shared<ProfileGuideMemory>(profile_)) {
+    : w_(w),
+      options_(std::move(options)),
+      profile_(w.data(), w.log()),
+      board_(w.data(), w.log()),
+      guide_memory_(std::make_shared<ProfileGuideMemory>(profile_)),
+      language_choice_(std::make_shared<ProfileLanguageChoice>(profile_)) {
     w_.service<GuideMemorySlot>().memory = guide_memory_;
+    w_.service<LanguageChoiceSlot>().choice = language_choice_;
     if (!options_.profile_name.empty()) {
         std::string why;
         if (auto n = clean_profile_name(options_.profile_name, &why)) {
@@ -87,7 +115,7 @@ DesktopHost::DesktopHost(World& w, DesktopHostOptions options)
     w_.service<CameraService>().set_permission([this, alive] {
         if (alive.expired()) return CameraService::Permission::denied;
         if (profile_.camera) return *profile_.camera ? CameraService::Permission::allowed : CameraService::Permission::denied;
-        ask_camera();
+        ask_camera(true);
         return CameraService::Permission::pending;
     });
 }
@@ -121,7 +149,7 @@ const std::map<std::string, DesktopHost::Handler, std::less<>>& DesktopHost::han
             {"Flash", [](DesktopHost& d, const std::string&) { d.flash(); }},
             // Its answer is call_bool's; called plainly it has nothing to do.
             {"HasCameraaPremission", nothing},
-            {"RequestCameraPremission", [](DesktopHost& d, const std::string&) { d.ask_camera(); }},
+            {"RequestCameraPremission", [](DesktopHost& d, const std::string&) { d.ask_camera(false); }},
         };
         // A handler for a name the table lacks would answer what no game calls.
         for (const auto& [name, handler] : h)
@@ -154,13 +182,14 @@ bool DesktopHost::call_bool(const std::string& method) {
     return held;
 }
 
-void DesktopHost::analytics(const std::string& event) { append_analytics(w_.data(), w_.log(), stamp(w_.now()), event); }
+void DesktopHost::analytics(const std::string& event) { append_analytics(w_.state_folder(), w_.log(), stamp(w_.now()), event); }
 
 void DesktopHost::share() {
-    std::string text = "I'm on the firing line in Fireline: 13 machine guns to load, cock and fire.";
+    std::string text =
+        TextManager::GetText("I'm on the firing line in Fireline: 13 machine guns to load, cock and fire.");
     if (!options_.store_page.empty()) text += " " + options_.store_page;
     w_.set_clipboard(text);
-    notice("Share text copied to the clipboard");
+    notice(TextManager::GetText("Share text copied to the clipboard"));
 }
 
 void DesktopHost::rate() {
@@ -169,10 +198,15 @@ void DesktopHost::rate() {
         return;
     }
     w_.open_url(options_.store_page);
-    notice("Opening the store page in your browser");
+    notice(TextManager::GetText("Opening the store page in your browser"));
 }
 
 void DesktopHost::poll() {
+    // As a phone's host does, the system's language goes to the game once its facade is there to hear it.
+    if (!language_told_ && !w_.config().system_language.empty() && w_.find("Ads")) {
+        language_told_ = true;
+        answer("Ads", "SetLanguage", w_.config().system_language);
+    }
     GameObject* top = dialog_ ? dialog_.get() : video_ ? video_.get() : leaderboard_.get();
     if (!top || !w_.input().take_press("back")) return;
     if (auto* d = top->get<DesktopDialog>()) d->Deny();
@@ -271,8 +305,15 @@ void DesktopHost::open_leaderboard(const std::string& text) {
         b->show(board_.rows(*board), profile_.signed_in ? profile_.name : "");
 }
 
-void DesktopHost::ask_camera() {
-    auto tell = [this](bool yes) { answer("_global", "GivePremissionToCameraFromAS", yes ? "True" : "False"); };
+void DesktopHost::ask_camera(bool for_background) {
+    // The answer is one per profile, but only the flashlight's own question hands it to the game: its yes turns the
+    // pulse on, and a player who chose a background chose no flashlight.
+    auto tell = [this, for_background](bool yes) {
+        if (!for_background)
+            answer("_global", "GivePremissionToCameraFromAS", yes ? "True" : "False");
+        else
+            start_init::hasCameraPremission = yes;  // known to the flashlight's switch, which stays off
+    };
     if (profile_.camera.value_or(false)) {
         tell(true);
         return;
@@ -280,6 +321,9 @@ void DesktopHost::ask_camera() {
     if (dialog_) return;  // the question is on screen already
     auto* dialog = screen<DesktopDialog>(dialog_, "camera_dialog");
     if (!dialog) return;
+    if (for_background)
+        if (GameObject* body = dialog->object().child("box/body"))
+            if (auto* t = body->get<Text>()) t->set_text(kCameraBackgroundQuestion);
     dialog->done = [this, tell](bool yes) {
         profile_.camera = yes;
         profile_.save();

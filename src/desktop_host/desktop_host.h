@@ -67,7 +67,8 @@ private:
     void save_avatar(const std::string& folder);
     void add_score(const std::string& text);
     void open_leaderboard(const std::string& board);
-    void ask_camera();
+    // The camera question, in the flashlight's words or the camera background's.
+    void ask_camera(bool for_background);
     void flash();
     void notice(const std::string& text);
     void analytics(const std::string& event);
@@ -79,6 +80,8 @@ private:
     LocalProfile profile_;
     LocalBoard board_;
     std::shared_ptr<class ProfileGuideMemory> guide_memory_;  // lent to the game's first-use guide
+    std::shared_ptr<class ProfileLanguageChoice> language_choice_;  // lent to the settings' language row
+    bool language_told_ = false;
     platform::Ref<platform::GameObject> video_, dialog_, flash_, notice_, leaderboard_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the camera permission check outlives no host
     static constexpr double kFlashGap = 1.0 / 3;  // seconds of real time between the starts of two flashes

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/files/data_folder.h"
+#include "platform/input/key_names.h"
 #include "platform/log/log.h"
 
 namespace fireline {
@@ -25,16 +26,36 @@ constexpr const char* kAnalytics = "desktop/analytics.log";
 constexpr const char* kControls = "desktop/controls.json";
 constexpr std::uintmax_t kAnalyticsCap = 256 * 1024;  // then the log starts afresh beside one old copy
 
-// The file's object, or nullopt when there is none. A file that is not one is kept aside under another name so
-// the next save cannot overwrite what the player might still want back.
+// Kept under another name so the next save cannot overwrite what the player might still want back.
+void set_aside(platform::DataFolder& data, platform::Log& log, const std::string& rel, const std::string& why) {
+    if (auto aside = data.move_aside(rel))
+        log.warning("desktop: " + rel + " " + why + "; set aside as " + *aside + ", starting afresh");
+    else
+        log.error("desktop: " + rel + " " + why + ", and it could not be set aside: " + data.last_error());
+}
+
+// Something at rel that is not what the game keeps there (a folder where a file goes, a file where the folder
+// goes, a link out of the data folder) would make every later save there fail: it is set aside.
+void clear_the_way(platform::DataFolder& data, platform::Log& log, const std::string& rel, bool folder) {
+    std::error_code ec;
+    const fs::path p = data.root() / rel;
+    if (!fs::exists(fs::symlink_status(p, ec))) return;
+    if (!data.resolve(rel)) return set_aside(data, log, rel, "is a link leading out of the data folder");
+    const auto st = fs::status(p, ec);
+    if (folder ? fs::is_directory(st) : fs::is_regular_file(st)) return;
+    set_aside(data, log, rel,
+              fs::is_directory(st) ? "is a folder, not a file" : folder ? "is not a folder" : "is not a plain file");
+}
+
+// The file's object, or nullopt when there is none; a file that is not one is set aside.
 std::optional<json> read_object(platform::DataFolder& data, platform::Log& log, const std::string& rel) {
+    clear_the_way(data, log, kFolder, true);
+    clear_the_way(data, log, rel, false);
     auto text = data.read_text(rel);
     if (!text) return std::nullopt;
     json doc = json::parse(*text, nullptr, false);
     if (doc.is_object()) return doc;
-    const std::string aside = rel + ".damaged";
-    if (auto bytes = data.read(rel); bytes && data.write(aside, *bytes)) data.remove(rel);
-    log.warning("desktop: " + rel + " is damaged; set aside as " + aside + ", starting afresh");
+    set_aside(data, log, rel, "is damaged");
     return std::nullopt;
 }
 
@@ -136,6 +157,17 @@ LocalProfile::LocalProfile(platform::DataFolder* data, platform::Log& log) : dat
     }
     if (auto it = doc->find("signedIn"); it != doc->end() && it->is_boolean()) signed_in = it->get<bool>();
     if (auto it = doc->find("camera"); it != doc->end() && it->is_boolean()) camera = it->get<bool>();
+    if (auto it = doc->find("language"); it != doc->end()) {
+        // A code is a few lower-case letters; anything else would name no file, so it is dropped with a word.
+        const std::string code = it->is_string() ? it->get<std::string>() : std::string();
+        const bool ok = code.size() >= 2 && code.size() <= 8 &&
+                        std::all_of(code.begin(), code.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+        if (ok)
+            language = code;
+        else
+            log_.warning("desktop: the language in " + std::string(kProfile) +
+                         " is not a language code; using the system's");
+    }
     if (auto it = doc->find("guidedGuns"); it != doc->end()) {
         bool odd = !it->is_object();
         if (!odd)
@@ -155,6 +187,7 @@ LocalProfile::LocalProfile(platform::DataFolder* data, platform::Log& log) : dat
 bool LocalProfile::save() {
     json doc = {{"name", name}, {"signedIn", signed_in}};
     if (camera) doc["camera"] = *camera;
+    if (!language.empty()) doc["language"] = language;
     if (!guided.empty()) {
         json g = json::object();
         for (auto& [who, guns] : guided) g[who] = std::vector<std::string>(guns.begin(), guns.end());
@@ -253,10 +286,56 @@ LocalControls::LocalControls(platform::DataFolder* data, platform::Log& log) : d
     if (!doc) return;
     if (auto it = doc->find("fireToggle"); it != doc->end() && it->is_boolean()) fire_toggle = it->get<bool>();
     if (auto it = doc->find("columnLeft"); it != doc->end() && it->is_boolean()) column_left = it->get<bool>();
+    if (auto it = doc->find("bindings"); it != doc->end()) {
+        std::string why;
+        if (auto b = read_bindings(*it, why)) bindings = *b;
+        else log_.warning("desktop: the bindings in " + std::string(kControls) + " " + why + "; using the defaults");
+    }
+}
+
+// Every action keeps its defaults unless the file names another key or button for it; any entry that cannot
+// stand (no such key, a fixed control, an input two actions share) loses the whole set.
+std::optional<ControlBindings> LocalControls::read_bindings(const json& doc, std::string& why) {
+    if (!doc.is_object()) return why = "are not an object", std::nullopt;
+    ControlBindings b = default_bindings();
+    for (auto& [action, entry] : doc.items()) {
+        if (!part_action(action)) return why = "name no action \"" + action + "\"", std::nullopt;
+        if (!entry.is_object()) return why = "give \"" + action + "\" no key and button", std::nullopt;
+        for (const char* kind : {"key", "pad"}) {
+            auto it = entry.find(kind);
+            if (it == entry.end()) continue;
+            const std::string name = it->is_string() ? it->get<std::string>() : std::string();
+            const bool fits = kind[0] == 'k' ? platform::is_keyboard_key(name) : platform::is_pad_button(name);
+            if (!fits || fixed_control(name))
+                return why = "give \"" + action + "\" a " + kind + " it cannot have: " + it->dump(), std::nullopt;
+            (kind[0] == 'k' ? b.by_action[action].key : b.by_action[action].pad) = name;
+        }
+    }
+    std::map<std::string, std::string> seen;
+    for (auto& [action, bind] : b.by_action)
+        for (const std::string* input : {&bind.key, &bind.pad})
+            if (auto [it, fresh] = seen.emplace(*input, action); !fresh)
+                return why = "give " + *input + " to both \"" + it->second + "\" and \"" + action + "\"", std::nullopt;
+    return b;
 }
 
 bool LocalControls::save() {
-    return write_object(data_, log_, kControls, {{"fireToggle", fire_toggle}, {"columnLeft", column_left}});
+    // Other groups keep their own keys in the same file (the volume sliders): only ours are rewritten.
+    json doc = data_ ? read_object(*data_, log_, kControls).value_or(json::object()) : json::object();
+    json keys = json::object();
+    for (auto& [action, bind] : bindings.by_action) keys[action] = {{"key", bind.key}, {"pad", bind.pad}};
+    doc["fireToggle"] = fire_toggle;
+    doc["columnLeft"] = column_left;
+    doc["bindings"] = keys;
+    return write_object(data_, log_, kControls, doc);
+}
+
+std::optional<json> read_desktop_object(platform::DataFolder& data, platform::Log& log, const std::string& rel) {
+    return read_object(data, log, rel);
+}
+
+bool write_desktop_object(platform::DataFolder* data, platform::Log& log, const std::string& rel, const json& doc) {
+    return write_object(data, log, rel, doc);
 }
 
 }  // namespace fireline

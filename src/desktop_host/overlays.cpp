@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "i18n/TextManager.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/world.h"
 
@@ -53,7 +54,8 @@ void DesktopVideoCard::update() {
     if (bar) bar->set_fill_amount(static_cast<float>(t));
     if (countdown) {
         const int left = static_cast<int>(std::ceil(length - elapsed_ - 1e-9));
-        countdown->set_text(left > 0 ? "Reward in " + std::to_string(left) + " s" : "Reward earned");
+        countdown->set_text(left > 0 ? TextManager::Fill("Reward in {0} s", {std::to_string(left)})
+                                     : TextManager::GetText("Reward earned"));
     }
     // Each shot drifts slowly across the screen, as a filmed pan would, then the next one cuts in.
     if (reel) {
@@ -104,8 +106,9 @@ void DesktopLeaderboard::show(const std::vector<BoardRow>& rows, const std::stri
     if (GameObject* empty = b->child("empty")) {
         empty->set_active(rows.empty());
         // Only a player who is signed out is asked to sign in.
-        set_text(b, "empty", me.empty() ? "No scores yet. Sign in and fire a few rounds."
-                                        : "No scores yet. Fire a few rounds and come back.");
+        set_text(b, "empty",
+                 me.empty() ? TextManager::GetText("No scores yet. Sign in and fire a few rounds.")
+                            : TextManager::GetText("No scores yet. Fire a few rounds and come back."));
     }
 }
 

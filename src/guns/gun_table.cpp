@@ -55,8 +55,15 @@ std::vector<GunRow> parse_gun_table(std::string_view json_text) {
         r.menu_picture = text(g, "menu_picture", i, r.slug);
         r.flash_sprite = text(member(g, "flash", json::value_t::object, i, r.slug), "sprite", i, r.slug);
         r.calibre = text(g, "calibre", i, r.slug);
+        r.muzzle_energy_j = member(g, "muzzle_energy_j", json::value_t::number_integer, i, r.slug).get<int>();
+        if (r.muzzle_energy_j <= 0) fail(i, r.slug, "\"muzzle_energy_j\" must be a whole number of joules above 0");
         r.length_mm = member(g, "length_mm", json::value_t::number_integer, i, r.slug).get<int>();
         r.action = text(g, "action", i, r.slug);
+        const auto db = g.find("report_db");
+        if (db == g.end()) fail(i, r.slug, "\"report_db\" is missing");
+        if (!db->is_number()) fail(i, r.slug, "\"report_db\" has the wrong kind of value");
+        r.report_db = db->get<double>();
+        r.handling = text(g, "handling", i, r.slug);
         rows.push_back(std::move(r));
     }
     return rows;

@@ -23,21 +23,68 @@ FIRELINE_COMPONENT(TextManager)
 
 namespace {
 
-constexpr std::string_view kKey = "msgid \"";
-constexpr std::string_view kText = "msgstr \"";
-
-// Lines as a text reader hands them out: "\n", "\r\n" and "\r" all end a line, and a last terminator
-// does not start one more (empty) line.
-std::vector<std::string> split_lines(std::string_view s) {
-    std::vector<std::string> out;
+// Lines as a text reader hands them out: "\n", "\r\n" and "\r" all end a line.
+std::vector<std::string_view> split_lines(std::string_view s) {
+    std::vector<std::string_view> out;
     std::size_t start = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] != '\n' && s[i] != '\r') continue;
-        out.emplace_back(s.substr(start, i - start));
+        out.push_back(s.substr(start, i - start));
         if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
         start = i + 1;
     }
-    if (start < s.size()) out.emplace_back(s.substr(start));
+    if (start < s.size()) out.push_back(s.substr(start));
+    return out;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// One quoted PO string, its escapes decoded; the reason in why when it is not one.
+std::optional<std::string> unquote(std::string_view s, std::string& why) {
+    if (s.size() < 2 || s.front() != '"' || s.back() != '"') {
+        why = "a text must stand in double quotes";
+        return std::nullopt;
+    }
+    std::string out;
+    for (std::size_t i = 1; i + 1 < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '"') {
+            why = "a double quote inside a text must be written \\\"";
+            return std::nullopt;
+        }
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (i + 2 >= s.size()) {
+            why = "a text ends in a lone backslash";
+            return std::nullopt;
+        }
+        switch (s[++i]) {
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            default:
+                why = std::string("unknown escape \\") + s[i];
+                return std::nullopt;
+        }
+    }
     return out;
 }
 
@@ -46,54 +93,97 @@ std::vector<std::string> split_lines(std::string_view s) {
 LanguageParse parse_language(const std::string& text) {
     LanguageParse r;
     std::string_view body = text;
-    // Editors on other systems like to put a byte-order mark in front; it would hide the first key.
+    // Editors on other systems like to put a byte-order mark in front; it would hide the first keyword.
     if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
 
-    std::optional<std::string> K, N, P;
-    std::size_t n = 0, key_line = 0;
-    // The rest of a quoted line without its closing quote; no escapes, inner quotes stay.
-    auto quoted = [&](const std::string& line, std::size_t skip) {
-        std::string rest = line.substr(skip);
-        if (!rest.empty() && rest.back() == '"') rest.pop_back();
-        else r.warnings.push_back("line " + std::to_string(n) + " has no closing quote");
-        return rest;
+    // The entry being read: each keyword's text, continued by the bare strings after it.
+    struct Entry {
+        std::optional<std::string> context, id, plural, text;
+        bool fuzzy = false;
+        std::size_t line = 0;
+    } e;
+    std::string* open = nullptr;  // the string a continuation line adds to
+    bool comment_fuzzy = false;
+    std::size_t n = 0;
+    // Nothing of a damaged file is kept: half a language is worse than the whole old one.
+    auto fail = [&](std::size_t line, const std::string& why) -> LanguageParse& {
+        r.table.clear();
+        r.error = "line " + std::to_string(line) + ": " + why;
+        return r;
     };
-    auto add = [&](const std::string& key, const std::string& value) {
-        if (r.table.count(key)) {
-            r.error = "line " + std::to_string(key_line) + ": the key \"" + key + "\" is already in the table";
-            return false;
+    // Ends the entry read so far; false (with the error set) when it is not a whole one.
+    auto finish = [&]() -> bool {
+        open = nullptr;
+        if (!e.id && !e.context && !e.text) return true;
+        if (!e.id) return fail(e.line, "a text without its msgid"), false;
+        if (!e.text) return fail(e.line, "msgid \"" + *e.id + "\" has no msgstr"), false;
+        std::string key = e.context ? *e.context + '\x04' + *e.id : *e.id;
+        // The header (the empty msgid) says how the file is written, not what the game shows.
+        if (!key.empty()) {
+            if (r.table.count(key)) return fail(e.line, "the key \"" + *e.id + "\" is already in the file"), false;
+            if (e.fuzzy && !e.text->empty())
+                r.warnings.push_back("\"" + *e.id + "\" is marked fuzzy: it shows in English");
+            r.table.emplace(std::move(key), e.fuzzy ? std::string() : *e.text);
         }
-        r.table.emplace(key, value);
+        e = Entry{};
         return true;
     };
 
-    for (const std::string& L : split_lines(body)) {
+    for (std::string_view raw : split_lines(body)) {
         ++n;
-        if (L.starts_with(kKey)) {
-            K = quoted(L, kKey.size());
-            N = K;
-            key_line = n;
-            continue;  // a key line leaves the previous result alone
+        const std::string_view L = trim(raw);
+        if (L.empty()) {
+            open = nullptr;
+            continue;
         }
-        std::optional<std::string> R;
-        if (L.starts_with(kText)) {
-            R = quoted(L, kText.size());
-        } else if (P && N) {
-            if (!add(*N, *P)) return r;
-            N.reset();
-        } else if (!K) {
-            // Header lines before the first key belong to no entry.
-        } else if (P) {
-            R = *P + "\n" + L;
-            r.table[*K] = *R;
+        if (L.front() == '#') {
+            // Comments belong to the next entry; only the fuzzy flag matters here. "#~" keeps old entries.
+            if (L.starts_with("#,") && L.find("fuzzy") != std::string_view::npos) comment_fuzzy = true;
+            open = nullptr;
+            continue;
+        }
+        std::string why;
+        if (L.front() == '"') {
+            if (!open) return fail(n, "a continued text with no keyword before it");
+            auto s = unquote(L, why);
+            if (!s) return fail(n, why);
+            *open += *s;
+            continue;
+        }
+        const std::size_t space = L.find_first_of(" \t");
+        const std::string_view word = L.substr(0, space);
+        const std::string_view rest = space == std::string_view::npos ? std::string_view() : trim(L.substr(space));
+        const bool known = word == "msgctxt" || word == "msgid" || word == "msgid_plural" || word.starts_with("msgstr");
+        if (!known) return fail(n, "unknown keyword \"" + std::string(word) + "\"");
+        auto s = unquote(rest, why);
+        if (!s) return fail(n, std::string(word) + ": " + why);
+        if (word == "msgctxt" || (word == "msgid" && (e.id || !e.context))) {
+            if (!finish()) return r;
+            e.line = n;
+            e.fuzzy = comment_fuzzy;
+            comment_fuzzy = false;
+        }
+        std::optional<std::string>* slot = nullptr;
+        if (word == "msgctxt")
+            slot = &e.context;
+        else if (word == "msgid")
+            slot = &e.id;
+        else if (word == "msgid_plural")
+            slot = &e.plural;
+        else if (word == "msgstr" || word == "msgstr[0]")
+            slot = &e.text;
+        else if (word.starts_with("msgstr[")) {
+            open = nullptr;  // the other plural forms: the game shows the first
+            continue;
         } else {
-            R = L;
-            r.table[*K] = L;
+            return fail(n, "unknown keyword \"" + std::string(word) + "\"");
         }
-        P = R;
+        if (slot->has_value()) return fail(n, std::string(word) + " twice in one entry");
+        if (slot != &e.id && !e.id && slot != &e.context) return fail(n, std::string(word) + " before its msgid");
+        *slot = std::move(*s);
+        open = &**slot;
     }
-    // A last entry with nothing after its text line still counts.
-    if (P && N) add(*N, *P);
+    finish();
     return r;
 }
 
@@ -126,9 +216,10 @@ bool TextManager::LoadLanguage(World& w, const std::string& filename) {
         return false;
     }
     textTable = std::move(parsed.table);
+    ++loads_;
 
-    // Labels already on screen look their keys up again. Only the labels themselves: toggling their parents
-    // would re-run the parents' own becoming-active steps.
+    // Labels already on screen look their keys up again. Only the labels themselves: toggling their parents would
+    // re-run the parents' own becoming-active steps.
     std::vector<Ref<tx_LOC>> labels;
     w.each_object(
         [&](GameObject& o) {
@@ -147,6 +238,16 @@ std::string TextManager::GetText(const std::string& key) {
         if (it != textTable->end() && !it->second.empty()) return it->second;
     }
     return key;
+}
+
+std::string TextManager::Fill(const std::string& key, const std::vector<std::string>& values) {
+    std::string out = GetText(key);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string place = "{" + std::to_string(i) + "}";
+        for (std::size_t at = out.find(place); at != std::string::npos; at = out.find(place, at + values[i].size()))
+            out.replace(at, place.size(), values[i]);
+    }
+    return out;
 }
 
 void TextManager::SetLanguage(const std::string& lang) {

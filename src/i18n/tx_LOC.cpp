@@ -1,6 +1,7 @@
 #include "i18n/tx_LOC.h"
 
 #include "i18n/TextManager.h"
+#include "i18n/language_choice.h"
 #include "platform/ui/graphic.h"
 #include "platform/world.h"
 
@@ -21,6 +22,8 @@ void tx_LOC::show() {
         world().log().warning("tx_LOC: " + object().path() + " has no Text for \"" + STRING + "\"");
         return;
     }
+    // The first label shown (the loading screen's) loads the language, so no screen comes up in English first.
+    if (!TextManager::textTable) show_language(world());
     label->set_text(TextManager::GetText(STRING));
 }
 

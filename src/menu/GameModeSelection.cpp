@@ -3,6 +3,7 @@
 #include "host_facade/HostActivity.h"
 #include "host_facade/Ads.h"
 #include "i18n/TextManager.h"
+#include "i18n/language_choice.h"
 #include "platform/store/settings_store.h"
 #include "platform/world.h"
 
@@ -38,7 +39,8 @@ void GameModeSelection::on_enable() {
     world().store().save();
 }
 
-void GameModeSelection::start() { TextManager::LoadLanguage(world(), "local_en"); }
+// The player's language, the system's, or English (i18n/language_choice.h).
+void GameModeSelection::start() { show_language(world()); }
 
 void GameModeSelection::PlayBackAudio() {
     auto* src = object().get<AudioSource>();

@@ -13,6 +13,7 @@
 #include "platform/world.h"
 #include "scene/main_init.h"
 #include "guns/main_init_bonus.h"
+#include "i18n/TextManager.h"
 #include "weapons/touch/_swipe.h"
 
 namespace fireline {
@@ -116,11 +117,19 @@ void Panel_Main_Menu2::on_enable() {
     const int n = catalogue_at(pozicija);
     if (n >= 0) pozicija_vr = n;
     show_weapon();
+    texts_for_ = TextManager::loads();
 }
 
 void Panel_Main_Menu2::start() {
     active = false;
     lock_display();
+    fill_bonus_cards();
+}
+
+void Panel_Main_Menu2::update() {
+    if (texts_for_ == TextManager::loads()) return;
+    texts_for_ = TextManager::loads();
+    show_description();
     fill_bonus_cards();
 }
 
@@ -134,9 +143,9 @@ void Panel_Main_Menu2::fill_bonus_cards() {
         if (!has_row) continue;
         const auto row = static_cast<std::size_t>(i);
         if (GameObject* t = card->child("name"))
-            if (auto* txt = t->get<Text>()) txt->set_text(bonus_table()[row][0]);
+            if (auto* txt = t->get<Text>()) txt->set_text(TextManager::GetText(bonus_table()[row][0]));
         if (GameObject* t = card->child("description"))
-            if (auto* txt = t->get<Text>()) txt->set_text(bonus_descriptions()[row][1]);
+            if (auto* txt = t->get<Text>()) txt->set_text(TextManager::GetText(bonus_descriptions()[row][1]));
         if (auto* img = card->get<Image>(); img && row < Menu_Bonus.size()) img->set_sprite(Menu_Bonus[row]);
     }
 }
@@ -153,9 +162,9 @@ void Panel_Main_Menu2::show_weapon() {
 void Panel_Main_Menu2::show_description() {
     const auto row = static_cast<std::size_t>(pozicija_vr);
     if (GameObject* t = world().find("txt_description"))
-        if (auto* txt = t->get<Text>()) txt->set_text(weapon_descriptions()[row][1]);
+        if (auto* txt = t->get<Text>()) txt->set_text(TextManager::GetText(weapon_descriptions()[row][1]));
     if (GameObject* t = world().find("txt_weapon_name"))
-        if (auto* txt = t->get<Text>()) txt->set_text(weapon_name(static_cast<int>(row)));
+        if (auto* txt = t->get<Text>()) txt->set_text(TextManager::GetText(weapon_name(static_cast<int>(row))));
     // Where in the line-up this gun stands, so the walk has an end in sight.
     if (GameObject* t = world().find("txt_place"))
         if (auto* txt = t->get<Text>())
@@ -166,7 +175,11 @@ void Panel_Main_Menu2::show_description() {
 }
 
 void Panel_Main_Menu2::lock_display() {
-    if (pozicija < 5) {
+    // The more-weapons page holds free guns: nothing of the gun stepped away from stays over it.
+    if (MoreWeap && MoreWeap->active_self()) {
+        show(banerCanvas.get(), false);
+        show(freeOffersButton.get(), false);
+    } else if (pozicija < 5) {
         // The offer button keeps whatever the previous position left.
         show(banerCanvas.get(), false);
     } else if (!locked(world(), pozicija)) {
@@ -335,8 +348,11 @@ void Panel_Main_Menu2::ShowVideoAd() {
 void Panel_Main_Menu2::Unlock() {
     const std::string key = unlock_key(pozicija);
     world().store().set_int(key, 1);
-    // The lock must not keep saying LOCKED over a gun that is now open.
-    if (!locked(world(), pozicija)) show(banerCanvas.get(), false);
+    // The lock must not keep saying LOCKED over a gun that is now open, nor offer to open it again.
+    if (!locked(world(), pozicija)) {
+        show(banerCanvas.get(), false);
+        show(freeOffersButton.get(), false);
+    }
     show(freeOffers.get(), false);
     world().log().info(key);
     start_sequence(_UnlockDelay());

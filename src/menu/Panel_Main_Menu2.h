@@ -29,6 +29,8 @@ public:
     static void describe(platform::Describe<Panel_Main_Menu2>& d);
     void awake() override;
     void on_enable() override;
+    // A language chosen while the carousel shows rewrites what the code wrote on it.
+    void update() override;
     void start() override;
 
     void nextWPN();
@@ -66,6 +68,7 @@ public:
     static std::string unlock_key(int position) { return "weaponUnlocked" + std::to_string(position); }
 
 private:
+    unsigned texts_for_ = 0;  // TextManager::loads() when the description was written
     void show_page(bool weapons);
     // The more-weapons page's cards "bonus_0".. get their picture, name and description from the bonus table.
     void fill_bonus_cards();

@@ -3,12 +3,16 @@
 #include <cmath>
 #include <limits>
 
+#include "controls/part_actions.h"
+#include "controls/tool_button_rule.h"
+#include "i18n/TextManager.h"
+#include "i18n/tx_LOC.h"
+#include "platform/input/key_names.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_draw.h"
 #include "platform/world.h"
-#include "controls/tool_button_rule.h"
 
 namespace fireline {
 
@@ -150,8 +154,8 @@ void PadFocus::place_ring() {
     const Vec2 a = *lo - Vec2{kGap, kGap}, b = *hi + Vec2{kGap, kGap};
     const Vec2 mid = (a + b) * 0.5f, size = b - a;
     // top, bottom, left, right
-    const Vec2 pos[4] = {{mid.x, b.y - kThick / 2}, {mid.x, a.y + kThick / 2}, {a.x + kThick / 2, mid.y},
-                         {b.x - kThick / 2, mid.y}};
+    const Vec2 pos[4] = {
+        {mid.x, b.y - kThick / 2}, {mid.x, a.y + kThick / 2}, {a.x + kThick / 2, mid.y}, {b.x - kThick / 2, mid.y}};
     const Vec2 dims[4] = {{size.x, kThick}, {size.x, kThick}, {kThick, size.y}, {kThick, size.y}};
     // The frame's own rect is centred on its pivot; each side sits from the middle of it.
     const Vec2 centre_of_frame = f.rect.center();
@@ -171,30 +175,63 @@ void ControlsInfo::describe(Describe<ControlsInfo>& d) {
     d.field("names", &ControlsInfo::names);
     d.field("keys", &ControlsInfo::keys);
     d.field("pad", &ControlsInfo::pad);
+    d.field("body", &ControlsInfo::body);
 }
 FIRELINE_COMPONENT(ControlsInfo)
 
-void ControlsInfo::awake() {
+// The Info panel's words for each pair of comfort options (the language file has all four).
+std::string ControlsInfo::body_key(bool fire_toggle, bool column_left) {
+    std::string k = fire_toggle ? "Pick a gun, load it, cock it, and tap fire to start and stop it."
+                                : "Pick a gun, load it, cock it and hold the trigger.";
+    k += column_left ? " Tool buttons on the left work the parts for you."
+                     : " Tool buttons on the right work the parts for you.";
+    return k + " Five guns are free; the rest unlock with a short video.";
+}
+
+// Each showing writes what is in force now: the comfort options and the bindings may have changed since.
+void ControlsInfo::on_enable() { write(); }
+
+void ControlsInfo::update() {
+    if (written_for_ != TextManager::loads()) write();
+}
+
+void ControlsInfo::write() {
+    written_for_ = TextManager::loads();
+    auto tr = [](const std::string& key) { return TextManager::GetText(key); };
+    World& w = world();
+    const ToolButtonState& st = tool_button_state(w);
+    if (GameObject* b = body.get())
+        if (auto* loc = b->get<tx_LOC>()) {
+            loc->STRING = body_key(st.fire_toggle, st.column_left);
+            loc->show();
+        }
     std::string n, k, p;
     auto row = [&](const std::string& name, const std::string& key, const std::string& pad_text) {
         n += name + "\n";
         k += key + "\n";
         p += pad_text + "\n";
     };
-    for (int b = 1; b <= 9; ++b) {
-        std::string key, pad_text;
-        for (const ToolButtonControl& c : tool_button_controls()) {
-            if (c.button != b) continue;
-            std::string& to = c.pad ? pad_text : key;
-            to += (to.empty() ? "" : " or ") + std::string(c.shown);
+    for (const PartAction& a : part_actions()) {
+        const Binding& bound = binding(w, a.id);
+        const std::string key = tr(w.key_label(bound.key)), button = tr(default_key_label(bound.pad));
+        if (std::string(a.id) == "fire") {
+            if (st.fire_toggle)
+                row(tr("Fire (tap)"), TextManager::Fill("tap {0} or 1; hold the mouse", {key}),
+                    TextManager::Fill("tap {0} or A", {button}));
+            else
+                row(tr("Fire"), TextManager::Fill("hold {0} or 1, or the mouse", {key}),
+                    TextManager::Fill("hold {0} or A", {button}));
+            continue;
         }
-        row(b == 1 ? "Fire (button 1)" : "Button " + std::to_string(b), key, pad_text);
+        row(tr(a.label), key, button);
     }
-    row("Back", "Esc or Backspace", "B");
-    row("Settings", "settings button", "Start");
-    row("Zoom", "zoom button", "Back");
-    row("Menus", "mouse", "d-pad moves the ring, A presses");
-    row("Gun line-up", "arrows", "left and right shoulder");
+    // The column's side is in the words above: a longer line would wrap on a small screen.
+    row(tr("Tool buttons"), tr("1 to 9, or the mouse"), "");
+    row(tr("Back"), tr("Esc or Backspace"), tr("B"));
+    row(tr("Settings"), tr("settings button"), tr("Start"));
+    row(tr("Zoom"), tr("zoom button"), tr("Back"));
+    row(tr("Menus"), tr("mouse"), tr("d-pad moves the ring, A presses"));
+    row(tr("Gun line-up"), tr("arrows"), tr("LB and RB"));
     for (auto [obj, text] : {std::pair{names.get(), &n}, std::pair{keys.get(), &k}, std::pair{pad.get(), &p}})
         if (obj)
             if (auto* t = obj->get<Text>()) t->set_text(*text);

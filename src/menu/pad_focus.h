@@ -7,6 +7,8 @@
 // A control can take the focus when it is a button, toggle or slider that is shown and not covered: the pointer
 // would hit it at its centre. The ring shows while the controller is in use and goes as soon as the mouse moves.
 
+#include <string>
+
 #include "platform/registry.h"
 
 namespace fireline {
@@ -36,14 +38,24 @@ private:
 
 namespace fireline {
 
-// Fills the Info panel's controls table from the tool-button rule, so what the player reads is what the keys and
-// the controller do: one line per tool button, then back, settings, zoom and the menus.
+// Fills the Info panel's controls table from the part actions' bindings in force and the comfort options, so
+// what the player reads is what the keys and the controller do: one line per action, then the tool buttons,
+// back, settings, zoom and the menus; and picks the panel's words for the options (fire by toggle, the column's
+// side).
 class ControlsInfo : public platform::Component {
 public:
     platform::Ref<platform::GameObject> names, keys, pad;  // the table's three columns (texts)
+    platform::Ref<platform::GameObject> body;              // the panel's words (a tx_LOC label)
 
     static void describe(platform::Describe<ControlsInfo>& d);
-    void awake() override;
+    void on_enable() override;
+    // A language chosen while the panel is up rewrites the table.
+    void update() override;
+    static std::string body_key(bool fire_toggle, bool column_left);
+
+private:
+    void write();
+    unsigned written_for_ = 0;  // TextManager::loads() when the table was written
 };
 
 }  // namespace fireline

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "platform/audio/audio_mix.h"
+#include "platform/files/data_folder.h"
 #include "platform/res/resources.h"
 #include "platform/store/settings_store.h"
 
@@ -10,6 +12,22 @@ namespace platform {
 Session::~Session() {
     if (world_) quit();
 }
+
+namespace {
+
+// The mix's groups and their staging, from content/app.json's "mix" list.
+void configure_mix(World& w, const std::filesystem::path& content_dir) {
+    std::ifstream in(content_dir / "app.json");
+    if (!in) return;
+    const auto doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        w.log().warning("app.json does not parse; the mix is left flat");
+        return;
+    }
+    if (doc.contains("mix")) w.service<AudioMix>().configure(doc["mix"], w.log());
+}
+
+}  // namespace
 
 std::string Session::first_scene() const {
     if (!config_.first_scene.empty()) return config_.first_scene;
@@ -26,13 +44,18 @@ std::string Session::first_scene() const {
 bool Session::boot(const HostFactory& host, const WorldHook& hook) {
     if (world_) kill();
     WorldConfig wc{config_.content_dir, config_.asset_dir, config_.data_dir, config_.screen_width,
-                   config_.screen_height, config_.banner_feed, config_.build_budget_ms};
+                   config_.screen_height, config_.banner_feed, config_.build_budget_ms,
+                   config_.wait_for_off_frame, config_.config_dir, config_.cache_dir, config_.state_dir,
+                   config_.system_language};
     world_ = std::make_unique<World>(wc);
     Log& log = world_->log();
     log.set_stderr(config_.log_to_stderr);
     log.set_stdout(config_.log_to_stdout);
-    if (!config_.data_dir.empty()) log.open_file(config_.data_dir / "fireline.log", 512 * 1024);
+    // Through the state folder's checks: a log name resolving out of it (a planted link) is not opened.
+    if (DataFolder* state = world_->state_folder())
+        if (const auto file = state->resolve("fireline.log")) log.open_file(*file, 512 * 1024);
     if (host) world_->set_host(host(*world_));
+    configure_mix(*world_, config_.content_dir);
     if (hook) hook(*world_);
     const std::string scene = first_scene();
     if (!world_->load_scene(scene)) return false;

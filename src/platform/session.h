@@ -24,6 +24,12 @@ struct SessionConfig {
     std::string banner_feed;
     // See WorldConfig::build_budget_ms (windows set one; headless runs stay repeatable without).
     double build_budget_ms = 0;
+    // See WorldConfig::wait_for_off_frame (windows clear it).
+    bool wait_for_off_frame = true;
+    // See WorldConfig: empty, the data folder. The log, fireline.log, goes in the state folder.
+    std::filesystem::path config_dir, cache_dir, state_dir;
+    // See WorldConfig::system_language.
+    std::string system_language;
 };
 
 class Session {

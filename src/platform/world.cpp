@@ -1,5 +1,7 @@
 #include "platform/world.h"
 
+#include "platform/input/key_names.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -34,6 +36,12 @@ World::World(WorldConfig config)
     if (!config_.data_dir.empty()) {
         data_ = std::make_unique<DataFolder>(config_.data_dir);
         store_->open(config_.data_dir / "settings.db");
+        const auto own = [&](const std::filesystem::path& dir) {
+            return dir.empty() || dir == config_.data_dir ? nullptr : std::make_unique<DataFolder>(dir);
+        };
+        config_folder_ = own(config_.config_dir);
+        cache_folder_ = own(config_.cache_dir);
+        state_folder_ = own(config_.state_dir);
     }
     web_ = std::make_unique<WebLoader>(log_);
     host_ = std::make_unique<EditorHost>();
@@ -68,6 +76,12 @@ bool World::open_url(const std::string& url) {
 void World::set_clipboard(const std::string& text) {
     clipboard_ = text;
     if (clipboard_writer) clipboard_writer(text);
+}
+
+std::string World::key_label(const std::string& name) const {
+    if (key_labeler)
+        if (std::string l = key_labeler(name); !l.empty()) return l;
+    return default_key_label(name);
 }
 
 bool World::rumble(double seconds) {
@@ -218,6 +232,7 @@ void World::dispatch_pointer() {
     input_.begin_frame();
     // The host sees this frame's input first: a screen of its own above the game takes the back key.
     guarded("host poll", [&] { host_->poll(); });
+    if (auto grab = key_grab) guarded("key grab", [&] { grab(input_); });  // a copy: it may let go of itself
     // A pointer not down, not just lifted and at rest since a frame that found nothing under it: nobody is told
     // anything, so nothing is looked for (what moves under a resting pointer is found once it moves again).
     const Vec2 moved = input_.pointer_delta();

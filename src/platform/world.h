@@ -49,6 +49,17 @@ struct WorldConfig {
     std::string banner_feed;
     // Milliseconds a frame may spend building a scene that loads behind the game; 0: fixed, repeatable slices.
     double build_budget_ms = 0;
+    // Work handed off the frame (off_frame.h) is waited for in the frame that asks after it, so runs repeat;
+    // windows clear it and take the work when it is ready.
+    bool wait_for_off_frame = true;
+    // The player's other folders (platform/files/player_folders.h): settings of this computer, what can be made
+    // again, and logs. Empty: the data folder holds them too, as with --data-dir.
+    std::filesystem::path config_dir;
+    std::filesystem::path cache_dir;
+    std::filesystem::path state_dir;
+    // The player's language as the system names it, a lower-case code ("de"); empty when not known. Windows take
+    // it from the locale (platform/locale.h), the browser from the page; headless runs only when told.
+    std::string system_language;
 };
 
 struct Time {
@@ -74,6 +85,10 @@ public:
     SettingsStore& store() { return *store_; }
     WebLoader& web() { return *web_; }
     DataFolder* data() { return data_.get(); }
+    // The config, cache and state folders; each is the data folder itself when the config names none.
+    DataFolder* config_folder() { return config_folder_ ? config_folder_.get() : data_.get(); }
+    DataFolder* cache_folder() { return cache_folder_ ? cache_folder_.get() : data_.get(); }
+    DataFolder* state_folder() { return state_folder_ ? state_folder_.get() : data_.get(); }
     Host& host() { return *host_; }
     void set_host(std::unique_ptr<Host> h);
     Clock& clock() { return clock_; }
@@ -82,6 +97,8 @@ public:
     AudioDevice& audio() { return *audio_; }
     void set_audio(std::unique_ptr<AudioDevice> a);
     Input& input() { return input_; }
+    // The world object the pointer went down on, while it stays down (touch 0: the primary pointer).
+    GameObject* pointer_pressed_object() const { return pressed_object_.get(); }
     void set_renderer(Renderer* r) { renderer_ = r; }
     const WorldConfig& config() const { return config_; }
     // Addresses the game asked the system browser to open (the front end opens them for real). Every open goes
@@ -98,6 +115,13 @@ public:
     bool rumble(double seconds);
     int rumbles() const { return rumbles_; }
     std::function<bool(double)> rumbler;
+    // What the player's keyboard layout prints on a key named by its place (platform/input/key_names.h); the
+    // front end knows the layout, headless worlds show the US names.
+    std::string key_label(const std::string& name) const;
+    std::function<std::string(const std::string&)> key_labeler;
+    // A screen waiting for the player to press a key or button (a binding being changed) sees the frame's input
+    // right after the host, and may take the presses it uses before anything else reads them.
+    std::function<void(Input&)> key_grab;
     // The game asks to end (its exit button); front ends quit the session once the frame is over.
     void request_quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }
@@ -233,6 +257,7 @@ private:
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<WebLoader> web_;
     std::unique_ptr<DataFolder> data_;
+    std::unique_ptr<DataFolder> config_folder_, cache_folder_, state_folder_;  // null: the data folder
     std::unique_ptr<Host> host_;
     std::unique_ptr<AudioDevice> audio_;
     Renderer* renderer_ = nullptr;

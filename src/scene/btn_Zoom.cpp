@@ -3,6 +3,7 @@
 #include "platform/render/camera.h"
 #include "platform/ui/graphic.h"
 #include "platform/world.h"
+#include "scene/main_init.h"
 #include "weapons/touch/_drag.h"
 
 namespace fireline {
@@ -34,7 +35,7 @@ void btn_Zoom::klik_zoom() {
     case 0:
         show(5, Z0);
         // Back at full view the weapon is centred again.
-        if (GameObject* mp = world().find("MasterParent")) mp->transform().local_position = {0, 0, -3};
+        if (GameObject* mp = world().find("MasterParent")) mp->transform().local_position = main_init::framed_home;
         if (GameObject* drag = world().find("MasterParent_drag")) drag->set_position({0, 0, 1});
         _drag::recentre_all(world());
         break;

@@ -11,6 +11,11 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/world.h"
 #include "scene/gun_tool_buttons.h"
+#include "controls/part_actions.h"
+#include "controls/tool_button_rule.h"
+#include "i18n/TextManager.h"
+#include "platform/input/input.h"
+#include "platform/input/key_names.h"
 
 namespace fireline {
 
@@ -29,6 +34,20 @@ GameObject* find_part(GameObject& o, const std::string& cls) {
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
+}
+
+// A key or a controller button as the caption names it: "key T", "button RB".
+std::string input_words(World& w, const std::string& input) {
+    if (input.empty()) return {};
+    if (is_pad_button(input)) return TextManager::Fill("button {0}", {TextManager::GetText(default_key_label(input))});
+    return TextManager::Fill("key {0}", {TextManager::GetText(w.key_label(input))});
+}
+
+// The step's words in the language shown: its "say" with the part's name put in.
+std::string say_of(const std::string& say_key, const std::string& name) {
+    std::string say = TextManager::GetText(say_key);
+    if (auto at = say.find("{part}"); at != std::string::npos) say.replace(at, 6, TextManager::GetText(name));
+    return say;
 }
 
 std::string text_of(const json& step, const char* key) {
@@ -87,17 +106,20 @@ std::vector<first_use_guide::Step> first_use_guide::steps_for(GameObject& gun, c
         if (!part) continue;  // this gun has no such part: the step is not its own
         Step step;
         step.part = part;
+        step.part_class = cls;
+        step.toggle_say = text_of(s, "toggle_say");
         step.verb = text_of(s, "verb").empty() ? "tap" : text_of(s, "verb");
         std::string name = text_of(s, "name");
         if (tools)
             for (std::size_t i = 0; i < tools->parts.size(); ++i)
                 if (tools->parts[i].get() == part) {
-                    step.button = static_cast<int>(i) + 1;
+                    if (tool_button_works(cls)) step.button = static_cast<int>(i) + 1;
                     if (i < tools->labels.size() && !tools->labels[i].empty()) name = lower(tools->labels[i]);
                     break;
                 }
-        step.say = say;
-        if (auto at = step.say.find("{part}"); at != std::string::npos) step.say.replace(at, 6, name);
+        step.say_key = say;
+        step.name = name;
+        step.say = say_of(say, name);
         if (auto it = s.find("done"); it != s.end()) step.done = *it;
         out.push_back(std::move(step));
     }
@@ -156,19 +178,17 @@ void first_use_guide::show(const Step* step, std::size_t index) {
     show_object(box.get(), step != nullptr);
     show_object(glow.get(), step && step->part);
     GameObject* button = nullptr;
-    if (step && step->button > 0)
+    // The ring is for a pointer: a keyboard or a controller player has the caption's own input instead.
+    const Device device = world().input().last_device();
+    const bool pointing = device == Device::mouse || device == Device::touch;
+    if (step && step->button > 0 && pointing)
         if (GameObject* panel = world().find("panel_gun_menu"))
             if (GameObject* b = panel->child("btn_gun_meny_" + std::to_string(step->button)); b && b->active_self())
                 button = b;
     show_object(mark.get(), button != nullptr);
     if (!step) return;
 
-    std::string line = "Step " + std::to_string(index + 1) + " of " + std::to_string(steps_.size()) + ": " + step->say;
-    line += " \u2014 " + step->verb + " it";
-    // The ring shows which button; the key is for a keyboard. A tap on the button does what a drag or swipe would.
-    if (button)
-        line += ", or " + std::string(step->verb == "hold" ? "hold" : "tap") + " the ringed tool button (key " +
-                std::to_string(step->button) + ")";
+    const std::string line = line_for(world(), *step, index, steps_.size(), button != nullptr);
     if (caption && caption->text != line) caption->set_text(line);
 
     if (button && mark)
@@ -190,6 +210,40 @@ void first_use_guide::show(const Step* step, std::size_t index) {
         glow->transform().local_scale = {w * 1.6f / size.x, h * 1.6f / size.y, 1};
         sr->color.a = static_cast<float>(0.42 + 0.16 * std::sin(pulse_ * 2 * 3.14159265 * 0.6));
     }
+}
+
+std::string first_use_guide::line_for(World& w, const Step& step, std::size_t index, std::size_t count,
+                                      bool tool_button_shown) {
+    // Whole phrases go to the language file, with places for what is filled in, so a language orders them as it
+    // needs.
+    using T = TextManager;
+    const Device device = w.input().last_device();
+    const PartAction* action = action_for_part(step.part_class);
+    const bool fire = step.verb == "hold";
+    const bool toggle = fire && tool_button_state(w).fire_toggle;
+    std::string input;
+    if (action) {
+        const Binding& b = binding(w, action->id);
+        input = input_words(w, device == Device::pad ? b.pad : b.key);
+    }
+    const bool keys = device == Device::keyboard || device == Device::pad;
+    std::string say = say_of(step.say_key, step.name);
+    if (toggle && keys) say = say_of(step.toggle_say.empty() ? "Fire" : step.toggle_say, step.name);
+    std::string how;
+    if (keys && !input.empty()) {
+        // A keyboard or a controller: only its own input, which always does the whole step.
+        how = toggle ? T::Fill("tap {0} to start, tap again to stop", {input})
+                     : fire ? T::Fill("hold {0}", {input}) : input;
+    } else {
+        // A mouse or a finger: the gesture, and what else does the step here.
+        const bool mouse = device == Device::mouse || device == Device::keyboard;
+        how = T::GetText((mouse && step.verb == "tap" ? std::string("click") : step.verb) + " it");
+        if (tool_button_shown) how = T::Fill("{0} or the ringed tool button", {how});
+        if (mouse && !input.empty())
+            how = toggle ? T::Fill("{0}, or tap {1} to start and stop", {how, input})
+                         : fire ? T::Fill("{0}, or hold {1}", {how, input}) : T::Fill("{0}, or {1}", {how, input});
+    }
+    return T::Fill("Step {0} of {1}: {2} \u2014 {3}", {std::to_string(index + 1), std::to_string(count), say, how});
 }
 
 void first_use_guide::finish() {

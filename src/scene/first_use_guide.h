@@ -39,16 +39,23 @@ public:
     void on_disable() override;
 
     struct Step {
-        std::string say;
+        std::string say;  // in the language shown when the steps were made
         std::string verb;
+        std::string say_key, name;  // the guide's English words, looked up again each time the step shows
         platform::Ref<platform::GameObject> part;
         int button = 0;  // 0: no tool button works this part
+        std::string part_class;
+        std::string toggle_say;  // said instead on a keyboard or controller while a tap starts and stops fire
         nlohmann::json done;
     };
     // The steps of the gun's guide that it has parts for, in order.
     static std::vector<Step> steps_for(platform::GameObject& gun, const nlohmann::json& guide);
     // Index of the first step not yet done, or the last one.
     static std::size_t current(const std::vector<Step>& steps);
+    // The caption for a step on the device last used: its action's key or controller button, the gesture on a
+    // mouse or touch screen, and the tool button where one can do the step.
+    static std::string line_for(platform::World& w, const Step& step, std::size_t index, std::size_t count,
+                                bool tool_button_shown);
 
 private:
     void begin(platform::GameObject* gun);

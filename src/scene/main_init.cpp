@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "settings/save_load_GlobalSettings.h"
+#include "guns/gun_table.h"
 #include "host_facade/Ads.h"
 #include "host_facade/HostActivity.h"
 #include "effects/mirror.h"
@@ -14,8 +15,11 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/world.h"
 #include "scene/btn_Zoom.h"
+#include "scene/gun_framing.h"
+#include "scene/shot_look.h"
 #include "scene/studio_wall.h"
 #include "guns/main_init_bonus.h"
+#include "i18n/TextManager.h"
 
 namespace fireline {
 
@@ -25,6 +29,7 @@ StringTable main_init::oruzja_podaci;
 StringTable main_init::oruzja_opis;
 std::vector<bool> main_init::checkKontrole_b;
 int main_init::bonus = -1;
+Vec3 main_init::framed_home{0, 0, -3};
 
 void main_init::describe(Describe<main_init>& d) {
     d.field("oruzja", &main_init::oruzja);
@@ -143,7 +148,11 @@ Sequence main_init::Init() {
     panel_gun_meny = w.find("panel_gun_menu");
     if (panel_gun_meny) {
         if (GameObject* label = panel_gun_meny->child("txt_gun_name"))
-            if (auto* t = label->get<Text>()) t->set_text(table[static_cast<std::size_t>(n)][0]);
+            if (auto* t = label->get<Text>()) {
+                gun_name_ = table[static_cast<std::size_t>(n)][0];
+                texts_for_ = TextManager::loads();
+                t->set_text(TextManager::GetText(gun_name_));
+            }
         float y = -100;
         for (int i = 0; i < 9; ++i) {
             const int k = i + 1;
@@ -186,6 +195,17 @@ Sequence main_init::SetButtons() {
         mp->set_active(false);
         mp->set_active(true);
     }
+    // Once the parts have taken their first poses, the one framing rule of every gun, from its real length.
+    co_await next_frame();
+    co_await next_frame();
+    if (GameObject* gun = go_GUN.get(); gun && M_Parent)
+        for (const GunRow& row : gun_table())
+            if (row.slug == gun->name()) {
+                frame_gun_in_view(world(), *gun, row);
+                framed_home = M_Parent->transform().local_position;
+                dress_shot_effects(world(), *gun, row);
+                view_kick::energy_j = row.muzzle_energy_j;
+            }
     co_await wait_seconds(0.3);
 }
 
@@ -277,6 +297,11 @@ void main_init::back_to_carousel(World& w) {
 }
 
 void main_init::update() {
+    if (texts_for_ != TextManager::loads() && !gun_name_.empty() && panel_gun_meny) {
+        texts_for_ = TextManager::loads();
+        if (GameObject* label = panel_gun_meny->child("txt_gun_name"))
+            if (auto* t = label->get<Text>()) t->set_text(TextManager::GetText(gun_name_));
+    }
     if (!world().input().key_pressed("back")) return;
     if (PanelMediaMenu && PanelMediaMenu->active_self()) {
         PanelMediaMenu->set_active(false);

@@ -32,6 +32,8 @@ public:
     // The bonus gun chosen on the more-weapons page, -1 for none (the catalogue gun of "menu_pozicija").
     // Never stored; cleared when the gun view closes.
     static int bonus;
+    // Where the framing rule put "MasterParent" for the gun on show; the widest zoom returns it there.
+    static platform::Vec3 framed_home;
 
     static void describe(platform::Describe<main_init>& d);
     void on_enable() override;
@@ -52,6 +54,8 @@ public:
     static void back_to_carousel(platform::World& w);
 
 private:
+    std::string gun_name_;       // the shown gun's name as the table has it, looked up again for a new language
+    unsigned texts_for_ = 0;     // TextManager::loads() when it was written
     platform::SpriteRef studio_;  // the studio wall at the size last shown
     platform::SpriteRef studio_wall(platform::GameObject& plane);
     platform::Sequence SetButtons();

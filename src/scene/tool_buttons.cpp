@@ -9,7 +9,9 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/world.h"
 #include "scene/main_init.h"
+#include "scene/part_action_keys.h"
 #include "controls/tool_button_rule.h"
+#include "i18n/TextManager.h"
 
 namespace fireline {
 
@@ -31,7 +33,7 @@ void _toolScript_ButtonsReflection::OnPointerDown() {
     main_init::slowdown(world(), lastScale);
     if (!button) return;
     // The fire button never sends a press: the trigger just feels a finger resting on it.
-    if (is_fire_button()) button->send("OnMouseOver");
+    if (is_fire_button()) hold_trigger();
     else button->send("OnMouseDown", {}, false);
 }
 
@@ -39,7 +41,13 @@ void _toolScript_ButtonsReflection::update() {
     keys();
     if (!isInside || !world().input().pointer_held()) return;
     main_init::slowdown(world(), lastScale);
-    if (button && is_fire_button()) button->send("OnMouseOver");
+    if (button && is_fire_button()) hold_trigger();
+}
+
+// The trigger counts this button's finger as its own for this frame: the one hold it takes from elsewhere.
+void _toolScript_ButtonsReflection::hold_trigger() {
+    fire_button_touched(world());
+    button->send("OnMouseOver");
 }
 
 void _toolScript_ButtonsReflection::keys() {
@@ -54,7 +62,7 @@ void _toolScript_ButtonsReflection::keys() {
     if (in.pressed) OnPointerDown();
     else if (in.held && is_fire_button() && button) {
         main_init::slowdown(world(), lastScale);
-        button->send("OnMouseOver");
+        hold_trigger();
     }
     if (in.released) OnPointerUp();
 }
@@ -77,7 +85,10 @@ void main_panel_gun_menu::on_enable() {
     start_sequence(fade());
 }
 
-void main_panel_gun_menu::update() { hover_tip(); }
+void main_panel_gun_menu::update() {
+    work_part_actions(world());
+    hover_tip();
+}
 
 // A mouse resting on a button names it and its key. A finger cannot hover, so a touch screen never shows it.
 void main_panel_gun_menu::hover_tip() {
@@ -99,7 +110,11 @@ void main_panel_gun_menu::hover_tip() {
     }
     auto* fwd = over->get<_toolScript_ButtonsReflection>();
     if (GameObject* t = tip->child("text"))
-        if (auto* txt = t->get<Text>()) txt->set_text(fwd->label + "  \u00b7  key " + std::to_string(key));
+        if (auto* txt = t->get<Text>()) {
+            const std::string keys = keys_for_tool_button(world(), fwd->button.get(), key);
+            const std::string label = TextManager::GetText(fwd->label);
+            txt->set_text(keys.empty() ? label : TextManager::Fill("{0}  \u00b7  {1}", {label, keys}));
+        }
     auto* rt = tip->get<RectTransform>();
     auto* brt = over->get<RectTransform>();
     // Beside the button, on the side away from the screen edge the column sits on.

@@ -23,6 +23,7 @@ public:
 private:
     bool is_fire_button() const { return object().name() == "btn_gun_meny_1"; }
     void keys();
+    void hold_trigger();
 };
 
 class main_panel_gun_menu : public platform::Component {

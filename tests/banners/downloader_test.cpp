@@ -9,6 +9,7 @@
 #include "banner_world.h"
 #include "banners/BannerDownloader.h"
 #include "banners/banerUrl.h"
+#include "banner_places.h"
 #include "feed_server.h"
 #include "platform/ui/graphic.h"
 
@@ -20,33 +21,10 @@ using fireline::BannerDownloader1;
 using fixtures::BannerWorld;
 using fixtures::FeedServer;
 using fixtures::Reply;
+using fixtures::Place;
+using fixtures::add_place;
 
 constexpr const char* kStore = "https://fireline.example/store/apps/details?id=";  // content/app.json
-
-template <class D>
-struct Place {
-    GameObject* banner = nullptr;
-    Image* view = nullptr;
-    D* d = nullptr;
-    bool shown() const { return banner->active_self(); }
-    int shown_width() const { return view->sprite ? view->sprite->width : 0; }
-};
-
-template <class D, class U>
-Place<D> add_place(BannerWorld& b, const std::string& market) {
-    Place<D> p;
-    p.banner = b.w->create_object("place_" + market);
-    p.view = p.banner->template add<Image>();
-    p.banner->template add<U>();
-    p.d = b.w->create_object("pair_" + market)->template add<D>();
-    p.d->URL_LOCATIONS = {"https://maker.invalid", "https://mirror.invalid"};
-    p.d->PACKAGE_NAME = "pkg";
-    p.d->SIZE = "tile";
-    p.d->MARKET_NAME = market;
-    p.d->banners = {p.banner};
-    p.d->intervalTime = 2;
-    return p;
-}
 
 // Picture k is 200 + k pixels wide; delays make them finish 2, 3, 1.
 std::map<std::string, Reply> pair_feed(const std::string& market, const std::string& text) {

@@ -1,6 +1,7 @@
 #pragma once
 // A real HTTP server on 127.0.0.1 (cpp-httplib, an ephemeral port) for the banner tests: routes by path, each
-// answering at once, after a delay, never (stalled until the server stops) or with a body that never ends.
+// answering at once, after a delay, never (stalled until the server stops), or the hostile ways: a body that
+// never ends, one byte a second, a length far past what it sends, a redirect, or a body said to be gzip.
 // Every request is recorded with its query, in arrival order.
 
 #include <httplib.h>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,11 +20,15 @@
 namespace fixtures {
 
 struct Reply {
-    enum class Kind { plain, endless, stalled };
+    // endless: 64 KiB chunks for ever; drip: the body one byte a second; huge_length: announces 10 GB and sends
+    // the body; redirect: 302 to `location`; gzip: the body as it is, labelled Content-Encoding: gzip.
+    enum class Kind { plain, endless, stalled, drip, huge_length, redirect, gzip };
     int status = 200;
     std::string body;
     double delay = 0;  // seconds of real time before answering
     Kind kind = Kind::plain;
+    // For redirects; "{base}" is this server, "{other}" this server by another host name (localhost).
+    std::string location;
 };
 
 class FeedServer {
@@ -45,6 +51,8 @@ public:
     FeedServer& operator=(const FeedServer&) = delete;
 
     std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    // The same server under another host name: the same socket, but not the server a feed names.
+    std::string other_host() const { return "http://localhost:" + std::to_string(port_); }
     void set(const std::string& path, Reply r) {
         std::lock_guard<std::mutex> lock(mutex_);
         routes_[path] = std::move(r);
@@ -76,6 +84,34 @@ private:
         }
         if (!wait(r.delay)) return;
         res.status = r.status;
+        if (r.kind == Reply::Kind::redirect) {
+            std::string to = r.location;
+            for (auto [key, value] : {std::pair<std::string, std::string>{"{base}", base()}, {"{other}", other_host()}})
+                if (const auto at = to.find(key); at != std::string::npos) to.replace(at, key.size(), value);
+            res.status = 302;
+            res.set_header("Location", to);
+            return;
+        }
+        if (r.kind == Reply::Kind::drip) {
+            res.set_chunked_content_provider("image/png", [this, body = r.body](std::size_t offset, httplib::DataSink& sink) {
+                if (offset >= body.size()) {
+                    sink.done();
+                    return true;
+                }
+                return wait(1) && sink.write(body.data() + offset, 1);
+            });
+            return;
+        }
+        if (r.kind == Reply::Kind::huge_length) {
+            res.set_content_provider(std::size_t{10} << 30, "image/png",
+                                     [this, body = r.body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         // What it has, then the connection ends far short of what it said.
+                                         return !stop_ && offset < body.size() &&
+                                                sink.write(body.data() + offset, body.size() - offset);
+                                     });
+            return;
+        }
+        if (r.kind == Reply::Kind::gzip) res.set_header("Content-Encoding", "gzip");
         if (r.kind == Reply::Kind::endless) {
             res.set_chunked_content_provider("image/png", [this](std::size_t, httplib::DataSink& sink) {
                 static const std::string chunk(64 * 1024, 'x');

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <csignal>
+#include <sys/resource.h>
 #include <set>
 
 #include "banner_world.h"
 #include "banners/_banner.h"
 #include "banners/_bannerURL.h"
+#include "banner_places.h"
 #include "feed_server.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/graphic.h"
@@ -21,47 +24,10 @@ using fireline::_banner;
 using fixtures::BannerWorld;
 using fixtures::FeedServer;
 using fixtures::Reply;
-
-constexpr const char* kList = "https://one.example/a|https://two.example/b|https://three.example/c";
-
-struct Feed {
-    GameObject* group = nullptr;
-    RawImage* view = nullptr;   // BANNER, the clickable one
-    RawImage* view2 = nullptr;  // BANNER2
-    _banner* banner = nullptr;
-    bool shown() const { return group->active_self(); }
-    int shown_width() const { return view->picture() ? view->picture()->width : 0; }
-};
-
-// The feed's objects as a scene would hold them; the holder stays active while the group is shown and hidden.
-Feed add_feed(BannerWorld& b, int limit = 3, bool debug = false) {
-    Feed f;
-    World& w = *b.w;
-    f.group = w.create_object("banner_group");
-    GameObject* clickable = w.create_object("BANNER", f.group);
-    f.view = clickable->add<RawImage>();
-    clickable->add<fireline::_bannerURL>();
-    f.view2 = w.create_object("BANNER2", f.group)->add<RawImage>();
-    f.banner = w.create_object("feed")->add<_banner>();
-    f.banner->URL_LOCATION = "https://maker.invalid";  // stands in for the scene's base: never asked
-    f.banner->PACKAGE_NAME = "pkg";
-    f.banner->SIZE = "wide";
-    f.banner->MARKET_NAME = "test";
-    f.banner->banners = {f.group};
-    f.banner->BANNER = f.view;
-    f.banner->BANNER2 = f.view2;
-    f.banner->SlideShowPause = 2;
-    f.banner->maximumPicturesAllowed = limit;
-    f.banner->DebugOn = debug;
-    return f;
-}
-
-std::map<std::string, Reply> normal_feed(int pictures = 4) {
-    std::map<std::string, Reply> r{{"/pkg.wide.test.txt", {200, std::string(kList) + "\n"}}};
-    for (int k = 1; k <= pictures; ++k)
-        r["/pkg.wide.test_" + std::to_string(k) + ".png"] = {200, fixtures::png_text(fixtures::banner_picture(k))};
-    return r;
-}
+using fixtures::Feed;
+using fixtures::add_feed;
+using fixtures::normal_feed;
+using fixtures::kList;
 
 LocalDateTime day(int y, int m, int d) { return make_date_time(y, m, d, 12); }
 
@@ -379,6 +345,53 @@ TEST(BannerFeed, WithoutAFeedNothingIsAskedAndOneLineSaysSo) {
     int lines = 0;
     for (const auto& l : b.w->log().lines()) lines += l.text.find("no feed given (--banner-feed BASE)") != std::string::npos;
     EXPECT_EQ(lines, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The disk is full: a file may grow to 1 KiB and no further (the process's file size limit). The failed cache
+// write is said once, and so is the picture the show then cannot read: slide after slide only counts, and the
+// count is said when the show ends.
+struct FullDisk {
+    rlimit before{};
+    FullDisk() {
+        ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        rlimit full = before;
+        full.rlim_cur = 1024;
+        ::setrlimit(RLIMIT_FSIZE, &full);
+    }
+    ~FullDisk() { ::setrlimit(RLIMIT_FSIZE, &before); }
+};
+
+TEST(BannerFeed, AFailedCacheWriteIsSaidOnceAndThenCounted) {
+    FeedServer server(normal_feed());
+    BannerWorld b("full", server.base(), day(2026, 12, 23));
+    FullDisk full;
+    Feed f = add_feed(b);
+    ASSERT_TRUE(b.run_until([&] { return b.logged("cannot write Com1.png"); }));
+    b.frames(30 * 121);
+    auto lines_about = [&](const std::string& part) {
+        int n = 0;
+        for (const auto& l : b.w->log().lines())
+            n += l.level == LogLevel::error && l.text.find(part) != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(lines_about("cannot write Com1.png"), 1);
+    EXPECT_LE(lines_about("Com1.png"), 2) << "the write, and the picture the show cannot read";
+    EXPECT_FALSE(f.shown());
+
+    b.w->destroy(&f.banner->object());
+    b.frames(1);
+    bool counted = false;
+    for (const auto& l : b.w->log().lines()) {
+        const auto at = l.text.find("(failed ");
+        if (l.text.find("Com1.png") == std::string::npos || at == std::string::npos) continue;
+        counted = std::stoi(l.text.substr(at + 8)) >= 30;
+    }
+    EXPECT_TRUE(counted) << "the slides that missed the picture are summed up once";
 }
 
 }  // namespace

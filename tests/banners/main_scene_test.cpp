@@ -3,15 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "banners/_banner.h"
 #include "banners/banner_feed.h"
 #include "feed_server.h"
 #include "platform/session.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 
 namespace {
@@ -91,6 +95,14 @@ TEST(MainSceneBanners, TheSampleFeedComesUpBesideTheControlsAndEachTapOpensItsPa
     })) << "the banners never came up";
     m.run_until([&] { return m.w().time().time > 1.5; });  // past the start-up second of the settings panel
     expect_clear_of_controls(m.w(), kMenu1, {feed, pair0, pair1});
+    // Pictures are kept at twice the largest size a place draws them at this screen size, and no bigger.
+    float widest = 0, tallest = 0;
+    auto measure = [&](const std::string& place) {
+        const UiRect r = m.at(place)->get<RectTransform>()->screen_rect();
+        widest = std::max(widest, r.max.x - r.min.x);
+        tallest = std::max(tallest, r.max.y - r.min.y);
+    };
+    for (const auto& place : {feed + "/BANNER", pair0, pair1}) measure(place);
 
     // The feed's tap: the link of the picture on display.
     std::ifstream list(FIRELINE_BINARY_DIR "/banner-feed/fireline.wide.desktop.txt");
@@ -111,6 +123,58 @@ TEST(MainSceneBanners, TheSampleFeedComesUpBesideTheControlsAndEachTapOpensItsPa
     m.run_until([&] { return m.at(kMenu2) && m.at(std::string(kMenu2) + "/banner_feed_small")->active_in_hierarchy(); }, 10);
     ASSERT_TRUE(m.at(std::string(kMenu2) + "/banner_feed_small")->active_in_hierarchy());
     expect_clear_of_controls(m.w(), kMenu2, {std::string(kMenu2) + "/banner_feed_small"});
+    measure(std::string(kMenu2) + "/banner_feed_small");
+    EXPECT_FLOAT_EQ(2 * widest, static_cast<float>(fireline::kBannerKeptWidth));
+    EXPECT_FLOAT_EQ(2 * tallest, static_cast<float>(fireline::kBannerKeptHeight));
+}
+
+// The sample feed as a player sees it: no game on both sides at once, nothing asked for that is not there, and the
+// feed's frame fitting its 3:1 picture with even margins.
+TEST(MainSceneBanners, TheSampleFeedNeverShowsOneGameTwiceAndAsksOnlyForWhatItHas) {
+    MainWithFeed m;
+    const std::string feed = std::string(kMenu1) + "/banner_feed", pair0 = std::string(kMenu1) + "/banner_pair0",
+                      pair1 = std::string(kMenu1) + "/banner_pair1";
+    ASSERT_TRUE(m.run_until([&] {
+        return m.at(feed)->active_self() && m.at(pair0)->active_self() && m.at(pair1)->active_self();
+    })) << "the banners never came up";
+    // The pictures' middle rows tell the games apart (each game has its own colours).
+    auto row_of = [](const Picture& p) {
+        return std::vector<std::uint8_t>(p.rgba.begin() + static_cast<std::ptrdiff_t>(p.width * 4 * (p.height / 2)),
+                                         p.rgba.begin() + static_cast<std::ptrdiff_t>(p.width * 4 * (p.height / 2 + 1)));
+    };
+    auto shown = [&](const std::string& path) -> const Picture* {
+        GameObject* o = m.at(path);
+        if (!o || !o->active_in_hierarchy()) return nullptr;
+        if (auto* raw = o->get<RawImage>()) return raw->picture().get();
+        if (auto* img = o->get<Image>()) return img->sprite ? img->sprite->picture.get() : nullptr;
+        return nullptr;
+    };
+    const double until = m.w().time().time + 14;
+    int looked = 0;
+    while (m.w().time().time < until) {
+        m.w().step(1.0 / 60);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const Picture* left = shown(feed + "/BANNER");
+        if (!left) continue;
+        const auto l = row_of(*left);
+        for (const std::string& p : {pair0, pair1}) {
+            const Picture* right = shown(p);
+            if (!right) continue;
+            ++looked;
+            ASSERT_TRUE(row_of(*right) != l) << "the same game on the left and at " << p << " at " << m.w().time().time << " s";
+        }
+    }
+    EXPECT_GT(looked, 100);
+    for (const auto& line : m.w().log().lines()) EXPECT_EQ(line.text.find("404"), std::string::npos) << line.text;
+
+    const UiRect frame = m.at(feed)->get<RectTransform>()->screen_rect();
+    const UiRect pic = m.at(feed + "/BANNER")->get<RectTransform>()->screen_rect();
+    EXPECT_NEAR(pic.width() / pic.height(), 3.0, 0.02) << "the picture is stretched inside its frame";
+    const float left = pic.min.x - frame.min.x, right = frame.max.x - pic.max.x;
+    const float top = frame.max.y - pic.max.y, bottom = pic.min.y - frame.min.y;
+    EXPECT_NEAR(left, right, 0.6f);
+    EXPECT_NEAR(top, bottom, 0.6f);
+    EXPECT_NEAR(left, top, 0.6f) << "the frame's margins differ across and along";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "desktop_game.h"
 #include "desktop_host/desktop_host.h"
 #include "menu/pad_focus.h"
 #include "platform/audio/sound_log.h"
@@ -29,104 +30,7 @@ using namespace platform;
 
 constexpr const char* kShot = "weapons/mg6/shot";
 
-struct PadGame : ::testing::Test {
-    fs::path dir;
-    std::unique_ptr<SdlFrontEnd> fe;
-    std::unique_ptr<Session> session;
-    int pad = -1;              // the virtual joystick's device index
-    SDL_Joystick* stick = nullptr;  // our handle on it, to move its buttons
-
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        // An offscreen window never has the keyboard focus, and SDL keeps controllers quiet without it.
-        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        dir = fs::path(testing::TempDir()) / ("fireline_pad_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        {
-            // A returning player with every gun: no first-run screens in the way.
-            Log quiet;
-            SettingsStore st(quiet);
-            st.open(dir / "settings.db");
-            st.set_string("PrviPut", "no");
-            st.set_ints("vr_Oruzja", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
-            st.save();
-        }
-        WindowOptions o;
-        o.data_dir = dir;
-        o.software_renderer = true;
-        o.vsync = false;
-        o.sound = false;  // the world's own voices: every start is in its sound log
-        fe = std::make_unique<SdlFrontEnd>(o);
-        ASSERT_TRUE(fe->open());
-        SessionConfig cfg;
-        cfg.content_dir = FIRELINE_CONTENT_DIR;
-        cfg.asset_dir = FIRELINE_ASSET_DIR;
-        cfg.data_dir = dir;
-        session = std::make_unique<Session>(cfg);
-        ASSERT_TRUE(session->boot([](World& w) { return std::make_unique<fireline::DesktopHost>(w); },
-                                  [&](World& w) { fe->attach(w); }));
-    }
-    void TearDown() override {
-        unplug();
-        if (session && session->running()) {
-            fe->detach(session->world());
-            session->quit();
-        }
-        session.reset();
-        fe.reset();
-        fs::remove_all(dir);
-    }
-
-    World& w() { return session->world(); }
-    void frames(int n) {
-        for (int i = 0; i < n && !stopped; ++i)
-            if (!fe->frame(w())) {
-                stopped = true;
-                ADD_FAILURE() << "the window stopped" << (w().quit_requested() ? ": the game asked to quit" : "");
-            }
-    }
-    bool stopped = false;
-    // Frames run on the clock, as fast as the software renderer draws: wait in game time.
-    void seconds(double s) {
-        const double until = w().time().time + s;
-        for (int i = 0; i < 100000 && !stopped && w().time().time < until; ++i) frames(1);
-    }
-
-    void plug() {
-        SDL_VirtualJoystickDesc d{};
-        d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        d.naxes = SDL_CONTROLLER_AXIS_MAX;
-        d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        d.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
-        d.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
-        d.name = "test pad";
-        pad = SDL_JoystickAttachVirtualEx(&d);
-        ASSERT_GE(pad, 0) << SDL_GetError();
-        ASSERT_TRUE(SDL_IsGameController(pad)) << "a virtual controller has a mapping of its own";
-        stick = SDL_JoystickOpen(pad);
-        ASSERT_NE(stick, nullptr) << SDL_GetError();
-        frames(2);  // the front end hears of it and opens it as a controller
-    }
-    void unplug() {
-        if (stick) SDL_JoystickClose(stick);
-        stick = nullptr;
-        if (pad >= 0) SDL_JoystickDetachVirtual(pad);
-        pad = -1;
-    }
-    void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(stick, b, down ? 1 : 0); }
-    void tap(SDL_GameControllerButton b) {
-        button(b, true);
-        frames(2);
-        button(b, false);
-        frames(2);
-    }
-    void trigger(bool pulled) {
-        SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, pulled ? 32767 : 0);
-    }
-
+struct PadGame : fireline_test::DesktopGame {
     GameObject* focused() {
         GameObject* o = w().find("_pad");
         auto* f = o ? o->get<fireline::PadFocus>() : nullptr;

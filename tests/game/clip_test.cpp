@@ -103,7 +103,7 @@ TEST(Clip, ClosedCoverRefusesTheBelt) {
     EXPECT_EQ(mg_bulletsNo::Bullets, 0);
     const auto played = s.sounds_since(m);
     ASSERT_EQ(played.size(), 1u);
-    EXPECT_EQ(played[0].clip, "weapons/common/dry_click");
+    EXPECT_EQ(played[0].clip, "weapons/belt/dry_click");
 }
 
 TEST(Clip, InsertionUncocksThePressedHandleUnlessNoReload) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 #include "app/_initScript_globalVar.h"
@@ -19,6 +20,7 @@
 #include "scene/first_use_guide.h"
 #include "menu/GameModeSelection.h"
 #include "platform/files/data_folder.h"
+#include "platform/log/log.h"
 #include "platform/session.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/graphic.h"
@@ -392,6 +394,58 @@ TEST_F(DesktopHostTest, DamagedFilesAreSetAsideAndTheDefaultsCarryOn) {
     EXPECT_EQ(g.host->profile().name, account_name());
     EXPECT_EQ(data.read_text("desktop/profile.json.damaged").value_or(""), "{ not json");
     EXPECT_TRUE(data.exists("desktop/scores.json.damaged"));
+}
+
+// Something that is not a file where the profile goes (a folder, a link out of the data folder), or a file where
+// its folder goes, would lose every answer saved after it without a word: it is moved aside with a warning that
+// names it, and the answers given then are kept. What was there stays under the new name.
+TEST_F(DesktopHostTest, ADamagedProfilePathIsSetAsideAndTheNextAnswersAreKept) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+        const char* warned;  // the path the warning names
+        const char* aside;   // where it was moved
+    } cases[] = {
+        {"profile-is-a-folder",
+         [](const fs::path& d) {
+             fs::create_directories(d / "desktop/profile.json");
+             std::ofstream(d / "desktop/profile.json/keep.txt") << "mine";
+         },
+         "desktop/profile.json", "desktop/profile.json.damaged/keep.txt"},
+        {"folder-is-a-file", [](const fs::path& d) { std::ofstream(d / "desktop") << "mine"; }, "desktop",
+         "desktop.damaged"},
+        {"profile-links-out",
+         [](const fs::path& d) {
+             fs::create_directories(d / "desktop");
+             std::ofstream(d.parent_path() / (d.filename().string() + "-outside.json")) << R"({"name": "Out"})";
+             fs::create_symlink(d.parent_path() / (d.filename().string() + "-outside.json"), d / "desktop/profile.json");
+         },
+         "desktop/profile.json", "desktop/profile.json.damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        DataFolder data(dir);
+        c.damage(dir);
+        {
+            Log log;
+            LocalProfile profile(&data, log);
+            bool warned = false;
+            for (const auto& l : log.lines())
+                warned |= l.level == LogLevel::warning && l.text.find(c.warned) != std::string::npos;
+            EXPECT_TRUE(warned) << (log.lines().empty() ? "nothing logged" : log.lines().back().text);
+            profile.signed_in = true;
+            profile.camera = true;
+            EXPECT_TRUE(profile.save());
+        }
+        EXPECT_TRUE(fs::exists(fs::symlink_status(dir / c.aside))) << "what was there is kept";
+        Log log;
+        LocalProfile again(&data, log);
+        EXPECT_TRUE(again.signed_in);
+        EXPECT_EQ(again.camera, std::optional<bool>(true));
+        EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+    }
+    fs::remove(dir.parent_path() / (dir.filename().string() + "-outside.json"));
 }
 
 TEST_F(DesktopHostTest, GuidedGunsAreKeptPerProfileAndAnOddEntryLosesNothingElse) {

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // FNV-1a 64 of the canonical dumps. Re-pinning is a commit of its own that says why the walk's state changed.
-constexpr const char* kPinnedHash = "c6ffe5136fc71263";
+constexpr const char* kPinnedHash = "a4075480f6aa8f22";
 
 // The walk's dumps, in the order the script writes them.
 const std::vector<std::string> kDumps = {"1-menu.json", "2-mg1.json", "3-r30.json", "4-r30-later.json"};

@@ -14,9 +14,9 @@ using namespace platform;
 using fireline::mg_bulletsNo;
 using fireline::mg_gizmo;
 
-const std::string kBack = "weapons/common/handle_back";
-const std::string kFwd = "weapons/common/handle_forward";
-const std::string kFall = "weapons/common/round_drop";
+const std::string kBack = "weapons/belt/handle_back";
+const std::string kFwd = "weapons/belt/handle_forward";
+const std::string kFall = "weapons/belt/round_drop";
 
 struct HandleStage : mech2::Stage {
     mg_gizmo* handle = nullptr;

@@ -3,11 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "guns/gun_table.h"
-#include "guns/weapon_catalogue.h"
 #include "guns/main_init_bonus.h"
+#include "guns/weapon_catalogue.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ const json* component(const json& node, const std::string& type) {
     return nullptr;
 }
 
-// Rows as they were written out in the code before the table moved to content/guns.json.
+// Rows as they were written out in the code before the table moved to
+// content/guns.json.
 struct OldRow {
     const StringTable& (*table)();
     std::size_t row;
@@ -53,15 +55,35 @@ TEST(GunTable, BuildsTheTablesAsTheyWere) {
         {fireline::weapon_table, 4, {"type 99", "P", _, "1", "1", _, _, _, _, _, _, _}},
         {fireline::weapon_table, 7, {"MG4", "P", "1", "1", "1", _, _, _, "1", _, _, _}},
         {fireline::weapon_table, 12, {"Huot", "P", "1", _, "1", _, _, _, _, _, _, _}},
-        {fireline::weapon_descriptions, 0, {"M1895", "CARTRIGE BELT SIZE: 50\nAction:Gas-operated,lever actuated\nCALIBER: 6x55SR"}},
-        {fireline::weapon_descriptions, 4, {"Type 99", "MAGAZINE SIZE: 30\nAction:Gas-operated\nCARTRIDGE: 7.7\u00d758mm Arisaka"}},
-        {fireline::weapon_descriptions, 8, {"PKM", "CARTRIGE BELT SIZE: 50\nACTION: Gas-operated, open bolt\nCARTRIDGE: 7.62\u00d754mmR"}},
-        {fireline::weapon_descriptions, 10, {"Chauchat", "MAGAZINE CURVED, SIZE: 20\nAction:Long recoil with gas assist\nCALIBER: 8\u00d750mmR"}},
+        {fireline::weapon_descriptions,
+         0,
+         {"M1895",
+          "CARTRIGE BELT SIZE: 50\nAction:Gas-operated,lever "
+          "actuated\nCALIBER: 6x55SR"}},
+        {fireline::weapon_descriptions,
+         4,
+         {"Type 99",
+          "MAGAZINE SIZE: 30\nAction:Gas-operated\nCARTRIDGE: "
+          "7.7\u00d758mm Arisaka"}},
+        {fireline::weapon_descriptions,
+         8,
+         {"PKM",
+          "CARTRIGE BELT SIZE: 50\nACTION: Gas-operated, open "
+          "bolt\nCARTRIDGE: 7.62\u00d754mmR"}},
+        {fireline::weapon_descriptions,
+         10,
+         {"Chauchat",
+          "MAGAZINE CURVED, SIZE: 20\nAction:Long recoil with gas "
+          "assist\nCALIBER: 8\u00d750mmR"}},
         {fireline::bonus_table, 0, {"R-30 Carbine", "P", "1", "1", "1", _, "1", _, _, _, _, _}},
         {fireline::bonus_table, 1, {"M60", "P", _, "1", "1", _, _, _, _, _, _, _}},
         {fireline::bonus_table, 2, {"RG7 Rotary", "P", "1", _, "1", _, _, _, _, _, _, _}},
         {fireline::bonus_descriptions, 0, {"R-30", "MAGAZINE SIZE: 30\nMODES: Safe, Full Auto\nCALIBER: 5.56 x 45MM"}},
-        {fireline::bonus_descriptions, 2, {"RG7", "AMMO BOX SIZE: 50\nACTION: Electric, 7 rotating barrels\nCALIBER: 7.62 x 51MM"}},
+        {fireline::bonus_descriptions,
+         2,
+         {"RG7",
+          "AMMO BOX SIZE: 50\nACTION: Electric, 7 rotating "
+          "barrels\nCALIBER: 7.62 x 51MM"}},
     };
     for (const auto& c : cases) {
         ASSERT_LT(c.row, c.table().size());
@@ -79,7 +101,8 @@ TEST(GunTable, BuildsTheTablesAsTheyWere) {
         }
 }
 
-// Each row points at its art: the template named after it, whose flash is the row's, its guide, its menu picture.
+// Each row points at its art: the template named after it, whose flash is the
+// row's, its guide, its menu picture.
 TEST(GunTable, EveryRowHasItsTemplateFlashGuideAndPicture) {
     for (const auto& g : fireline::gun_table()) {
         SCOPED_TRACE(g.slug);
@@ -103,8 +126,60 @@ TEST(GunTable, EveryRowHasItsTemplateFlashGuideAndPicture) {
     }
 }
 
-// tools/content/make_scenes.py lists the templates and pictures in the table's order; a row added without running
-// it again shows here.
+// Every clip a template names comes from its gun's handling set or its own
+// folder: no gun borrows another's.
+void sound_fields(const json& node, std::vector<std::string>& out) {
+    if (node.is_object()) {
+        for (const auto& [key, v] : node.items()) {
+            if (v.is_string() && fs::exists(fs::path(kContent) / "sounds" / (v.get<std::string>() + ".json"))) {
+                out.push_back(v.get<std::string>());
+            } else {
+                sound_fields(v, out);
+            }
+        }
+    } else if (node.is_array()) {
+        for (const auto& v : node) sound_fields(v, out);
+    }
+}
+
+TEST(GunTable, EveryTemplateSoundsItsOwnHandlingSet) {
+    for (const auto& g : fireline::gun_table()) {
+        SCOPED_TRACE(g.slug);
+        EXPECT_TRUE(fs::is_directory(kContent / "sounds" / "weapons" / g.handling)) << g.handling;
+        std::vector<std::string> clips;
+        sound_fields(read_json(kContent / "templates" / "weapons" / (g.slug + ".json")), clips);
+        EXPECT_GE(clips.size(), 4u);
+        for (const auto& c : clips) {
+            const bool own = c.starts_with("weapons/" + g.slug + "/") || c.starts_with("weapons/" + g.handling + "/");
+            EXPECT_TRUE(own) << c;
+        }
+    }
+}
+
+// The report's loudness goes by the calibre: one level per cartridge, the .50
+// and 12.7 mm loudest, and the loudest and quietest within 6 dB.
+TEST(GunTable, ReportLoudnessGoesByTheCalibre) {
+    std::map<std::string, double> by_calibre;
+    double loudest = -100, quietest = 0, heavy = -100;
+    for (const auto& g : fireline::gun_table()) {
+        SCOPED_TRACE(g.slug);
+        const auto [it, fresh] = by_calibre.emplace(g.calibre, g.report_db);
+        EXPECT_EQ(it->second, g.report_db) << "another gun of " << g.calibre << " is at " << it->second;
+        loudest = std::max(loudest, g.report_db);
+        quietest = std::min(quietest, g.report_db);
+        if (g.calibre == ".50 BMG" || g.calibre == "12.7x99mm") heavy = std::max(heavy, g.report_db);
+    }
+    EXPECT_EQ(heavy, loudest);
+    for (const auto& [calibre, db] : by_calibre) {
+        if (calibre != ".50 BMG" && calibre != "12.7x99mm") {
+            EXPECT_LT(db, heavy) << calibre;
+        }
+    }
+    EXPECT_LE(loudest - quietest, 6.0);
+}
+
+// tools/content/make_scenes.py lists the templates and pictures in the table's
+// order; a row added without running it again shows here.
 TEST(GunTable, TheMainSceneListsTheGunsInTableOrder) {
     std::vector<std::string> templates[2], pictures[2];
     for (const auto& g : fireline::gun_table()) {
@@ -126,10 +201,12 @@ TEST(GunTable, TheMainSceneListsTheGunsInTableOrder) {
     EXPECT_EQ((*component(*menu, "Panel_Main_Menu2"))["Menu_Bonus"].get<std::vector<std::string>>(), pictures[1]);
 }
 
-const char* kGoodRow = R"({"slug": "x1", "name": "X1", "family": "rifle", "bonus": true,
+const char* kGoodRow =
+    R"({"slug": "x1", "name": "X1", "family": "rifle", "bonus": true,
     "buttons": ["P", " ", " ", " ", " ", " ", " ", " ", " "], "menu": {"short_name": "X", "text": "a\nb\nc"},
     "menu_picture": "menu/weapons/x1", "flash": {"sprite": "weapons/x1/flash", "made_by": "by hand"},
-    "calibre": "5.56x45mm", "length_mm": 840, "action": "rifle magazine", "spread": 0.2})";
+    "calibre": "5.56x45mm", "muzzle_energy_j": 1750, "length_mm": 840, "action": "rifle magazine", "report_db": -17,
+    "handling": "x1", "spread": 0.2})";
 
 std::string table_with(const std::string& row) { return R"({"guns": [)" + row + "]}"; }
 
@@ -146,6 +223,9 @@ TEST(GunTable, ReadsARowAndLeavesFieldsItDoesNotKnow) {
     EXPECT_EQ(rows[0].menu_text, "a\nb\nc");
     EXPECT_EQ(rows[0].flash_sprite, "weapons/x1/flash");
     EXPECT_EQ(rows[0].length_mm, 840);
+    EXPECT_EQ(rows[0].report_db, -17);
+    EXPECT_EQ(rows[0].handling, "x1");
+    EXPECT_EQ(rows[0].muzzle_energy_j, 1750);
 }
 
 TEST(GunTable, ADamagedTableNamesTheRowAndField) {
@@ -161,6 +241,10 @@ TEST(GunTable, ADamagedTableNamesTheRowAndField) {
         {table_with(replaced(kGoodRow, R"(["P", " ",)", R"(["P",)")), "(x1): \"buttons\" must have 9 cells"},
         {table_with(replaced(kGoodRow, R"("text": "a\nb\nc")", R"("text": 3)")), "(x1): \"text\" has the wrong kind"},
         {table_with(replaced(kGoodRow, "840", "84.5")), "(x1): \"length_mm\" has the wrong kind"},
+        {table_with(replaced(kGoodRow, "-17", R"("-17")")), "(x1): \"report_db\" has the wrong kind"},
+        {table_with(replaced(kGoodRow, R"("handling": "x1",)", "")), "(x1): \"handling\" is missing"},
+        {table_with(replaced(kGoodRow, "1750", "0")), "(x1): \"muzzle_energy_j\" must be a whole number of joules"},
+        {table_with(replaced(kGoodRow, R"("muzzle_energy_j": 1750, )", "")), "(x1): \"muzzle_energy_j\" is missing"},
         {table_with(std::string(kGoodRow) + ", 7"), "row 1 (?): a row must be an object"},
     };
     for (const auto& c : cases) {

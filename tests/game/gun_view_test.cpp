@@ -22,6 +22,8 @@
 #include "platform/store/settings_store.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "controls/part_actions.h"
+#include "controls/tool_button_rule.h"
 #include "scene/btn_Zoom.h"
 #include "scene/first_use_guide.h"
 #include "weapons/mg/PanelUp.h"
@@ -122,10 +124,9 @@ TEST_F(GunView, FitsTheAssemblyToTheAspect) {
         const Vec3 mp = master()->transform().local_scale;
         EXPECT_NEAR(mp.x, f.c, 1e-3) << f.w << "x" << f.h;
         EXPECT_NEAR(mp.y, f.c, 1e-3);
-        // The weapon's own scale (1 in its template) times the factors; its placement is kept under the parent.
+        // The weapon's own scale times the factors, then the framing rule's one scale for both axes.
         const Vec3 ws = master()->child_at(0)->transform().local_scale;
-        EXPECT_NEAR(ws.x, f.fx, 1e-3) << f.w << "x" << f.h;
-        EXPECT_NEAR(ws.y, f.fy, 1e-3) << f.w << "x" << f.h;
+        EXPECT_NEAR(ws.x / ws.y, f.fx / f.fy, 1e-3) << f.w << "x" << f.h;
         session.reset();
     }
 }
@@ -396,7 +397,7 @@ TEST_F(GunView, ToolButtonsAreBigEnoughToSeeAndGrowWithTheScreen) {
     }
 }
 
-TEST_F(GunView, AMouseRestingOnAToolButtonNamesItsPartAndKey) {
+TEST_F(GunView, AMouseRestingOnAToolButtonNamesItsPartAndTheKeysThatWorkIt) {
     boot(1280, 720);
     open(7);  // MG4: its feed cover is on button 8
     GameObject* tip = at("InitMenuMain/panel_gun_menu/tool_tip");
@@ -409,9 +410,12 @@ TEST_F(GunView, AMouseRestingOnAToolButtonNamesItsPartAndKey) {
     };
     point_at(8, false);
     ASSERT_TRUE(tip->active_self());
-    EXPECT_EQ(tip->child("text")->get<Text>()->text, "Feed cover  \u00b7  key 8");
+    EXPECT_EQ(tip->child("text")->get<Text>()->text, "Feed cover  \u00b7  key 8 or T");
     point_at(4, false);
-    EXPECT_EQ(tip->child("text")->get<Text>()->text, "Belt  \u00b7  key 4");
+    EXPECT_EQ(tip->child("text")->get<Text>()->text, "Belt  \u00b7  key 4 or R");
+    // The dragged handle's button passes on a press and a release, which cannot drag it: only its own key.
+    point_at(3, false);
+    EXPECT_EQ(tip->child("text")->get<Text>()->text, "Charging handle  \u00b7  key C");
     world().input().set_pointer({640, 360}, false);
     frames(2);
     EXPECT_FALSE(tip->active_self()) << "off the column";
@@ -491,9 +495,108 @@ TEST_F(GunView, ZoomStepsAndRecentres) {
         EXPECT_FLOAT_EQ(size(), expected);
     }
     EXPECT_EQ(fireline::btn_Zoom::zoom_ratio, 0);
-    EXPECT_EQ(master()->transform().local_position, Vec3(0, 0, -3));
+    // Back where the framing rule put the gun.
+    EXPECT_EQ(master()->transform().local_position, fireline::main_init::framed_home);
+    EXPECT_NE(fireline::main_init::framed_home, Vec3(2, 1, -3));
     ASSERT_TRUE(zoom->get<Image>()->sprite);
     EXPECT_EQ(zoom->get<Image>()->sprite->path, "scene_gun/zoom/Z0");
+}
+
+// The Info panel follows the comfort options and the bindings in force, each time it is shown.
+TEST_F(GunView, TheInfoPanelSaysWhatTheOptionsAndBindingsAreNow) {
+    boot(1280, 720);
+    GameObject* info = at("InitMenu/PanelINFO");
+    auto body = [&] { return at("InitMenu/PanelINFO/body")->get<Text>()->text; };
+    auto column = [&](const char* c) { return at(std::string("InitMenu/PanelINFO/controls/") + c)->get<Text>()->text; };
+    info->set_active(true);
+    frames(1);
+    EXPECT_EQ(body(), "Pick a gun, load it, cock it and hold the trigger.\nTool buttons on the right work the parts for "
+                      "you.\nFive guns are free; the rest unlock with a short video.");
+    EXPECT_EQ(column("names").rfind("Fire\nLoad or unload\n", 0), 0u) << column("names");
+    EXPECT_EQ(column("keys").rfind("hold Space or 1, or the mouse\n", 0), 0u) << column("keys");
+    EXPECT_EQ(column("pad").rfind("hold RT or A\nX\nY\nRB", 0), 0u) << column("pad");
+    info->set_active(false);
+    fireline::tool_button_state(world()).fire_toggle = true;
+    fireline::tool_button_state(world()).column_left = true;
+    fireline::control_bindings(world()).by_action["magazine"] = {"q", "pad_left"};
+    info->set_active(true);
+    frames(1);
+    EXPECT_EQ(body(), "Pick a gun, load it, cock it, and tap fire to start and stop it.\nTool buttons on the left work the "
+                      "parts for you.\nFive guns are free; the rest unlock with a short video.");
+    EXPECT_EQ(column("keys").rfind("tap Space or 1; hold the mouse\nQ\nC\nF\nT", 0), 0u) << column("keys");
+    EXPECT_EQ(column("pad").rfind("tap RT or A\nd-pad left\nY\nRB", 0), 0u) << column("pad");
+    EXPECT_NE(column("names").find("Fire (tap)\n"), std::string::npos);
+}
+
+// The share of a gun's picture on the screen, worked out from its sprites' corners.
+float share_on_screen(World& w, GameObject& gun) {
+    Camera* cam = w.main_camera();
+    Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+    std::vector<GameObject*> todo{&gun};
+    while (!todo.empty()) {
+        GameObject* g = todo.back();
+        todo.pop_back();
+        for (std::size_t i = 0; i < g->child_count(); ++i) todo.push_back(g->child_at(i));
+        auto* sr = g->get<SpriteRenderer>();
+        if (!sr || !sr->enabled() || !g->active_in_hierarchy() || !sr->sprite) continue;
+        for (float x : {sr->local_min().x, sr->local_max().x})
+            for (float y : {sr->local_min().y, sr->local_max().y}) {
+                const glm::vec4 p = g->world_matrix() * glm::vec4(x, y, 0, 1);
+                const Vec2 s = cam->world_to_screen({p.x, p.y, p.z});
+                lo = glm::min(lo, s), hi = glm::max(hi, s);
+            }
+    }
+    const float sw = static_cast<float>(w.screen_width()), sh = static_cast<float>(w.screen_height());
+    const float seen_x = std::max(0.0f, std::min(hi.x, sw) - std::max(lo.x, 0.0f));
+    const float seen_y = std::max(0.0f, std::min(hi.y, sh) - std::max(lo.y, 0.0f));
+    return seen_x * seen_y / std::min((hi.x - lo.x) * (hi.y - lo.y), sw * sh);
+}
+
+// Zoomed in, a drag far off the screen stops where half the gun is still in view, at either magnification and
+// whichever way; a short drag still goes all the way.
+TEST_F(GunView, AZoomedDragKeepsHalfTheGunOnScreen) {
+    boot(1280, 720);
+    const struct {
+        int zooms;
+        Vec2 drag;
+    } cases[] = {{1, {1500, -900}}, {2, {1500, -900}}, {1, {-3000, 0}}, {2, {0, 2000}}, {2, {-2500, -2500}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.zooms) + " zooms, drag " + std::to_string(c.drag.x) + "," +
+                     std::to_string(c.drag.y));
+        open(2);
+        GameObject* gun = at("InitMain/MasterParent/mg8");
+        ASSERT_NE(gun, nullptr);
+        for (int i = 0; i < c.zooms; ++i) at("InitMenuMain/btn_zoom")->send("klik_zoom");
+        frames(1);
+        const Vec2 start = world().main_camera()->world_to_screen(gun->position());
+        const Vec3 before = gun->position();
+        world().input().set_pointer(start, true);
+        frames(1);
+        for (int i = 1; i <= 10; ++i) {
+            world().input().set_pointer(start + c.drag * (static_cast<float>(i) / 10), true);
+            frames(1);
+        }
+        world().input().set_pointer(start + c.drag, false);
+        frames(2);
+        EXPECT_GE(share_on_screen(world(), *gun), 0.49f);
+        EXPECT_GT(glm::length(gun->position() - before), 0.5f) << "it moved as far as it may";
+        back();
+    }
+    // A short drag goes the whole way.
+    open(2);
+    GameObject* gun = at("InitMain/MasterParent/mg8");
+    at("InitMenuMain/btn_zoom")->send("klik_zoom");
+    frames(1);
+    const Vec2 start = world().main_camera()->world_to_screen(gun->position());
+    world().input().set_pointer(start, true);
+    frames(1);
+    world().input().set_pointer(start + Vec2(60, 30), true);
+    frames(1);
+    world().input().set_pointer(start + Vec2(60, 30), false);
+    frames(2);
+    const Vec2 now = world().main_camera()->world_to_screen(gun->position());
+    EXPECT_NEAR(now.x - start.x, 60, 1);
+    EXPECT_NEAR(now.y - start.y, 30, 1);
 }
 
 }  // namespace

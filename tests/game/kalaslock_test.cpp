@@ -12,8 +12,8 @@ namespace {
 using namespace platform;
 using fireline::kalasLock;
 
-const std::string kOn = "weapons/common/selector";
-const std::string kOff = "weapons/common/dry_click";
+const std::string kOn = "weapons/belt/selector";
+const std::string kOff = "weapons/belt/dry_click";
 
 struct KalasStage : mech2::Stage {
     explicit KalasStage(bool lock_free = false) {

@@ -21,7 +21,7 @@ using namespace platform;
 using namespace fireline;
 
 const char* const kShot = "weapons/m60/shot";
-const char* const kClick = "weapons/common/dry_click";
+const char* const kClick = "weapons/belt/dry_click";
 const char* const kBack = "weapons/m60/handle_back";
 const char* const kFwd = "weapons/m60/handle_forward";
 const char* const kRoundDrop = "weapons/m60/round_drop";

@@ -12,8 +12,8 @@ using namespace platform;
 using fireline::mg_clip_script;
 using fireline::PanelUp;
 
-const std::string kOn = "weapons/common/cover_open";
-const std::string kOff = "weapons/common/cover_close";
+const std::string kOn = "weapons/belt/cover_open";
+const std::string kOff = "weapons/belt/cover_close";
 
 struct CoverCase {
     const char* what;

@@ -64,7 +64,7 @@ TEST(Reload, BackThenForwardChambersOnlyFromALoadedMagazine) {
         EXPECT_EQ(s.logged("oncereloaded =  True"), c.chambered) << c.what;
         EXPECT_FLOAT_EQ(anim->state("rel_part_back")->speed, -1);
         ASSERT_EQ(s.sounds_since(m).size(), 1u) << "the handle sounds either way";
-        EXPECT_EQ(s.sounds_since(m)[0].clip, "weapons/common/handle_forward");
+        EXPECT_EQ(s.sounds_since(m)[0].clip, "weapons/belt/handle_forward");
         EXPECT_NEAR(s.sounds_since(m)[0].pitch, 1.2f, 1e-4);
     }
 }

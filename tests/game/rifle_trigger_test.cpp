@@ -21,8 +21,8 @@ using namespace platform;
 using namespace fireline;
 
 const std::string kShot = "weapons/mg4/shot";
-const std::string kClick = "weapons/common/dry_click";
-const std::string kFalls = "weapons/common/shell_drop2";
+const std::string kClick = "weapons/belt/dry_click";
+const std::string kFalls = "weapons/belt/shell_drop2";
 
 struct RifleStage : weapon_stage::Stage {
     trigger_script* trigger = nullptr;
@@ -157,7 +157,7 @@ TEST(RifleTrigger, OneShotFlashesKicksCyclesThrowsAShellAndCountsOff) {
     EXPECT_NEAR(s.find("SoundObj")->get<AudioSource>()->pitch, 0.9f, 1e-6);
     s.frames(3);
     EXPECT_EQ(s.shells(), 1) << "0.022 s after the shot";
-    EXPECT_EQ(s.count("weapons/common/shell_drop3"), 1) << "the new shell restarts SoundObj";
+    EXPECT_EQ(s.count("weapons/belt/shell_drop3"), 1) << "the new shell restarts SoundObj";
     EXPECT_EQ(s.count(kFalls), 0);
     s.seconds(1.3);
     EXPECT_EQ(s.count(kFalls), 1);

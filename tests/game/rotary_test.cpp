@@ -8,6 +8,8 @@
 #include "../fixtures/weapons/rotary/stage.h"
 #include "app/_initScript_globalVar.h"
 #include "platform/anim/animation.h"
+#include "platform/audio/audio_source.h"
+#include "platform/res/resources.h"
 #include "platform/registry.h"
 #include "platform/ui/graphic.h"
 #include "scene/main_init.h"
@@ -347,6 +349,43 @@ TEST(RotaryTrigger, EachShotAddsOneClusterStepOnTopOfTheSpin) {
     EXPECT_EQ(fired, 7);
     EXPECT_GT(empty, 6) << "the spin alone steps every 0.12 s";
     EXPECT_EQ(with_rounds, empty + fired);
+}
+
+// The motor hum follows the cluster's own turning: silent at rest, winding up with the spin and further with the
+// shots' extra steps, winding down as the cluster coasts after a switch-off, and stopped once it stands.
+TEST(RotaryHum, WindsUpAndDownWithTheSpinAndStopsWhenItStops) {
+    RotaryStage s;
+    GameObject* motor = s.gun->child("Cylindar");
+    auto* hum = s.w->create_object("hum", s.gun)->add<AudioSource>();
+    hum->playOnAwake = false;
+    hum->clip = s.w->resources().audio("ambient/wind");
+    auto* cyl = motor->get<vulcan_cyl>();
+    cyl->hum = hum;
+    s.frames(30);
+    EXPECT_FALSE(hum->is_playing()) << "at rest";
+    s.ready();
+    s.seconds(0.2);
+    EXPECT_FALSE(hum->is_playing()) << "not turning before its first step";
+    s.seconds(0.4);
+    ASSERT_TRUE(hum->is_playing());
+    EXPECT_TRUE(hum->loop);
+    s.seconds(0.6);
+    const float spinning = hum->volume, spinning_pitch = hum->pitch;
+    EXPECT_GT(spinning, 0.2f);
+    EXPECT_LT(spinning, 0.8f);
+    bullets_vul::Bullets = 50;
+    s.hold(40);
+    EXPECT_GT(hum->volume, spinning + 0.2f) << "the shots turn it faster";
+    EXPECT_GT(hum->pitch, spinning_pitch);
+    s.release();
+    s.seconds(0.5);
+    s.tap_switch();
+    s.seconds(0.6);
+    ASSERT_TRUE(hum->is_playing()) << "still coasting";
+    EXPECT_LT(hum->volume, spinning);
+    s.seconds(3);
+    EXPECT_FALSE(hum->is_playing()) << "stopped with the cluster";
+    EXPECT_LT(cyl->hum_level(), 0.03f);
 }
 
 TEST(RotaryTrigger, AShotPlaysReportFlashSmokeRecoilShellAndCountsDown) {

@@ -13,8 +13,8 @@ namespace {
 using namespace platform;
 using fireline::mg_swipeHoriz;
 
-const std::string kOn = "weapons/common/selector";
-const std::string kOff = "weapons/common/dry_click";
+const std::string kOn = "weapons/belt/selector";
+const std::string kOff = "weapons/belt/dry_click";
 
 struct SelectorStage : mech2::Stage {
     mg_swipeHoriz* sel = nullptr;

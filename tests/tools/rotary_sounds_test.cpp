@@ -1,5 +1,6 @@
-// The rotary gun's sounds: its report has the body and tail of the others, the switch's motor rises, the
-// run-down falls, and one cluster step ends before the next restarts it.
+// The rotary gun's sounds: its report has the body and tail of the others, the
+// switch's motor rises, the run-down falls, and one cluster step ends before
+// the next restarts it.
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ void expect_clean(const platform::Sound& s, const std::string& name) {
 TEST(RotarySounds, ReportIsLoudWithATail) {
     const platform::Sound s = load("shot");
     expect_clean(s, "shot");
-    EXPECT_NEAR(to_db(peak(s)), -1.0, 0.1);
+    EXPECT_LE(to_db(peak(s)), -1.0 + 1e-3) << "its level is its loudness from the gun table";
     EXPECT_GT(rms_db(s, 0.0, 0.1) - rms_db(s, 0.3, 0.4), 10.0);
     EXPECT_GE(audible_until(s, -60.0), 0.5);
     EXPECT_LE(s.seconds(), 1.2 + 1e-3);
@@ -52,7 +53,8 @@ TEST(RotarySounds, SwitchMotorRisesAndRunDownFalls) {
 TEST(RotarySounds, OneClusterStepEndsBeforeTheNextStarts) {
     const platform::Sound s = load("cluster_step");
     expect_clean(s, "cluster_step");
-    // Spinning, a step comes every eight frames (0.133 s); restarting a sound that still plays would click.
+    // Spinning, a step comes every eight frames (0.133 s); restarting a sound
+    // that still plays would click.
     EXPECT_LT(s.seconds(), 8.0 / 60);
     EXPECT_GE(audible_until(s, -40.0), 0.08);
 }
@@ -62,7 +64,8 @@ TEST(RotarySounds, MechanicsAreCleanAndSized) {
         const char* name;
         double min_seconds, max_seconds;
     };
-    const Case cases[] = {{"box_in", 0.2, 0.5}, {"box_out", 0.2, 0.5}, {"shells_fall", 0.35, 0.7}};
+    const Case cases[] = {
+        {"box_in", 0.2, 0.5}, {"box_out", 0.2, 0.5}, {"shells_fall", 0.35, 0.7}, {"dry_click", 0.01, 0.25}};
     for (const Case& c : cases) {
         const platform::Sound s = load(c.name);
         expect_clean(s, c.name);

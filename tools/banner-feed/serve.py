@@ -4,7 +4,8 @@
     make banner-feed                      # builds the pictures, then serves build/default/banner-feed on :8765
     make run ARGS="--banner-feed http://127.0.0.1:8765"
 
-The feed folder holds, for each name stem, the text file and pictures _1.png to _3.png; the query the game adds
+The feed folder holds, for each name stem, the text file and pictures _1.png to _3.png (the wide stem also a
+plain _4.png that ends its chain); the query the game adds
 to a picture address (?q=...) is ignored, as a plain web server would.
 """
 import argparse

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes each gun's own muzzle flash, content/sprites/weapons/<gun>/flash.svg, from a few numbers per gun (its
 row's "flash" in content/guns.json): how long the flame reaches, how wide it opens, how many side prongs its flash
-hider cuts, how big the fireball is and how warm it burns. Every flash starts at the middle of the same canvas
+hider cuts, how big the fireball is and how warm it burns, in a soft glow that lights the air round the muzzle. Every flash starts at the middle of the same canvas
 (x = 262, y = 80), which the particle sits on, so the flame leaves the muzzle instead of straddling it; its size on
 screen is the template's particle size, by calibre.
 
@@ -65,12 +65,14 @@ def flash_svg(reach, opening, prongs, fireball, warmth, ragged, seed):
   <!-- made by tools/content/make_flashes.py -->
   <defs>
     <radialGradient id="ball" cx="0.3" cy="0.5" r="0.6"><stop offset="0" stop-color="{core}" stop-opacity="0.95"/><stop offset="0.4" stop-color="{middle}" stop-opacity="0.55"/><stop offset="1" stop-color="{outer}" stop-opacity="0"/></radialGradient>
+    <radialGradient id="glow" cx="0.5" cy="0.5" r="0.5"><stop offset="0" stop-color="{middle}" stop-opacity="0.45"/><stop offset="0.45" stop-color="{outer}" stop-opacity="0.16"/><stop offset="1" stop-color="{outer}" stop-opacity="0"/></radialGradient>
     <linearGradient id="flame" x1="0" y1="0" x2="1" y2="0"><stop offset="0" stop-color="{middle}"/><stop offset="0.55" stop-color="{outer}"/><stop offset="1" stop-color="{outer}" stop-opacity="0.6"/></linearGradient>
     <filter id="b1" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur stdDeviation="{6 + 6 * fireball:.1f}"/></filter>
     <filter id="b2" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur stdDeviation="{1.2 + 1.2 * ragged:.1f}"/></filter>
     <filter id="b3" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur stdDeviation="2.5"/></filter>
     <filter id="s" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur stdDeviation="0.6"/></filter>
   </defs>
+  <ellipse cx="{X0 + 30:.1f}" cy="{Y0}" rx="{120 + 60 * fireball:.1f}" ry="76" fill="url(#glow)"/>
   <ellipse cx="{X0 + ball_rx * 0.9:.1f}" cy="{Y0}" rx="{ball_rx:.1f}" ry="{ball_ry:.1f}" fill="url(#ball)" filter="url(#b1)"/>
   <path d="{outer_path}" fill="url(#flame)" opacity="0.9" filter="url(#b2)"/>
   <path d="{inner_path}" fill="{core}" filter="url(#b2)"/>

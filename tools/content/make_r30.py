@@ -234,7 +234,7 @@ def template():
     trigger = {"name": "trigger", "position": [tx, ty, 0], "components": [
         sprite(S + "trigger", 9), {"type": "BoxCollider"},
         {"type": "trigger_script", "fireRate": 0.1, "GunShot": S + "shot", "Shells_falls": S + "shell_fall",
-         "Locked": "weapons/common/dry_click", "bta": "."},
+         "Locked": "weapons/r30/dry_click", "bta": "."},
         {"type": "Animation", "clips": [clip("trigger_back", [curve("localEulerAngles.z", [[0, 0], [0.1, 14]])])],
          "playAutomatically": False},
         {"type": "AudioSource", "playOnAwake": False}]}
@@ -302,12 +302,12 @@ def template():
             {"type": "AudioSource", "playOnAwake": False}], "children": [
             {"name": "selector", "position": sel, "components": [
                 sprite(S + "selector", 12), {"type": "BoxCollider", "useSpriteBounds": False, "size": [0.6, 0.5]},
-                {"type": "lock_script", "cock": "weapons/common/selector"}]}]},
+                {"type": "lock_script", "cock": "weapons/r30/selector"}]}]},
         # The magazine's own bulletSS takes the seated event of "clip_up": the rifle's rounds come with it.
         {"name": "clip", "position": mag, "components": [
             sprite(S + "magazine", 8), {"type": "BoxCollider"},
             {"type": "mg_clip_script", "clip_in": S + "mag_in", "clip_out": S + "mag_out",
-             "off": "weapons/common/dry_click", "clipButton": False, "Transp": False},
+             "off": "weapons/r30/dry_click", "clipButton": False, "Transp": False},
             {"type": "bulletSS"},
             {"type": "Animator", "clips": [
                 clip("out", [curve("localPosition.x", [[0, mag_out[0]]]), curve("localPosition.y", [[0, mag_out[1]]])],

@@ -21,12 +21,12 @@ PICTURES = {g["slug"]: g["menu_picture"] for g in guns.rows()}
 
 # Settings switches in index order; None marks the entries that have no effect (kept, but not shown).
 SWITCHES = ["Vibration", None, None, "Mirrored view", None, "Unlimited ammo", "Wind", "Birds",
-            "Crickets", "Rain", "Haze", "Embers", "Dust", None, "Indoor range", "Outdoor range",
+            "Crickets", "Rain", "Haze", "Embers", "Dust", "Steady view", "Indoor range", "Outdoor range",
             "Menu music", None, "Distant firing", None]
 
 # The settings panel's groups: a heading over its switches, in index order; (column, first row) place each group.
 SWITCH_GROUPS = [("PLAY", [0, 3, 5], 0, 0), ("BACKGROUNDS", [14, 15], 0, 4),
-                 ("SOUNDS", [6, 7, 8, 9, 16, 18], 1, 0), ("EFFECTS", [10, 11, 12], 2, 0)]
+                 ("SOUNDS", [6, 7, 8, 9, 16, 18], 1, 0), ("EFFECTS", [10, 11, 12, 13], 2, 0)]
 
 AMBIENT = ["ambient/wind", "ambient/birds", "ambient/crickets", "ambient/rain", "ambient/range"]
 
@@ -61,13 +61,18 @@ def image(sprite, color=None, raycast=True, **extra):
     return i
 
 
+# No text is drawn smaller than this many reference units: 10 px on a 844 x 390 phone, where a whole-fitting
+# panel is drawn at 390 / 1080 of its size.
+MIN_TEXT = 28
+
+
 def text(t, size=28, color=None, align="middleCenter"):
-    return {"type": "Text", "text": t, "fontSize": size, "color": color or WHITE, "alignment": align}
+    return {"type": "Text", "text": t, "fontSize": max(size, MIN_TEXT), "color": color or WHITE, "alignment": align}
 
 
 def localized(t):
-    """Fixed interface words come from the language file; counters, names and percentages are set by code."""
-    return any(ch.isalpha() for ch in t) and not any(ch.isdigit() or ch in "%/" for ch in t)
+    """Fixed interface words come from the language file; counters and percentages (no letters) are set by code."""
+    return any(ch.isalpha() for ch in t)
 
 
 def label(name, t, size=28, pos=(0, 0), box=(400, 60), anchor=(0.5, 0.5), align="middleCenter", color=None,
@@ -145,7 +150,7 @@ def settings_panel():
                   active=name is not None)
         rows.append(tog)
         toggles.append(f"PanelSettings/switch_{i}")
-    slider = obj("slider", [rect((0.5, 0.5), (-60, -290), (800, 40)), image("ui/slider_bg"),
+    slider = obj("slider", [rect((0.5, 0.5), (-60, -255), (800, 40)), image("ui/slider_bg"),
                             {"type": "Slider", "minValue": 1, "maxValue": 20, "value": 20, "wholeNumbers": True,
                              "fillRect": "PanelSettings/slider/fill", "handleRect": "PanelSettings/slider/handle",
                              "onValueChanged": [{"target": "PanelSettings/slider_label",
@@ -153,14 +158,16 @@ def settings_panel():
                  [obj("fill", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), image("ui/slider_fill", raycast=False)]),
                   obj("handle", [rect((1, 0.5), (0, 0), (70, 70)), image("ui/slider_handle", raycast=False)])])
     children = [label("title", "SETTINGS", 44, (0, 370), (800, 70), color=AMBER)] + headings + rows + [
-        label("speed_caption", "Game speed", 28, (-60, -240), (800, 40)),
+        label("speed_caption", "Game speed", 28, (-60, -205), (800, 40)),
         slider,
-        obj("slider_label", [rect((0.5, 0.5), (440, -290), (140, 50)), text("100%", 32, AMBER),
+        obj("slider_label", [rect((0.5, 0.5), (440, -255), (140, 50)), text("100%", 32, AMBER),
                              {"type": "sli_slow_tools"}]),
         button("close", "ui/close", [{"target": "PanelSettings", "method": "SetActive", "arg": False}],
                (640, 400), (80, 80)),
         controls_group(),
-    ]
+        keys_panel(),
+        sound_group(),
+    ] + language_row()
     return obj("PanelSettings",
                [rect((0.5, 0.5), (0, 0), (1400, 1000)), image("ui/panel"),
                 {"type": "save_load_GlobalSettings", "checkKontrole": toggles, "slider": "PanelSettings/slider",
@@ -227,8 +234,9 @@ def gun_view_ui():
 
 
 def first_use_caption():
-    """The first-use caption at the bottom of the gun view; its steps come from the weapon's guide file."""
-    box = obj("box", [rect((0.5, 0), (170, 95), (1300, 90)), image("ui/panel", raycast=False)],
+    """The first-use caption in the top row, between the MEDIA button and the gun's name, so no gun reaches it;
+    its steps come from the weapon's guide file."""
+    box = obj("box", [rect((0, 1), (-25, -70), (-890, 90), anchor_max=(1, 1)), image("ui/panel", raycast=False)],
               [obj("text", [rect((0, 0), (0, 0), (-40, -10), anchor_max=(1, 1)), text("", 27, WHITE, "middleCenter")])],
               active=False)
     return obj("guide", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
@@ -254,7 +262,8 @@ def gun_view_world():
                                                     "InitMain/effects/fx_haze"],
                           "Init1": "Init1", "InitMenu": "InitMenu", "InitMain": "InitMain",
                           "InitMenuMain": "InitMenuMain", "PanelMediaMenu": "InitMenuMain/PanelMediaMenu",
-                          "PanelSettings": "PanelSettings", "MasterParentDrag": "InitMain/MasterParent_drag"}])
+                          "PanelSettings": "PanelSettings", "MasterParentDrag": "InitMain/MasterParent_drag"},
+                         {"type": "view_kick"}])
     effects = obj("effects", children=[
         fx("fx_dust", [4, 7], [0.05, 0.25], [0.03, 0.08], [1, 0.95, 0.8, 0.5], [1, 0.95, 0.8, 0], 0.02, 12,
            sprite="weapons/common/spark"),
@@ -339,15 +348,17 @@ CONTROLLER = "InitMenu/_init_menu"
 
 
 def more_weapons_page():
-    """The bonus guns side by side: a picture to tap, the name and the three-line description (filled by code)."""
-    width = 460
+    """The bonus guns side by side: a picture to tap, the name and the three-line description (filled by code).
+    The pictures keep clear of the plate's rim and corner pieces."""
+    width = 420
     cards = []
     for i, slug in enumerate(BONUS_SLUGS):
         x = (i - (len(BONUS_SLUGS) - 1) / 2) * (width + 30)
         pic = button(f"bonus_{i}", PICTURES[slug], [{"target": MENU2, "method": "btn_Bonus", "arg": i}],
-                     (x, 40), (width, 230), children=[
+                     (x, 70), (width, 230), children=[
                          obj("name", [rect((0.5, 0.5), (0, -150), (width, 50)), text(" ", 34, AMBER)]),
-                         obj("description", [rect((0.5, 0.5), (0, -235), (width, 110)), text(" ", 24, WHITE)])])
+                         # Tall enough for a fourth line: on a phone a long line wraps rather than being cut.
+                         obj("description", [rect((0.5, 0.5), (0, -245), (width, 150)), text(" ", 24, WHITE)])])
         pic["components"][1]["preserveAspect"] = True
         cards.append(pic)
     return obj("MoreWeap", [rect((0.5, 0.5), (0, 60), (1500, 620)), image("ui/panel")],
@@ -402,10 +413,11 @@ def first_menu():
         return button(name, "ui/button", bindings, (0, y), (520, 96), children=kids)
 
     def corner(name, caption, method, x, icon):
-        return button(name, "ui/button", [{"target": CONTROLLER, "method": method}], (x, 70), (220, 80),
+        # Room for a longer word than the English one beside the icon ("BEWERTEN").
+        return button(name, "ui/button", [{"target": CONTROLLER, "method": method}], (x, 70), (250, 80),
                       anchor=(1, 0), children=[obj("icon", [rect((0, 0.5), (40, 0), (52, 52)),
                                                             image(icon, raycast=False)]),
-                                               label("label", caption, 30, (24, 0), (150, 70))])
+                                               label("label", caption, 30, (30, 0), (180, 70))])
     play = entry("btn_play", "PLAY", [{"target": MENU2, "method": "SetActive", "arg": True}], 120, "menu/play")
     info = entry("btn_info", "INFO", [{"target": "InitMenu/PanelINFO", "method": "SetActive", "arg": True}], 0,
                  "menu/info")
@@ -417,8 +429,8 @@ def first_menu():
     settings = button("btn_settings", "scene_gun/ui/settings",
                       [{"target": "PanelSettings", "method": "SetActive", "arg": True}],
                       (70, -70), (90, 90), anchor=(0, 1), active=False)
-    share = corner("btn_share", "SHARE", "share_Adroid", -260, "menu/share")
-    rate = corner("btn_rate", "RATE", "rate_Adroid", -500, "menu/rate")
+    share = corner("btn_share", "SHARE", "share_Adroid", -275, "menu/share")
+    rate = corner("btn_rate", "RATE", "rate_Adroid", -545, "menu/rate")
     leader = button("btn_leaderboard", "ui/button", [{"target": "LeaderBoard", "method": "LeaderboardOpen", "arg": 0}],
                     (-250, -70), (440, 100), anchor=(1, 1), children=[
                         obj("avatar", [rect((0, 0.5), (50, 0), (80, 80)), image("menu/avatar_default", raycast=False)]),
@@ -435,8 +447,9 @@ def first_menu():
                        obj("check2", [rect((1, 0.5), (-30, 0), (44, 44)), image("menu/check", raycast=False)],
                            active=False),
                        obj("icon", [rect((0, 0.5), (148, 0), (56, 56)), image("menu/flash", raycast=False)]),
-                       label("label", "Flashlight", 28, (300, 0), (200, 50), anchor=(0, 0.5), align="middleLeft"),
-                       label("warning", "Flashes while you fire, at most 3 a second", 20, (280, 60), (560, 34),
+                       label("label", "Flashlight", 28, (330, 0), (260, 50), anchor=(0, 0.5), align="middleLeft"),
+                       # Two lines tall: on a phone it wraps rather than being cut.
+                       label("warning", "Flashes while you fire, at most 3 a second", 20, (310, 78), (620, 70),
                              anchor=(0, 0.5), align="middleLeft", color=AMBER)])
     flash["components"][1]["color"] = [0, 0, 0, 0]
     return obj("Panel_main-menu1", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), panel_look(0)], [
@@ -460,7 +473,8 @@ MAKER_SERVERS = ["https://banners.fireline.example", "https://banners2.fireline.
 
 
 def banner_places():
-    feed = obj("banner_feed", [rect((0, 0.5), (340, -10), (560, 187)),
+    # The frame is the 3:1 picture (543 x 181) plus an even 8-unit rim all round.
+    feed = obj("banner_feed", [rect((0, 0.5), (340, -10), (543 + 16, 181 + 16)),
                                image("ui/panel", raycast=False)], [
         obj("BANNER", [rect((0, 0), (0, 0), (-16, -16), anchor_max=(1, 1)), {"type": "RawImage"},
                        {"type": "Button", "onClick": [{"target": MENU1 + "/banner_feed/BANNER", "method": "openHere"}]},
@@ -502,13 +516,15 @@ def controls_info_panel():
     body["components"][0] = rect((0.5, 0.5), (0, 300), (1380, 130))
     table = obj("controls", [rect((0.5, 0.5), (0, -120), (1400, 640)),
                              {"type": "ControlsInfo", "names": "InitMenu/PanelINFO/controls/names",
-                              "keys": "InitMenu/PanelINFO/controls/keys", "pad": "InitMenu/PanelINFO/controls/pad"}], [
+                              "keys": "InitMenu/PanelINFO/controls/keys", "pad": "InitMenu/PanelINFO/controls/pad",
+                              "body": "InitMenu/PanelINFO/body"}], [
         label("title", "CONTROLS", 34, (0, 290), (600, 50), color=AMBER),
-        label("head_keys", "Keyboard and mouse", 28, (-220, 240), (460, 44), color=AMBER, align="middleLeft"),
-        label("head_pad", "Game controller", 28, (330, 240), (520, 44), color=AMBER, align="middleLeft"),
-        obj("names", [rect((0.5, 0.5), (-530, -40), (300, 520)), text("", 26, WHITE, "upperLeft")]),
-        obj("keys", [rect((0.5, 0.5), (-220, -40), (460, 520)), text("", 26, WHITE, "upperLeft")]),
-        obj("pad", [rect((0.5, 0.5), (330, -40), (520, 520)), text("", 26, WHITE, "upperLeft")]),
+        # Three columns side by side, none reaching into the next: a row is one line of each.
+        label("head_keys", "Keyboard and mouse", 28, (-140, 240), (540, 44), color=AMBER, align="middleLeft"),
+        label("head_pad", "Game controller", 28, (415, 240), (550, 44), color=AMBER, align="middleLeft"),
+        obj("names", [rect((0.5, 0.5), (-550, -40), (260, 520)), text("", 26, WHITE, "upperLeft")]),
+        obj("keys", [rect((0.5, 0.5), (-140, -40), (540, 520)), text("", 26, WHITE, "upperLeft")]),
+        obj("pad", [rect((0.5, 0.5), (415, -40), (550, 520)), text("", 26, WHITE, "upperLeft")]),
     ])
     panel["children"].insert(-1, table)
     return panel
@@ -524,6 +540,56 @@ def pad_focus():
                         {"type": "PadFocus", "ring": "_pad/ring"}], [ring])
 
 
+def language_row():
+    """The language shown, under the effects' switches in their column: a click steps to the next one. Its label names
+    the language in its own words (set by code); the desktop keeps the choice with its profile."""
+    _, members, col, first = next(g for g in SWITCH_GROUPS if g[0] == "EFFECTS")
+    x, y = -440 + col * 440, 280 - (first + 1 + len(members)) * 66
+    return [
+        label("heading_language", "LANGUAGE", 30, (x, y), (400, 50), color=AMBER, align="middleLeft"),
+        button("language", "ui/button", [{"target": "PanelSettings/language", "method": "Next"}],
+               (x + 20, y - 66), (360, 60),
+               children=[label("label", "", 26, (0, 0), (340, 50))],
+               extra=[{"type": "LanguageSwitch", "label": "PanelSettings/language/label"}]),
+    ]
+
+
+VOLUME_GROUPS = [("master", "Master", "SetMaster"), ("reports", "Reports", "SetReports"),
+                 ("handling", "Handling", "SetHandling"), ("ambience", "Ambience", "SetAmbience"),
+                 ("music", "Music", "SetMusic")]
+
+
+def sound_group():
+    """The desktop's volume sliders: a SOUND button on the settings panel opens a page of five, kept by the
+    desktop (desktop/controls.json "volume"), not among the game's keys. The group's object stays active so its
+    volumes reach the mix when the scene wakes."""
+    base = "PanelSettings/sound"
+    rows, fields = [], {"type": "DesktopVolume"}
+    for n, (key, caption, method) in enumerate(VOLUME_GROUPS):
+        y = 230 - n * 120
+        path = f"{base}/page/{key}"
+        rows.append(label(f"{key}_caption", caption, 30, (-500, y), (240, 50), color=WHITE, align="middleLeft"))
+        rows.append(label(f"{key}_label", "100%", 30, (-280, y), (120, 50), color=AMBER, align="middleRight"))
+        rows.append(obj(key, [rect((0.5, 0.5), (160, y), (700, 40)), image("ui/slider_bg"),
+                              {"type": "Slider", "minValue": 0, "maxValue": 100, "value": 100, "wholeNumbers": True,
+                               "fillRect": f"{path}/fill", "handleRect": f"{path}/handle",
+                               "onValueChanged": [{"target": base, "method": method}]}],
+                        [obj("fill", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
+                                      image("ui/slider_fill", raycast=False)]),
+                         obj("handle", [rect((1, 0.5), (0, 0), (70, 70)), image("ui/slider_handle", raycast=False)])]))
+        fields[key] = path
+        fields[key + "Label"] = f"{base}/page/{key}_label"
+    page = obj("page", [rect((0.5, 0.5), (0, 0), (1400, 1000)), image("ui/panel")], [
+        label("title", "SOUND", 44, (0, 370), (800, 70), color=AMBER),
+        *rows,
+        button("close", "ui/close", [{"target": f"{base}/page", "method": "SetActive", "arg": False}],
+               (640, 400), (80, 80)),
+    ], active=False)
+    open_button = button("open", "ui/button", [{"target": f"{base}/page", "method": "SetActive", "arg": True}],
+                         (-560, 400), (220, 80), children=[label("label", "SOUND", 30, (0, 0), (200, 70))])
+    return obj("sound", [rect((0.5, 0.5), (0, 0), (1400, 1000)), fields], [open_button, page])
+
+
 def controls_group():
     """The desktop's comfort options, below the game's switches and in their columns: kept by the desktop, not in
     checkKontrole."""
@@ -533,15 +599,54 @@ def controls_group():
                            "onValueChanged": [{"target": "PanelSettings/controls", "method": method}]}],
                    [obj("off", [rect((0, 0.5), (70, 0), (100, 50)), image("ui/switch_off", raycast=False)]),
                     obj("on", [rect((0, 0.5), (70, 0), (100, 50)), image("ui/switch_on", raycast=False)]),
-                    label("label", caption, 26, (360, 0), (420, 50), anchor=(0, 0.5), align="middleLeft")])
+                    label("label", caption, 26, (410, 0), (520, 50), anchor=(0, 0.5), align="middleLeft")])
+    group = "PanelSettings/controls"
     return obj("controls", [rect((0.5, 0.5), (0, -370), (1300, 130)),
                             {"type": "DesktopControls", "fireToggle": "PanelSettings/controls/fire_toggle",
                              "columnLeft": "PanelSettings/controls/column_left",
-                             "column": "InitMenuMain/panel_gun_menu"}], [
+                             "column": "InitMenuMain/panel_gun_menu", "keys": "PanelSettings/keys",
+                             "message": "PanelSettings/keys/message/text"}], [
         label("caption", "CONTROLS", 30, (-440, 25), (400, 50), color=AMBER, align="middleLeft"),
+        button("btn_keys", "ui/button", [{"target": group, "method": "OpenKeys"}], (380, 30), (440, 62),
+               children=[label("label", "KEYS AND BUTTONS", 28, (0, 0), (420, 50))]),
         switch("fire_toggle", "Tap to start and stop fire", -440, "SetFireToggle"),
         switch("column_left", "Tool buttons on the left", 220, "SetColumnLeft"),
     ])
+
+
+# The part actions as the list shows them (the game's table, controls/part_actions, names them and their keys).
+KEY_ACTIONS = ["fire", "magazine", "handle", "selector", "cover", "stock", "motor"]
+
+
+def keys_panel():
+    """The Controls group's list of actions, over the settings panel: each with its key and its controller button;
+    a press on one waits for the new input. The texts on the buttons and the names are the game's."""
+    group = "PanelSettings/controls"
+
+    def key_button(name, method, action, x):
+        return button(name, "ui/button", [{"target": group, "method": method, "arg": action}], (x, 0), (300, 62),
+                      children=[obj("text", [rect((0.5, 0.5), (0, 0), (280, 50)), text("", 28, WHITE)])])
+    rows = []
+    for i, action in enumerate(KEY_ACTIONS):
+        rows.append(obj(f"row_{action}", [rect((0.5, 0.5), (0, 230 - i * 76), (1200, 70))], [
+            obj("name", [rect((0.5, 0.5), (-330, 0), (460, 56)), text("", 28, WHITE, "middleLeft")]),
+            key_button("key", "RebindKey", action, 120),
+            key_button("pad", "RebindPad", action, 450)]))
+    # An opaque backing under the panel's own art: the settings beneath must not show through the list.
+    return obj("keys", [rect((0.5, 0.5), (0, 0), (1350, 950)), image("ui/white", [0.075, 0.082, 0.09, 1])], [
+        obj("frame", [rect((0.5, 0.5), (0, 0), (1400, 1000)), image("ui/panel", raycast=False)]),
+        label("title", "KEYS AND BUTTONS", 44, (0, 370), (900, 70), color=AMBER),
+        label("head_action", "Action", 28, (-330, 300), (460, 44), color=AMBER, align="middleLeft"),
+        label("head_key", "Key", 28, (120, 300), (300, 44), color=AMBER),
+        label("head_pad", "Controller", 28, (450, 300), (300, 44), color=AMBER),
+        *rows,
+        obj("message", [rect((0.5, 0.5), (0, -330), (1200, 60))],
+            [obj("text", [rect((0.5, 0.5), (0, 0), (1200, 60)), text("", 28, AMBER)])]),
+        button("btn_defaults", "ui/button", [{"target": group, "method": "Defaults"}], (-220, -410), (400, 80),
+               children=[label("label", "DEFAULTS", 30, (0, 0), (380, 60))]),
+        button("btn_done", "ui/button", [{"target": group, "method": "CloseKeys"}], (220, -410), (400, 80),
+               children=[label("label", "DONE", 30, (0, 0), (380, 60))]),
+    ], active=False)
 
 
 def menu():
@@ -615,11 +720,11 @@ def main_scene():
 
 
 # ---------------------------------------------------------------- the desktop host's own screens
-# They stand in for the phone's system screens (a video ad, the leaderboard, a permission prompt), so their words
-# are the host's, not the game's: plain labels, no language lookup.
+# They stand in for the phone's system screens (a video ad, the leaderboard, a permission prompt); their words
+# are the host's, but the player reads them in the game's language all the same.
 
 def plain(name, t, size=28, pos=(0, 0), box=(400, 60), **style):
-    return label(name, t, size, pos, box, localize=False, **style)
+    return label(name, t, size, pos, box, **style)
 
 
 def full(name, sprite, color, raycast=True):
@@ -647,7 +752,7 @@ def video_card():
         obj("progress", [rect((0.5, 0.5), (0, -255), (1000, 44)), image("loading/bar_frame", raycast=False)], [
             obj("fill", [rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)),
                          image("loading/bar_fill", raycast=False, fillAmount=0)])]),
-        plain("countdown", "Reward in 5 s", 30, (0, -320), (900, 50)),
+        plain("countdown", "", 30, (0, -320), (900, 50)),
         button("close", "ui/close", [{"target": ".", "method": "Close"}], (570, 350), (80, 80))])
     return host_screen("video_card", {"type": "DesktopVideoCard", "seconds": 5, "bar": "card/progress/fill",
                                       "countdown": "card/countdown", "reel": "card/screen/reel",
@@ -666,7 +771,7 @@ def leaderboard():
     board = obj("board", [rect((0.5, 0.5), (0, 0), (980, 920)), image("ui/panel")], [
         plain("title", "LEADERBOARD", 48, (0, 380), (800, 70), color=AMBER),
         plain("subtitle", "Rounds fired on this computer", 28, (0, 320), (800, 50))] + rows + [
-        plain("empty", "No scores yet. Sign in and fire a few rounds.", 30, (0, 60), (800, 60)),
+        plain("empty", "No scores yet. Sign in and fire a few rounds.", 30, (0, 60), (800, 90)),
         host_button("ok", "CLOSE", "Close", (0, -370), (340, 90)),
         button("close", "ui/close", [{"target": ".", "method": "Close"}], (440, 410), (80, 80))])
     return host_screen("leaderboard", {"type": "DesktopLeaderboard", "board": "board"},

@@ -411,17 +411,20 @@ def template(sheets):
     children = [
         obj('body', mover('body', (bx, by, 0)), [sprite('body', 10)]),
         obj('Cylindar', mover('Cylindar', (HUB_X, AXIS_Y, 0)),
-            [{'type': 'vulcan_cyl'},
+            [{'type': 'vulcan_cyl', 'hum': 'hum', 'humFullSpeed': 1000},
              {'type': 'AudioSource', 'playOnAwake': False, 'clip': SOUNDS + 'cluster_step', 'volume': 0.8}],
             barrels),
+        # The motor: a loop the cluster winds up and down with its own turning speed.
+        obj('hum', (0, 0, 0), [{'type': 'AudioSource', 'playOnAwake': False, 'loop': True, 'clip': SOUNDS + 'hum',
+                                'volume': 0}]),
     ]
     for name, x, w in CLAMPS:
         children.append(obj(name, mover(name, (x, AXIS_Y, 0)), [sprite(name, 12)]))
     children += [
         obj('trigger_pivot', mover('trigger_pivot', (tp[0], tp[1], 0)), [], [
             obj('trigger', (0, 0, -0.02), [
-                {'type': 'trigger_script_vul', 'fireRate': 0.15, 'GunShot': SOUNDS + 'shot',
-                 'Shells_falls': SOUNDS + 'shells_fall', 'Locked': 'weapons/common/dry_click',
+                {'type': 'trigger_script_vul', 'fireRate': 0.05, 'GunShot': SOUNDS + 'shot',
+                 'Shells_falls': SOUNDS + 'shells_fall', 'Locked': 'weapons/rg7/dry_click',
                  'CauraEff': 'eject/Caure', 'bta': '.'},
                 {'type': 'Animation', 'playAutomatically': False, 'clips': [
                     clip('trigger_back', 0.08, [curve('localEulerAngles.z', [(0, 0), (0.08, -16)])])]},
@@ -486,7 +489,8 @@ def template(sheets):
     span_x0, span_x1 = -3.85, BARREL_X1
     root = obj('rg7', (0, 0, 0), [
         {'type': 'gun_tool_buttons', 'parts': ['trigger_pivot/trigger', 'lock_pivot/lock', '', 'box_mount/clip_full/box',
-                                               '', '', '', '', '']},
+                                               '', '', '', '', ''],
+         'labels': ['Trigger', 'Motor switch', '', 'Ammunition box', '', '', '', '', ''], 'guide': 'guides/rotary'},
         {'type': 'Animation', 'playAutomatically': False, 'clips': [clip('Vulcan_recoil', 0.06, recoil)]},
         collider(span_x1 - span_x0, 2.4, ((span_x0 + span_x1) / 2 + SHIFT[0], -0.2 + SHIFT[1])),
         {'type': '_drag'}], children, scale=[SCALE, SCALE, 1])

@@ -95,10 +95,60 @@ Analysis analyze(std::span<const float> x, int sample_rate, double window_second
     return a;
 }
 
+double onset_seconds(std::span<const float> x, int sample_rate) {
+    float peak = 0.0f;
+    for (float v : x) peak = std::max(peak, std::abs(v));
+    if (peak <= 0.0f || sample_rate <= 0) return 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (std::abs(x[i]) >= 0.1f * peak) return static_cast<double>(i) / sample_rate;
+    return 0.0;
+}
+
+double loudness_db(std::span<const float> x, int sample_rate, double span) {
+    if (x.empty() || sample_rate <= 0) return -200.0;
+    const auto from = static_cast<std::size_t>(onset_seconds(x, sample_rate) * sample_rate);
+    const auto n = static_cast<std::size_t>(span * sample_rate);
+    // A sound shorter than the span counts as silence after its end.
+    double sq = 0.0;
+    for (std::size_t i = from; i < std::min(x.size(), from + n); ++i) sq += static_cast<double>(x[i]) * x[i];
+    return to_db(std::sqrt(sq / static_cast<double>(std::max<std::size_t>(1, n))));
+}
+
+std::vector<double> band_levels_db(std::span<const float> x, int sample_rate, double span, int bands, double lo_hz,
+                                   double hi_hz) {
+    std::vector<double> power(static_cast<std::size_t>(std::max(1, bands)), 0.0);
+    if (x.empty() || sample_rate <= 0) return std::vector<double>(power.size(), -200.0);
+    constexpr std::size_t kN = 8192;  // 5.4 Hz bins: even the lowest band gets one
+    const auto from = static_cast<std::size_t>(onset_seconds(x, sample_rate) * sample_rate);
+    const std::size_t to = std::min(x.size(), from + static_cast<std::size_t>(span * sample_rate));
+    std::vector<std::complex<double>> buf(kN);
+    const double ratio = std::log(hi_hz / lo_hz);
+    for (std::size_t at = from; at < to; at += kN / 2) {
+        for (std::size_t i = 0; i < kN; ++i) {
+            const double hann = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (static_cast<double>(i) + 0.5) / kN);
+            buf[i] = at + i < to ? x[at + i] * hann : 0.0;
+        }
+        fft(buf);
+        for (std::size_t k = 1; k <= kN / 2; ++k) {
+            const double hz = static_cast<double>(k) * sample_rate / static_cast<double>(kN);
+            if (hz < lo_hz || hz >= hi_hz) continue;
+            const auto b = static_cast<std::size_t>(std::log(hz / lo_hz) / ratio * static_cast<double>(power.size()));
+            power[std::min(b, power.size() - 1)] += std::norm(buf[k]);
+        }
+    }
+    double total = 0.0;
+    for (double p : power) total += p;
+    std::vector<double> out;
+    for (double p : power) out.push_back(total > 0.0 ? 10.0 * std::log10(std::max(p, total * 1e-9) / total) : -90.0);
+    return out;
+}
+
 std::string to_text(const Analysis& a) {
     std::string out;
     char line[160];
-    std::snprintf(line, sizeof line, "length %.3f s  peak %.2f dBFS  rms %.2f dBFS  dc %+.5f  audible until %.3f s\n",
+    std::snprintf(line, sizeof line,
+                  "length %.3f s  peak %.2f dBFS  rms %.2f dBFS  dc %+.5f  "
+                  "audible until %.3f s\n",
                   a.seconds, a.peak_db, a.rms_db, a.dc, a.audible_until);
     out += line;
     out += "   t(ms)  rms(dB)  peak(dB)  centroid(Hz)  low  mid  high\n";

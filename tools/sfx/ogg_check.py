@@ -8,7 +8,6 @@ measured against the WAV with measure_reports.py: peak, RMS and body within 0.5 
 Prints one line per report and rate and a verdict; exits 1 when any report at the file's own rate is outside the
 limits (then the desktop keeps its WAV).
 """
-import glob
 import os
 import subprocess
 import sys
@@ -22,19 +21,19 @@ DB, MS = 0.5, 2.0
 
 def figures(sfx, f):
     a = mr.analyze(sfx, f)
-    return {"peak": a["peak"], "rms": a["rms"], "body": mr.body_db(a["rows"]), "decay": mr.decay_ms(a["rows"])}
+    return {"peak": a["peak"], "rms": a["rms"], "body": mr.body_db(a), "decay": mr.decay_ms(a["rows"])}
 
 
 def main():
     sfx, assets = sys.argv[1], sys.argv[2]
-    reports = sorted(glob.glob(os.path.join(assets, "weapons", "*", "shot.wav")))
+    reports = mr.report_wavs(assets)
     if not reports:
         sys.exit("ogg check: no reports under %s/weapons" % assets)
     worst = {}
     bad_native = 0
     with tempfile.TemporaryDirectory() as tmp:
         for wav in reports:
-            gun = os.path.basename(os.path.dirname(wav))
+            gun = mr.name_of(wav)
             ref = figures(sfx, wav)
             for rate in ("native", "24000"):
                 src = wav

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/audio/audio_mix.h"
 #include "platform/audio/sound_log.h"
 #include "platform/registry.h"
 #include "platform/res/resources.h"
@@ -27,6 +28,10 @@ FIRELINE_COMPONENT(AudioSource)
 float AudioSource::voice_volume(float scale) const {
     if (mute || !std::isfinite(volume) || !std::isfinite(scale)) return 0;
     return std::clamp(volume, 0.f, 1.f) * std::max(0.f, scale);
+}
+
+float AudioSource::device_volume(float scale, int group) const {
+    return voice_volume(scale) * world().service<AudioMix>().gain(group);
 }
 
 float AudioSource::voice_pitch() const { return std::isfinite(pitch) ? std::max(0.f, pitch) : 1.f; }
@@ -55,15 +60,25 @@ void AudioSource::play() {
     if (!can_play(clip, "Play")) return;
     AudioDevice& dev = world().audio();
     if (main_) dev.stop(main_);
-    main_ = dev.play(*clip, {voice_volume(1), voice_pitch(), loop});
+    main_group_ = world().service<AudioMix>().group_of(clip->path);
+    main_ = dev.play(*clip, {device_volume(1, main_group_), voice_pitch(), loop});
     record(*clip, false, 1);
     apply();
 }
 
 void AudioSource::play_one_shot(AudioClipRef one_shot_clip, float volume_scale) {
     if (!can_play(one_shot_clip, "PlayOneShot")) return;
-    const VoiceId v = world().audio().play(*one_shot_clip, {voice_volume(volume_scale), voice_pitch(), false});
-    if (v) one_shots_.push_back({v, volume_scale});
+    const std::uint64_t frame = world().time().frame;
+    for (OneShot& s : one_shots_)
+        if (s.clip == one_shot_clip.get() && s.frame == frame) {
+            s.scale = std::sqrt(s.scale * s.scale + std::max(0.f, volume_scale) * std::max(0.f, volume_scale));
+            record(*one_shot_clip, true, volume_scale);
+            apply();
+            return;
+        }
+    const int group = world().service<AudioMix>().group_of(one_shot_clip->path);
+    const VoiceId v = world().audio().play(*one_shot_clip, {device_volume(volume_scale, group), voice_pitch(), false});
+    if (v) one_shots_.push_back({v, volume_scale, group, one_shot_clip.get(), frame});
     record(*one_shot_clip, true, volume_scale);
     apply();
 }
@@ -101,8 +116,9 @@ void AudioSource::set_pitch(float p) {
 
 void AudioSource::apply() {
     AudioDevice& dev = world().audio();
-    if (main_) dev.set(main_, voice_volume(1), voice_pitch());
-    for (const OneShot& s : one_shots_) dev.set(s.voice, voice_volume(s.scale), voice_pitch());
+    if (main_) dev.set(main_, device_volume(1, main_group_), voice_pitch());
+    for (const OneShot& s : one_shots_) dev.set(s.voice, device_volume(s.scale, s.group), voice_pitch());
+    applied_mix_ = world().service<AudioMix>().version();
     applied_volume_ = volume;
     applied_pitch_ = pitch;
     applied_mute_ = mute;
@@ -125,7 +141,7 @@ void AudioSource::advance(double, double) {
     // Content and scripts may assign the fields directly; playing voices still have to hear about it.
     // Compared bitwise so a NaN written by a script does not count as a change every frame.
     if (std::memcmp(&volume, &applied_volume_, sizeof volume) || std::memcmp(&pitch, &applied_pitch_, sizeof pitch) ||
-        mute != applied_mute_)
+        mute != applied_mute_ || applied_mix_ != world().service<AudioMix>().version())
         apply();
 }
 

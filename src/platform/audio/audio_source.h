@@ -1,6 +1,7 @@
 #pragma once
 // A sound emitter on an object: one main voice plus any number of overlapping one-shots, all played through the
-// world's audio device and all following the source's volume, pitch and mute.
+// world's audio device and all following the source's volume, pitch and mute, and the mix's gain for each clip's
+// group (AudioMix).
 
 #include <string>
 #include <vector>
@@ -26,13 +27,18 @@ public:
     struct OneShot {
         VoiceId voice = 0;
         float scale = 1;
+        int group = -1;  // the clip's group in the mix
+        const AudioClip* clip = nullptr;
+        std::uint64_t frame = 0;  // started in
     };
 
     static void describe(Describe<AudioSource>& d);
 
     // Restarts the main voice with `clip`.
     void play();
-    // An extra voice over whatever plays; it keeps its own volume scale under later volume changes.
+    // An extra voice over whatever plays; it keeps its own volume scale under later volume changes. The same clip
+    // started again in the same frame joins the voice already started (louder by the power sum) instead of
+    // doubling it in step, which would add up to a clipping peak; every start is still counted.
     void play_one_shot(AudioClipRef one_shot_clip, float volume_scale = 1);
     // Silences the main voice and every one-shot.
     void stop();
@@ -59,6 +65,8 @@ private:
     void PlayOneShot(const std::string& path);
 
     float voice_volume(float scale) const;
+    // What the device gets: the source's volume for the voice times the mix's gain for its group.
+    float device_volume(float scale, int group) const;
     float voice_pitch() const;
     // Pushes volume/pitch/mute to every voice and remembers what was pushed.
     void apply();
@@ -66,7 +74,9 @@ private:
     bool can_play(const AudioClipRef& c, const char* what);
 
     VoiceId main_ = 0;
+    int main_group_ = -1;
     std::vector<OneShot> one_shots_;
+    std::uint64_t applied_mix_ = 0;
     float applied_volume_ = 1, applied_pitch_ = 1;
     bool applied_mute_ = false;
     bool awake_played_ = false;

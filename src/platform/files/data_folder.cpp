@@ -109,19 +109,46 @@ bool DataFolder::make_dir(std::string_view rel) {
     return true;
 }
 
-std::optional<std::vector<std::uint8_t>> DataFolder::read(std::string_view rel) const {
-    const auto p = resolve(rel);
-    if (!p) return std::nullopt;
+std::optional<std::vector<std::uint8_t>> read_file_capped(const fs::path& file, std::size_t max_bytes,
+                                                          std::string& error) {
     std::error_code ec;
-    if (!fs::is_regular_file(*p, ec)) {
-        failed("file not found: " + std::string(rel));
+    const auto st = fs::status(file, ec);
+    if (!fs::is_regular_file(st)) {
+        error = fs::exists(st) ? "not a regular file" : "file not found";
         return std::nullopt;
     }
-    const auto size = fs::file_size(*p, ec);
-    std::ifstream in(*p, std::ios::binary);
-    std::vector<std::uint8_t> bytes(ec ? 0 : static_cast<std::size_t>(size));
-    if (ec || !in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-        failed("could not read " + std::string(rel));
+    const auto size = fs::file_size(file, ec);
+    if (!ec && size > max_bytes) {
+        error = "over " + std::to_string(max_bytes) + " bytes";
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (ec || !in) {
+        error = "could not read";
+        return std::nullopt;
+    }
+    // One byte past the size seen, to notice a file that grew since.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size) + (size < max_bytes ? 1 : 0));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) {
+        error = "could not read";
+        return std::nullopt;
+    }
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > size) {
+        error = bytes.size() > max_bytes ? "over " + std::to_string(max_bytes) + " bytes" : "changed while read";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> DataFolder::read(std::string_view rel, std::size_t max_bytes) const {
+    const auto p = resolve(rel);
+    if (!p) return std::nullopt;
+    std::string why;
+    auto bytes = read_file_capped(*p, max_bytes, why);
+    if (!bytes) {
+        failed(why == "file not found" ? why + ": " + std::string(rel) : std::string(rel) + ": " + why);
         return std::nullopt;
     }
     return bytes;
@@ -133,33 +160,51 @@ std::optional<std::string> DataFolder::read_text(std::string_view rel) const {
     return std::string(bytes->begin(), bytes->end());
 }
 
-bool DataFolder::write(std::string_view rel, std::span<const std::uint8_t> bytes) {
-    const auto p = resolve(rel);
-    if (!p) return false;
-    if (*p == root_ || !p->has_filename()) return failed("not a file name: " + std::string(rel));
+bool write_file_atomic(const fs::path& file, std::span<const std::uint8_t> bytes, std::string_view name,
+                       std::string& error) {
+    auto fail = [&](std::string why) {
+        error = std::move(why);
+        return false;
+    };
     std::error_code ec;
-    fs::create_directories(p->parent_path(), ec);
-    if (ec) return failed("could not create folder for " + std::string(rel));
-    if (fs::is_directory(*p, ec)) return failed("a folder is in the way: " + std::string(rel));
+    fs::create_directories(file.parent_path(), ec);
+    if (ec) return fail("could not create folder for " + std::string(name));
+    if (fs::is_directory(file, ec)) return fail("a folder is in the way: " + std::string(name));
 
-    std::string tmp = p->string() + ".tmp-XXXXXX";
+    std::string tmp = file.string() + ".tmp-XXXXXX";
     const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return failed("could not write " + std::string(rel) + ": " + std::strerror(errno));
+    if (fd < 0) return fail("could not write " + std::string(name) + ": " + std::strerror(errno));
     bool ok = ::fchmod(fd, 0644) == 0 && write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(tmp.c_str(), p->c_str()) == 0;
+    ok = ok && std::rename(tmp.c_str(), file.c_str()) == 0;
     if (!ok) {
         const int err = errno;
         ::unlink(tmp.c_str());
-        return failed("could not write " + std::string(rel) + ": " + std::strerror(err));
+        return fail("could not write " + std::string(name) + ": " + std::strerror(err));
     }
     // The rename lives in the folder entry; flush that too so it survives a power cut.
-    const int dir = ::open(p->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
     return true;
+}
+
+bool DataFolder::write(std::string_view rel, std::span<const std::uint8_t> bytes) {
+    const auto p = writable(rel);
+    if (!p) return false;
+    std::string why;
+    return write_file_atomic(*p, bytes, rel, why) || failed(why);
+}
+
+std::optional<fs::path> DataFolder::writable(std::string_view rel) const {
+    auto p = resolve(rel);
+    if (p && (*p == root_ || !p->has_filename())) {
+        failed("not a file name: " + std::string(rel));
+        return std::nullopt;
+    }
+    return p;
 }
 
 bool DataFolder::write_text(std::string_view rel, std::string_view text) {
@@ -175,6 +220,36 @@ bool DataFolder::remove(std::string_view rel) {
     fs::remove_all(*p, ec);
     if (ec) return failed("could not remove " + std::string(rel) + ": " + ec.message());
     return true;
+}
+
+std::optional<std::string> DataFolder::move_aside(std::string_view rel) {
+    // The folder it is in must resolve inside; the last name is renamed as it is, never followed.
+    const fs::path p(std::string{rel});
+    const auto folder = resolve(p.parent_path().string());
+    if (!folder) return std::nullopt;
+    if (!p.has_filename() || p.filename() == "." || p.filename() == "..") {
+        failed("not an entry to move aside: " + std::string(rel));
+        return std::nullopt;
+    }
+    std::error_code ec;
+    const fs::path from = *folder / p.filename();
+    if (!fs::exists(fs::symlink_status(from, ec))) {
+        failed("not found: " + std::string(rel));
+        return std::nullopt;
+    }
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string suffix = n == 1 ? std::string(".damaged") : ".damaged." + std::to_string(n);
+        const fs::path to = *folder / (p.filename().string() + suffix);
+        if (fs::exists(fs::symlink_status(to, ec))) continue;
+        fs::rename(from, to, ec);
+        if (ec) {
+            failed("could not move " + std::string(rel) + " aside: " + ec.message());
+            return std::nullopt;
+        }
+        return std::string(rel) + suffix;
+    }
+    failed("no free name to move " + std::string(rel) + " aside");
+    return std::nullopt;
 }
 
 std::vector<std::string> DataFolder::list(std::string_view rel) const {

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <system_error>
 
 namespace platform {
@@ -78,32 +79,107 @@ bool picture_size(std::span<const std::uint8_t> bytes, int& w, int& h) {
     return true;
 }
 
-PictureResult decode_picture(std::span<const std::uint8_t> bytes, int max_dim) {
-    if (max_dim <= 0) return fail("picture size limit must be positive");
-    int w = 0, h = 0;
-    if (std::string why = png_fault(bytes, w, h); !why.empty()) return fail(why);
-    if (w > max_dim || h > max_dim) {
-        return fail("picture " + std::to_string(w) + "x" + std::to_string(h) + " is over the " +
-                    std::to_string(max_dim) + " pixel limit");
+namespace {
+
+struct StbFree {
+    void operator()(stbi_uc* p) const { stbi_image_free(p); }
+};
+using Decoded = std::unique_ptr<stbi_uc, StbFree>;
+
+// The decoder's RGBA buffer, w x h; null with why in error.
+Decoded decode_rgba(std::span<const std::uint8_t> bytes, int max_dim, int& w, int& h, std::string& error) {
+    if (max_dim <= 0) {
+        error = "picture size limit must be positive";
+        return nullptr;
     }
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return fail("picture file too large");
+    if (std::string why = png_fault(bytes, w, h); !why.empty()) {
+        error = why;
+        return nullptr;
+    }
+    if (w > max_dim || h > max_dim) {
+        error = "picture " + std::to_string(w) + "x" + std::to_string(h) + " is over the " + std::to_string(max_dim) +
+                " pixel limit";
+        return nullptr;
+    }
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        error = "picture file too large";
+        return nullptr;
+    }
     int dw = 0, dh = 0, comp = 0;
-    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &dw, &dh, &comp, 4);
-    if (pixels == nullptr) {
+    Decoded pixels(stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &dw, &dh, &comp, 4));
+    if (!pixels) {
         const char* why = stbi_failure_reason();
-        return fail(std::string("could not decode picture: ") + (why ? why : "unknown reason"));
+        error = std::string("could not decode picture: ") + (why ? why : "unknown reason");
+        return nullptr;
     }
     if (dw != w || dh != h) {
-        stbi_image_free(pixels);
-        return fail("could not decode picture: size changed while decoding");
+        error = "could not decode picture: size changed while decoding";
+        return nullptr;
     }
+    return pixels;
+}
+
+// Box average, each source pixel's colour weighted by its opacity so transparent edges do not darken.
+Picture scale_down(const stbi_uc* src, int w, int h, int nw, int nh) {
+    Picture p;
+    p.width = nw;
+    p.height = nh;
+    p.rgba.resize(static_cast<std::size_t>(nw) * static_cast<std::size_t>(nh) * 4);
+    for (int y = 0; y < nh; ++y) {
+        const int y0 = static_cast<int>(static_cast<long long>(y) * h / nh);
+        const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long long>(y + 1) * h / nh));
+        for (int x = 0; x < nw; ++x) {
+            const int x0 = static_cast<int>(static_cast<long long>(x) * w / nw);
+            const int x1 = std::max(x0 + 1, static_cast<int>(static_cast<long long>(x + 1) * w / nw));
+            std::uint64_t r = 0, g = 0, b = 0, a = 0;
+            for (int sy = y0; sy < y1; ++sy) {
+                const stbi_uc* px = src + (static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) + x0) * 4;
+                for (int sx = x0; sx < x1; ++sx, px += 4) {
+                    r += std::uint64_t{px[0]} * px[3];
+                    g += std::uint64_t{px[1]} * px[3];
+                    b += std::uint64_t{px[2]} * px[3];
+                    a += px[3];
+                }
+            }
+            const std::uint64_t n = static_cast<std::uint64_t>(y1 - y0) * static_cast<std::uint64_t>(x1 - x0);
+            std::uint8_t* out = p.rgba.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(nw) + x) * 4;
+            if (a > 0) {
+                out[0] = static_cast<std::uint8_t>((r + a / 2) / a);
+                out[1] = static_cast<std::uint8_t>((g + a / 2) / a);
+                out[2] = static_cast<std::uint8_t>((b + a / 2) / a);
+            }
+            out[3] = static_cast<std::uint8_t>((a + n / 2) / n);
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+PictureResult decode_picture(std::span<const std::uint8_t> bytes, int max_dim) {
+    int w = 0, h = 0;
+    std::string error;
+    const Decoded pixels = decode_rgba(bytes, max_dim, w, h, error);
+    if (!pixels) return fail(error);
     Picture p;
     p.width = w;
     p.height = h;
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-    p.rgba.assign(pixels, pixels + n);
-    stbi_image_free(pixels);
+    p.rgba.assign(pixels.get(), pixels.get() + n);
     return PictureResult{std::move(p), {}};
+}
+
+PictureResult decode_picture_within(std::span<const std::uint8_t> bytes, int fit_w, int fit_h, int max_dim) {
+    if (fit_w <= 0 || fit_h <= 0) return fail("picture fit must be positive");
+    int w = 0, h = 0;
+    if (png_fault(bytes, w, h).empty() && w <= fit_w && h <= fit_h) return decode_picture(bytes, max_dim);
+    std::string error;
+    const Decoded pixels = decode_rgba(bytes, max_dim, w, h, error);
+    if (!pixels) return fail(error);
+    const double s = std::min(static_cast<double>(fit_w) / w, static_cast<double>(fit_h) / h);
+    const int nw = std::clamp(static_cast<int>(w * s + 0.5), 1, fit_w);
+    const int nh = std::clamp(static_cast<int>(h * s + 0.5), 1, fit_h);
+    return PictureResult{scale_down(pixels.get(), w, h, nw, nh), {}};
 }
 
 PictureResult load_picture_file(const std::filesystem::path& file, int max_dim) {
@@ -131,7 +207,21 @@ std::vector<std::uint8_t> encode_png(const Picture& p) {
     return out;
 }
 
+bool picture_target_ok(const std::filesystem::path& file, std::string* why) {
+    struct stat st {};
+    // Nothing there (or no way there): nothing to replace, and the write itself says why it fails.
+    if (::lstat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
+    const char* what = S_ISLNK(st.st_mode)   ? "a link"
+                       : S_ISDIR(st.st_mode) ? "a folder"
+                       : S_ISFIFO(st.st_mode) ? "a pipe"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                                  : "not a file";
+    if (why) *why = file.string() + " exists and is not a regular file (" + what + "); name a new file or a picture to replace";
+    return false;
+}
+
 bool save_png(const std::filesystem::path& file, const Picture& p) {
+    if (!picture_target_ok(file)) return false;
     const std::vector<std::uint8_t> png = encode_png(p);
     if (png.empty()) return false;
     // Same folder as the target so rename() stays on one file system and is atomic.

@@ -24,6 +24,10 @@ struct PictureResult {
 // allocate a huge buffer: a chunk longer than the file, or a picture wider or taller than max_dim (at most 4096),
 // is refused before decoding.
 PictureResult decode_picture(std::span<const std::uint8_t> bytes, int max_dim = 4096);
+// Decoded as above, then, when wider than fit_w or taller than fit_h, scaled down once to the largest size within
+// them with its shape kept (each new pixel the average of those it covers, weighted by their opacity). The full
+// size is never copied: only the decoder's own buffer holds it, for as long as the scaling takes.
+PictureResult decode_picture_within(std::span<const std::uint8_t> bytes, int fit_w, int fit_h, int max_dim = 4096);
 PictureResult load_picture_file(const std::filesystem::path& file, int max_dim = 4096);
 
 // Header only; false when the bytes are not a PNG we would decode.
@@ -31,7 +35,11 @@ bool picture_size(std::span<const std::uint8_t> bytes, int& w, int& h);
 
 // Empty on failure (bad size, pixel count not matching).
 std::vector<std::uint8_t> encode_png(const Picture& p);
-// Written to a temporary file next to the target and renamed over it, so readers never see half a file.
+// Written to a temporary file next to the target and renamed over it, so readers never see half a file. A target
+// that exists and is not a regular file is refused (see picture_target_ok).
 bool save_png(const std::filesystem::path& file, const Picture& p);
+// Whether a picture may be written at file: nothing is there yet, or a regular file is. A link, a device, a pipe or
+// a folder would be replaced by the rename (as root even /dev/full), so they are refused; why says which.
+bool picture_target_ok(const std::filesystem::path& file, std::string* why = nullptr);
 
 }  // namespace platform

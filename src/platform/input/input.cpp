@@ -14,11 +14,13 @@ const char* to_string(TouchPhase p) {
 }
 
 void Input::set_pointer(Vec2 position, bool held) {
+    if (held && !next_held_) device_ = pointer_finger_ ? Device::touch : Device::mouse;
     next_pos_ = position;
     next_held_ = held;
 }
 
 void Input::key_down(const std::string& name) {
+    device_ = name.rfind("pad_", 0) == 0 ? Device::pad : Device::keyboard;
     next_keys_.insert(name);
     tapped_.insert(name);
 }
@@ -66,7 +68,10 @@ void Input::begin_frame() {
         else t.phase = TouchPhase::stationary;
         touches_.push_back(t);
     }
-    for (auto& t : extra_) touches_.push_back(t);
+    for (auto& t : extra_) {
+        if (t.phase == TouchPhase::began) device_ = Device::touch;
+        touches_.push_back(t);
+    }
 }
 
 Input::AsPrimary::AsPrimary(Input& in, const Touch& t)

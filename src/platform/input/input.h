@@ -19,6 +19,9 @@ struct Touch {
     Vec2 delta{0, 0};
 };
 
+// What the player last pressed something with: the game names that device's inputs.
+enum class Device { mouse, keyboard, pad, touch };
+
 class Input {
 public:
     // What the front end sets before a frame.
@@ -26,6 +29,10 @@ public:
     void set_scroll(float amount) { scroll_next_ = amount; }
     void key_down(const std::string& name);
     void key_up(const std::string& name);
+    // The primary pointer is a finger (touch screens) rather than a mouse, from its next press on.
+    void set_pointer_is_finger(bool finger) { pointer_finger_ = finger; }
+    // The device of the latest press, where the key's name does not say (a controller's B is "back").
+    void note_device(Device d) { device_ = d; }
     // Extra touches beyond the primary pointer (touch screens); the primary pointer is always touch 0.
     void set_extra_touches(std::vector<Touch> t) { extra_ = std::move(t); }
 
@@ -52,6 +59,7 @@ public:
     // Takes this frame's press of a key away from everything that reads input after: true when there was one.
     bool take_press(const std::string& name) { return pressed_.erase(name) > 0; }
     bool interrupted() const { return interrupted_; }
+    Device last_device() const { return device_; }
     const std::vector<Touch>& touches() const { return touches_; }
     int touch_count() const { return static_cast<int>(touches_.size()); }
 
@@ -77,6 +85,8 @@ private:
     std::set<std::string> keys_, next_keys_, pressed_, released_, tapped_;
     std::vector<Touch> touches_, extra_;
     bool interrupt_next_ = false, interrupted_ = false;
+    bool pointer_finger_ = false;
+    Device device_ = Device::mouse;
 };
 
 }  // namespace platform

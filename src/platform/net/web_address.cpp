@@ -1,5 +1,6 @@
 #include "platform/net/web_address.h"
 
+#include "platform/files/data_folder.h"
 #include "platform/net/web_loader.h"
 
 #include <algorithm>
@@ -96,6 +97,63 @@ AddressKind address_kind(const std::string& url, std::filesystem::path& file, st
     return AddressKind::web;
 }
 
+std::optional<WebOrigin> web_origin(std::string_view url) {
+    WebOrigin o;
+    o.scheme = scheme_of(url);
+    if (o.scheme != "http" && o.scheme != "https") return std::nullopt;
+    if (!has_prefix_nocase(url, o.scheme + "://")) return std::nullopt;
+    const std::string_view rest = url.substr(o.scheme.size() + 3);
+    const std::string_view server = rest.substr(0, rest.find_first_of("/?#"));
+    const auto odd = [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f || c == '\\' || c == '%' || c == '@'; };
+    if (server.empty() || std::any_of(server.begin(), server.end(), odd)) return std::nullopt;
+    std::string_view host = server, port;
+    if (server.front() == '[') {
+        const auto close = server.find(']');
+        if (close == std::string_view::npos) return std::nullopt;
+        host = server.substr(0, close + 1);
+        const std::string_view after = server.substr(close + 1);
+        if (!after.empty() && after.front() != ':') return std::nullopt;
+        if (!after.empty()) port = after.substr(1);
+    } else if (const auto colon = server.find(':'); colon != std::string_view::npos) {
+        host = server.substr(0, colon);
+        port = server.substr(colon + 1);
+    }
+    if (host.empty() || host == "[]") return std::nullopt;
+    o.host = lower(host);
+    o.port = o.scheme == "https" ? 443 : 80;
+    if (!port.empty()) {
+        if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        o.port = std::stoi(std::string(port));
+        if (o.port < 1 || o.port > 65535) return std::nullopt;
+    }
+    return o;
+}
+
+bool redirect_allowed(std::string_view from, std::string_view to, std::string& why) {
+    const std::string scheme = scheme_of(to);
+    if (scheme != "http" && scheme != "https") {
+        why = "redirect to an unsupported scheme" + (scheme.empty() ? std::string() : " \"" + scheme + "\"");
+        return false;
+    }
+    const auto a = web_origin(from), b = web_origin(to);
+    const std::string where = " (" + for_log(std::string(to)) + ")";
+    if (!a || !b) {
+        why = "redirect refused: its server part is not a plain host and port" + where;
+        return false;
+    }
+    if (a->scheme == "https" && b->scheme == "http") {
+        why = "redirect from https to http refused" + where;
+        return false;
+    }
+    const bool upgrade = a->scheme == "http" && b->scheme == "https" && a->port == 80 && b->port == 443;
+    if (a->host != b->host || (a->port != b->port && !upgrade)) {
+        why = "redirect to another host or port refused" + where;
+        return false;
+    }
+    return true;
+}
+
 std::string one_line(const char* text) {
     std::string s(text ? text : "");
     std::replace(s.begin(), s.end(), '\n', ' ');
@@ -107,26 +165,12 @@ std::string over_limit(std::size_t max) { return "body over " + std::to_string(m
 
 bool read_file_body(const std::filesystem::path& file, std::size_t max_bytes, std::vector<std::uint8_t>& out,
                     std::string& error) {
-    auto fail = [&](std::string why) {
-        error = std::move(why);
+    auto bytes = read_file_capped(file, max_bytes, error);
+    if (!bytes) {
+        if (error.rfind("over ", 0) == 0) error = over_limit(max_bytes);  // in the words of a web body
         return false;
-    };
-    std::error_code ec;
-    const auto st = std::filesystem::status(file, ec);
-    if (!std::filesystem::exists(st)) return fail("file not found");
-    if (!std::filesystem::is_regular_file(st)) return fail("not a regular file");
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec) return fail("could not read file");
-    if (size > max_bytes) return fail(over_limit(max_bytes));
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail("could not open file");
-    // Read at most one byte past the cap in case the file grew since the size check.
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size) + 1);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return fail("could not read file");
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > max_bytes) return fail(over_limit(max_bytes));
-    out = std::move(bytes);
+    }
+    out = std::move(*bytes);
     return true;
 }
 

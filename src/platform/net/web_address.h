@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,17 @@ bool file_url_path(std::string_view url, std::filesystem::path& out, std::string
 // https), or refused at once (why says so).
 enum class AddressKind { file, web, refused };
 AddressKind address_kind(const std::string& url, std::filesystem::path& file, std::string& why);
+// Where an http/https address points: its scheme, host (lower case; IPv6 in brackets) and port (the scheme's own
+// when none is written). Nothing when it is not such an address, or its server part has a user name, blanks,
+// backslashes or percent escapes (a server the game names needs none of them).
+struct WebOrigin {
+    std::string scheme, host;
+    int port = 0;
+};
+std::optional<WebOrigin> web_origin(std::string_view url);
+// A redirect stays on the server first asked: the same host and port, and the same scheme or http to https (80 to
+// 443 when both ports are the schemes' own), never https back to http. False, with why in one line, otherwise.
+bool redirect_allowed(std::string_view from, std::string_view to, std::string& why);
 std::string one_line(const char* text);
 std::string over_limit(std::size_t max);
 // A local file's whole body, refused past max_bytes.

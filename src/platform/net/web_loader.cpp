@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,12 @@ namespace platform {
 namespace {
 
 long to_ms(double seconds) { return seconds > 0 ? static_cast<long>(seconds * 1000.0 + 0.5) : 0L; }
+
+constexpr int kMaxRedirects = 5;
+
+double seconds_since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
 
 bool global_ready() {
     static std::once_flag once;
@@ -40,6 +47,11 @@ struct WebLoader::Transfer {
     std::size_t max_bytes = 0;
     bool over_limit = false;
     char errbuf[CURL_ERROR_SIZE] = {};
+    // Redirects are followed here, not by libcurl, so each is checked against the server first asked.
+    std::string at;  // the address the current leg asks
+    int redirects = 0;
+    double timeout_seconds = 0;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
 
 // ---- WebLoader ----
@@ -107,11 +119,11 @@ std::shared_ptr<WebRequest> WebLoader::get(std::string url, WebOptions opt) {
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errbuf);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    t->at = u;
+    t->timeout_seconds = opt.timeout_seconds;
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, to_ms(opt.timeout_seconds));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, to_ms(opt.connect_timeout_seconds));
     // Refuses up front when the server announces the length; on_body catches the rest.
@@ -144,14 +156,49 @@ void WebLoader::finish_file(Transfer& t) {
     r.finish(true, 0, {});
 }
 
-void WebLoader::finish_curl(Transfer& t, int code_value) {
+bool WebLoader::next_leg(Transfer& t, long status, const std::string& to) {
+    WebRequest& r = *t.req;
+    r.body_.clear();  // the redirect's own page
+    std::string why;
+    if (++t.redirects > kMaxRedirects) why = "too many redirects";
+    else if (!redirect_allowed(t.at, to, why)) {
+    } else if (t.timeout_seconds > 0 && seconds_since(t.started) >= t.timeout_seconds) why = "time-out";
+    if (!why.empty()) {
+        fail(r, status, std::move(why));
+        return false;
+    }
+    auto* multi = static_cast<CURLM*>(multi_);
+    curl_multi_remove_handle(multi, t.easy);
+    t.at = to;
+    t.over_limit = false;
+    t.errbuf[0] = '\0';
+    curl_easy_setopt(t.easy, CURLOPT_URL, t.at.c_str());
+    // The time limit is for the whole request, every leg together.
+    if (t.timeout_seconds > 0)
+        curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, std::max(1L, to_ms(t.timeout_seconds - seconds_since(t.started))));
+    if (curl_multi_add_handle(multi, t.easy) != CURLM_OK) {
+        fail(r, status, "network unavailable (could not queue the transfer)");
+        return false;
+    }
+    return true;
+}
+
+bool WebLoader::finish_curl(Transfer& t, int code_value) {
     WebRequest& r = *t.req;
     const auto code = static_cast<CURLcode>(code_value);
     long status = 0;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     if (code == CURLE_OK) {
-        if (status >= 200 && status <= 299) return r.finish(true, status, {});
-        return fail(r, status, "HTTP " + std::to_string(status));
+        if (status >= 200 && status <= 299) {
+            r.finish(true, status, {});
+            return true;
+        }
+        char* location = nullptr;
+        if (status >= 300 && status <= 399 && curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
+            location)
+            return !next_leg(t, status, location);
+        fail(r, status, "HTTP " + std::to_string(status));
+        return true;
     }
     r.body_.clear();  // a partial body is of no use to anyone
     const std::string detail = one_line(t.errbuf);
@@ -184,6 +231,7 @@ void WebLoader::finish_curl(Transfer& t, int code_value) {
         }
     }
     fail(r, status, std::move(why));
+    return true;
 }
 
 void WebLoader::poll() {
@@ -211,8 +259,7 @@ void WebLoader::poll() {
             const auto it = std::find_if(transfers_.begin(), transfers_.end(),
                                          [easy](const auto& t) { return t->easy == easy; });
             if (it == transfers_.end()) continue;
-            finish_curl(**it, result);
-            drop(static_cast<std::size_t>(it - transfers_.begin()));
+            if (finish_curl(**it, result)) drop(static_cast<std::size_t>(it - transfers_.begin()));
         }
     } catch (const std::exception& e) {
         log_.error(std::string("web: poll failed: ") + e.what());

@@ -56,7 +56,8 @@ public:
     WebLoader& operator=(const WebLoader&) = delete;
 
     // Only http://, https:// and file:// are accepted; anything else is done at once with an error.
-    // https checks the peer certificate and host name. Redirects (at most 5) may only go to http/https.
+    // https checks the peer certificate and host name. Redirects (at most 5) may only go to the server asked: the
+    // same host and port, http to https but never back (redirect_allowed in web_address.h).
     std::shared_ptr<WebRequest> get(std::string url, WebOptions opt = {});
 
     // Never blocks, never throws: advances every transfer and finishes the ones that ended.
@@ -66,7 +67,10 @@ public:
 private:
     struct Transfer;
     static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user);
-    void finish_curl(Transfer& t, int code);
+    // True when the request is over; false when a redirect sent it on to its next leg.
+    bool finish_curl(Transfer& t, int code);
+    // The next leg of a redirect to `to`, when the rules allow it; false when the request failed instead.
+    bool next_leg(Transfer& t, long status, const std::string& to);
     void finish_file(Transfer& t);
     void drop(std::size_t index);
     void fail(WebRequest& r, long status, std::string error);

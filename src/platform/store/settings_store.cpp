@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -165,6 +166,24 @@ fs::path with_suffix(const fs::path& file, const char* suffix) {
     return p;
 }
 
+// True when p itself (not followed) is a link leading out of folder, with where it points in target. Like every
+// file of the data folder, the store never reads or writes through one; a link within the folder is followed.
+bool links_out_of(const fs::path& folder, const fs::path& p, std::string& target) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec))) return false;
+    const fs::path to = fs::read_symlink(p, ec);
+    target = to.string();
+    if (ec) return true;
+    const fs::path root = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    if (ec) return true;
+    // From the link's own text: a dangling link leads where a new file would be made.
+    const fs::path real = fs::weakly_canonical(to.is_absolute() ? to : root / to, ec);
+    if (ec) return true;
+    return std::mismatch(root.begin(), root.end(), real.begin(), real.end()).first != root.end();
+}
+
+fs::path folder_of(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
+
 }  // namespace
 
 SettingsStore::SettingsStore(Log& log) : log_(log) {}
@@ -200,6 +219,19 @@ bool SettingsStore::open(const fs::path& file) {
         if (ec) return memory_only("cannot create folder " + file.parent_path().string() + " (" + ec.message() + ")");
     }
 
+    // SQLite's files beside the store are its alone: one that is a link out of the folder is moved aside (the
+    // link, not what it points to) and the settings themselves are kept.
+    for (const char* side : {"-wal", "-journal", "-shm"}) {
+        const fs::path p = with_suffix(file, side);
+        std::string target;
+        if (!links_out_of(folder_of(file), p, target)) continue;
+        const fs::path aside = aside_name(p);
+        if (aside.empty() || (fs::rename(p, aside, ec), ec))
+            return memory_only(p.string() + " is a link to " + target + " outside its folder, and moving it aside failed");
+        log_.warning(std::string(prefix) + p.string() + " is a link to " + target + " outside its folder; moved aside to " +
+                     aside.string());
+    }
+
     std::string reason;
     Attempt attempt = attempt_open(reason);
     if (attempt == Attempt::ok) return !read_only_;
@@ -229,6 +261,11 @@ SettingsStore::Attempt SettingsStore::attempt_open(std::string& reason) {
     close_db();
     values_.clear();
 
+    std::string target;
+    if (links_out_of(folder_of(path_), path_, target)) {
+        reason = "a link to " + target + " outside its folder";
+        return Attempt::damaged;
+    }
     std::error_code ec;
     auto status = fs::status(path_, ec);
     bool exists = fs::exists(status);
@@ -243,6 +280,8 @@ SettingsStore::Attempt SettingsStore::attempt_open(std::string& reason) {
         reason = ec.message();
         return Attempt::failed;
     }
+    if (exists && size == 0)
+        log_.info(std::string(prefix) + path_.string() + " is empty (0 bytes); starting with empty settings");
     if (size == 0) {
         // A WAL left without its database would be replayed into the new file; it belongs to nothing.
         fs::remove(with_suffix(path_, "-wal"), ec);

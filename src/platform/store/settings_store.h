@@ -30,7 +30,8 @@ public:
 
     // Opens or creates the file (and its parent folders) and loads it, dropping whatever was in memory.
     // A damaged or foreign file is moved aside to "<name>.damaged" (".damaged.2", ... never overwriting),
-    // one warning is logged and the store starts empty. A file that cannot be written (read-only folder) is
+    // one warning is logged and the store starts empty; so is a file that is a link leading out of its folder (the
+    // link is moved, never what it points to). A file that cannot be written (read-only folder) is
     // read: its values are served and one warning says that changes will not be kept. Returns false when no
     // file can be saved to; the store then keeps settings in memory for this run and has said so once in the log.
     bool open(const std::filesystem::path& file);

@@ -128,6 +128,8 @@ void Text::describe(Describe<Text>& d) {
     d.field("text", &Text::text);
     d.field("fontSize", &Text::fontSize);
     d.field("alignment", &Text::alignment);
+    d.field("bestFit", &Text::bestFit);
+    d.field("minFontPixels", &Text::minFontPixels);
     graphic_fields(d);
 }
 FIRELINE_COMPONENT(Text)
@@ -140,6 +142,7 @@ void Text::draw(const UiFrame& frame, std::vector<UiDrawItem>& out) const {
     it.text = text;
     it.font_size = static_cast<float>(fontSize) * frame.y_scale();
     it.alignment = alignment;
+    if (bestFit) it.min_font_size = std::isfinite(minFontPixels) ? std::max(1.0f, minFontPixels) : 10.0f;
     out.push_back(std::move(it));
 }
 

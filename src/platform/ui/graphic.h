@@ -82,6 +82,10 @@ public:
     std::string text;
     int fontSize = 14;
     TextAnchor alignment = TextAnchor::upperLeft;
+    // A text too long for its box is drawn smaller, down to minFontPixels screen pixels, then wrapped and cut
+    // (platform/ui/text_fit.h), so it never spills out; bestFit false draws it at its size, wrapped at the box.
+    bool bestFit = true;
+    float minFontPixels = 10;
 
     Text() {
         raycastTarget = false;

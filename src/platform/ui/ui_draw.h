@@ -42,6 +42,7 @@ struct UiDrawItem {
     std::uint64_t picture_version = 0;  // changes whenever the picture is replaced, so uploads can be cached
     std::string text;
     float font_size = 0;  // screen pixels
+    float min_font_size = 0;  // screen pixels: fit the text into its rect down to this size; 0: no fitting
     TextAnchor alignment = TextAnchor::upperLeft;
     int canvas_order = 0;
 };

@@ -145,23 +145,30 @@ void WebLoader::finish_file(Transfer& t) {
     r.finish(true, 0, {});
 }
 
-void WebLoader::finish_curl(Transfer& t, int) {
+bool WebLoader::finish_curl(Transfer& t, int) {
     // The browser's outcome, in the desktop loader's words.
     WebRequest& r = *t.req;
-    switch (t.outcome) {
-    case Outcome::success:
-        if (t.status >= 200 && t.status <= 299) return r.finish(true, t.status, {});
-        r.body_.clear();
-        return fail(r, t.status, "HTTP " + std::to_string(t.status));
-    case Outcome::over_limit: r.body_.clear(); return fail(r, t.status, over_limit(t.max_bytes));
-    case Outcome::error:
-        r.body_.clear();
-        if (t.status >= 300) return fail(r, t.status, "HTTP " + std::to_string(t.status));
-        // The browser does not say why (CORS, refused, unreachable all look alike).
-        return fail(r, 0, t.heard ? "connection broken" : "could not connect");
-    case Outcome::pending: r.body_.clear(); return fail(r, t.status, "time-out");
-    }
+    [&] {
+        switch (t.outcome) {
+        case Outcome::success:
+            if (t.status >= 200 && t.status <= 299) return r.finish(true, t.status, {});
+            r.body_.clear();
+            return fail(r, t.status, "HTTP " + std::to_string(t.status));
+        case Outcome::over_limit: r.body_.clear(); return fail(r, t.status, over_limit(t.max_bytes));
+        case Outcome::error:
+            r.body_.clear();
+            if (t.status >= 300) return fail(r, t.status, "HTTP " + std::to_string(t.status));
+            // The browser does not say why (CORS, refused, unreachable all look alike).
+            return fail(r, 0, t.heard ? "connection broken" : "could not connect");
+        case Outcome::pending: r.body_.clear(); return fail(r, t.status, "time-out");
+        }
+    }();
+    return true;
 }
+
+// Redirects are the browser's: it follows them itself and never says where to, so redirect_allowed cannot be
+// asked; its own rule (another origin answers only with CORS headers) is the guard here.
+bool WebLoader::next_leg(Transfer&, long, const std::string&) { return false; }
 
 void WebLoader::poll() {
     try {

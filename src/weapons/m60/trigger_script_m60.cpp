@@ -43,7 +43,7 @@ void trigger_script_m60::start() { opalio_cekaj = false; }
 
 void trigger_script_m60::OnMouseOver() {
     // No selector and no finger-elsewhere rule: the handle and the box are worked between bursts.
-    if (!trigger_core::due(world(), nextFire, fireRate)) return;
+    if (!trigger_core::due(world(), object(), nextFire, fireRate)) return;
     // The first due tick only takes the trigger back: the first shot waits one more interval.
     if (trigger_core::register_press(pressed, [this] { trigger_back(); }, aud.get(), Locked,
                                      {!state::reload_script_m60::OnceReloaded, !state::clip_script_m60::clip,

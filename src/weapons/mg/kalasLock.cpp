@@ -21,6 +21,8 @@ void kalasLock::describe(Describe<kalasLock>& d) {
     d.static_field("prstDole", &kalasLock::prstDole, false);
     d.method("OnMouseDown", &kalasLock::OnMouseDown);
     d.method("OnMouseUp", &kalasLock::OnMouseUp);
+    d.method("ActionDown", &kalasLock::ActionDown);
+    d.method("ActionUp", &kalasLock::ActionUp);
 }
 FIRELINE_COMPONENT(kalasLock)
 
@@ -68,7 +70,24 @@ void kalasLock::OnMouseUp() {
     prstDole = false;
     secondPressPos = world().input().pointer_position();
     const Vec2 d = secondPressPos - firstPressPos;
-    currentSwipe = glm::length(d) > 0 ? glm::normalize(d) : Vec2{0, 0};
+    swipe(glm::length(d) > 0 ? glm::normalize(d) : Vec2{0, 0});
+}
+
+// The selector action's key: one step along safe, automatic, single and back again, towards fire first.
+void kalasLock::ActionDown() {
+    down = true;
+    prstDole = true;
+}
+
+void kalasLock::ActionUp() {
+    prstDole = false;
+    if (locked) key_back_ = false;
+    if (semi) key_back_ = true;
+    swipe(key_back_ ? Vec2{0, 1} : Vec2{0, -1});
+}
+
+void kalasLock::swipe(Vec2 direction) {
+    currentSwipe = direction;
     if (!down) return;
     Log& log = world().log();
     log.info("True");

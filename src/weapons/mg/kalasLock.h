@@ -23,10 +23,14 @@ public:
 
     void OnMouseDown();
     void OnMouseUp();
+    void ActionDown();
+    void ActionUp();
 
 private:
     void play(const platform::AudioClipRef& c);
     void lever(const char* state);
+    void swipe(platform::Vec2 direction);
+    bool key_back_ = false;  // the key's steps run back towards safe
 };
 
 }  // namespace fireline

@@ -102,7 +102,7 @@ void mg_gatlingtrigger::update() {
 
 void mg_gatlingtrigger::OnMouseOver() {
     if (trigger_core::finger_on_machine_gun_part()) return;
-    if (!trigger_core::due(world(), nextFire, fireRate)) return;
+    if (!trigger_core::due(world(), object(), nextFire, fireRate)) return;
     // The dragged handle's flag, even on a gun cocked with the pressed handle; one click for both safes.
     trigger_core::register_press(
         pressed, [this] { if (anim) anim->play("trigger_back"); }, aud.get(), Locked,

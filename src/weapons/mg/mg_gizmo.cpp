@@ -28,6 +28,8 @@ void mg_gizmo::describe(Describe<mg_gizmo>& d) {
     d.method("OnMouseDown", &mg_gizmo::OnMouseDown);
     d.method("OnMouseDrag", &mg_gizmo::OnMouseDrag);
     d.method("OnMouseUp", &mg_gizmo::OnMouseUp);
+    d.method("ActionDown", &mg_gizmo::ActionDown);
+    d.method("ActionUp", &mg_gizmo::ActionUp);
     d.method("BulletsAnim", &mg_gizmo::BulletsAnim);
     d.method("WaitCaure", &mg_gizmo::WaitCaure);
     d.method("Bullets_Fall", &mg_gizmo::Bullets_Fall);
@@ -86,14 +88,7 @@ void mg_gizmo::play(const AudioClipRef& clip, float volume) {
 }
 
 void mg_gizmo::OnMouseDown() {
-    shake(0.25f, 0.05f);
-    L2 = true;
-    isOn = true;
-    prstDole = true;
-    // Neither animator may move the handle while the finger does.
-    if (repetA) repetA->speed = 0;
-    if (auto* own = object().get<Animator>()) own->set_enabled(false);
-    lockedYPosition = 0;
+    grab();
     if (Camera* cam = world().main_camera()) {
         const Vec2 s = cam->world_to_screen(object().position());
         screenPoint = {s.x, s.y, object().position().z - cam->object().position().z};
@@ -102,12 +97,38 @@ void mg_gizmo::OnMouseDown() {
     }
 }
 
+void mg_gizmo::grab() {
+    shake(0.25f, 0.05f);
+    L2 = true;
+    isOn = true;
+    prstDole = true;
+    // Neither animator may move the handle while the finger does.
+    if (repetA) repetA->speed = 0;
+    if (auto* own = object().get<Animator>()) own->set_enabled(false);
+    lockedYPosition = 0;
+}
+
+// A key's stroke: grabbed, and at once past the back stop, as the last frame of a full drag has it; the release
+// lets it run home as a finger's does.
+void mg_gizmo::ActionDown() {
+    grab();
+    transform().local_position = {std::min(XlockMax, XlockMin) - 0.01f, 0, 0};
+    follow();
+}
+
+void mg_gizmo::ActionUp() { OnMouseUp(); }
+
 void mg_gizmo::OnMouseDrag() {
     prstDole = true;
     if (Camera* cam = world().main_camera()) {
         const Vec2 finger = world().input().pointer_position();
         transform().local_position = world_point(*cam, {finger.x, lockedYPosition}, screenPoint.z) + offset;
     }
+    follow();
+}
+
+// Where the handle now is decides the sounds, the shake and the chamber, whoever moved it.
+void mg_gizmo::follow() {
     const double xd = x();
     const double mx = XlockMax;
     if (xd > mx / 2.61 && xd < XlockMin - 0.1) {

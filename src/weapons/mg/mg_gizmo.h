@@ -34,12 +34,17 @@ public:
     void OnMouseDown();
     void OnMouseDrag();
     void OnMouseUp();
+    // The charging-handle action's key: back on press, home on release (scene/part_action_keys).
+    void ActionDown();
+    void ActionUp();
     void BulletsAnim();
     platform::Sequence WaitCaure();
     platform::Sequence Bullets_Fall();
 
 private:
     float x() const { return transform().local_position.x; }
+    void grab();
+    void follow();
     void only(bool l1, bool l2, bool l3) { L1 = l1, L2 = l2, L3 = l3; }
     void show_chamber(bool on);
     void play(const platform::AudioClipRef& clip, float volume);

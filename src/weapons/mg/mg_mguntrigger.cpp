@@ -99,7 +99,7 @@ void mg_mguntrigger::start() {
 
 void mg_mguntrigger::OnMouseOver() {
     if (trigger_core::finger_on_machine_gun_part()) return;
-    if (!trigger_core::due(world(), nextFire, fireRate)) return;
+    if (!trigger_core::due(world(), object(), nextFire, fireRate)) return;
     trigger_core::register_press(
         pressed, [this] { if (anim) anim->play("trigger_back"); }, aud.get(), Locked,
         {!state::mg_gizmo::OnceReloaded, !state::mg_clip_script::clip, state::mg_bulletsNo::Bullets == 0,

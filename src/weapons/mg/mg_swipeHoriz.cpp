@@ -20,6 +20,8 @@ void mg_swipeHoriz::describe(Describe<mg_swipeHoriz>& d) {
     d.static_field("prstDole", &mg_swipeHoriz::prstDole, false);
     d.method("OnMouseDown", &mg_swipeHoriz::OnMouseDown);
     d.method("OnMouseUp", &mg_swipeHoriz::OnMouseUp);
+    d.method("ActionDown", &mg_swipeHoriz::ActionDown);
+    d.method("ActionUp", &mg_swipeHoriz::ActionUp);
     d.method("DoneTrue", &mg_swipeHoriz::DoneTrue);
     d.method("DoneFalse", &mg_swipeHoriz::DoneFalse);
 }
@@ -68,6 +70,15 @@ void mg_swipeHoriz::OnMouseUp() {
     const bool down = sy < 0 && sx > -0.85f && sx < 0.85f;
     if (right || up) invert ? towards_safe() : towards_auto();
     if (left || down) invert ? towards_auto() : towards_safe();
+}
+
+// The selector action's key: one step, towards automatic from safe, else back to safe.
+void mg_swipeHoriz::ActionDown() { prstDole = true; }
+
+void mg_swipeHoriz::ActionUp() {
+    prstDole = false;
+    if (locked) towards_auto();
+    else towards_safe();
 }
 
 void mg_swipeHoriz::play(const AudioClipRef& c) {

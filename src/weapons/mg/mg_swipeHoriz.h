@@ -28,6 +28,8 @@ public:
 
     void OnMouseDown();
     void OnMouseUp();
+    void ActionDown();
+    void ActionUp();
     platform::Sequence DoneTrue();
     platform::Sequence DoneFalse();
 

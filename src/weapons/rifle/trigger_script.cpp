@@ -46,7 +46,7 @@ void trigger_script::start() {
 
 void trigger_script::OnMouseOver() {
     // No finger-elsewhere rule on the rifle: its handle and selector are worked between bursts.
-    if (!trigger_core::due(world(), nextFire, fireRate)) return;
+    if (!trigger_core::due(world(), object(), nextFire, fireRate)) return;
     trigger_core::register_press(
         pressed, [this] { trigger_back(); }, aud.get(), Locked,
         {!state::reload_script::OnceReloaded, state::lock_script::lock_locked, !state::mg_clip_script::clip,

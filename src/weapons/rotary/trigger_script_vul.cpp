@@ -47,7 +47,7 @@ bool trigger_script_vul::finger_on_another_part() {
 
 void trigger_script_vul::OnMouseOver() {
     if (finger_on_another_part()) return;
-    if (!trigger_core::due(world(), nextFire, fireRate)) return;
+    if (!trigger_core::due(world(), object(), nextFire, fireRate)) return;
     trigger_core::register_press(
         pressed, [this] { trigger_back(); }, aud.get(), Locked,
         {!state::clip_script_vul::clip, state::bullets_vul::Bullets == 0, state::lock_script_vul::lock_locked});
@@ -70,7 +70,7 @@ void trigger_script_vul::Pucaj() {
         // The smoke and sparks set under the flash go with it.
         GameObject* holder = object().parent();
         if (GameObject* flash = holder ? holder->child("eff_pucaj") : nullptr)
-            for (const auto& c : flash->children()) play_particles(c.get());
+            for (const auto& c : flash->children()) replay_particles(c.get());
         trigger_core::shot_effects(world());
         ++state::vulcan_cyl::pozicija;
         start_sequence(Shells());

@@ -37,6 +37,14 @@ inline void play_particles(GameObject* o) {
     if (auto* ps = o ? o->get<ParticleSystem>() : nullptr) ps->play();
 }
 
+// Starts the cycle again even while it plays: a gun firing faster than its flash lasts flashes on every shot.
+inline void replay_particles(GameObject* o) {
+    if (auto* ps = o ? o->get<ParticleSystem>() : nullptr) {
+        ps->stop();
+        ps->play();
+    }
+}
+
 inline void fade_clip(Animation* a, const char* clip, double from, float speed) {
     if (!a) return;
     AnimationState* s = a->state(clip);

@@ -16,6 +16,8 @@ void reload_script::describe(Describe<reload_script>& d) {
     d.static_field("prstDole", &reload_script::prstDole, false);
     d.method("OnMouseDown", &reload_script::OnMouseDown);
     d.method("OnMouseUp", &reload_script::OnMouseUp);
+    d.method("ActionDown", &reload_script::ActionDown);
+    d.method("ActionUp", &reload_script::ActionUp);
     d.method("rel_part_back", &reload_script::rel_part_back);
     d.method("rel_part_fwd", &reload_script::rel_part_fwd);
     d.method("rel_part_backS", &reload_script::rel_part_backS);
@@ -78,6 +80,15 @@ void reload_script::OnMouseDown() {
 }
 
 void reload_script::OnMouseUp() { prstDole = false; }
+
+// The charging-handle action's key: the whole stroke a finger makes with two presses, back on the key's press
+// and forward on its release.
+void reload_script::ActionDown() { OnMouseDown(); }
+
+void reload_script::ActionUp() {
+    if (reloaded) OnMouseDown();
+    OnMouseUp();
+}
 
 void reload_script::rel_part_back() { fade(anim.get(), "rel_part_back", 0, 1); }
 void reload_script::rel_part_fwd() { fade(anim.get(), "rel_part_back", 1, -1); }

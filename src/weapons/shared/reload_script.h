@@ -23,6 +23,8 @@ public:
 
     void OnMouseDown();
     void OnMouseUp();
+    void ActionDown();
+    void ActionUp();
     void rel_part_back();
     void rel_part_fwd();
     void rel_part_backS();

@@ -10,8 +10,8 @@ namespace fireline::trigger_core {
 
 using namespace platform;
 
-bool due(World& w, float& nextFire, float fireRate) {
-    if (!finger_held(w)) return false;
+bool due(World& w, const GameObject& trigger, float& nextFire, float fireRate) {
+    if (!trigger_held(w, trigger)) return false;
     const float now = static_cast<float>(w.time().time);
     if (!(now > nextFire)) return false;
     nextFire = now + fireRate;
@@ -20,7 +20,7 @@ bool due(World& w, float& nextFire, float fireRate) {
 
 void flash_at(GameObject& trigger, const char* child) {
     GameObject* holder = trigger.parent();
-    parts::play_particles(holder ? holder->child(child) : nullptr);
+    parts::replay_particles(holder ? holder->child(child) : nullptr);
 }
 
 namespace {

@@ -5,7 +5,7 @@
 //
 //   void OnMouseOver() {
 //       if (trigger_core::finger_on_machine_gun_part()) return;
-//       if (!trigger_core::due(world(), nextFire, fireRate)) return;
+//       if (!trigger_core::due(world(), object(), nextFire, fireRate)) return;
 //       trigger_core::register_press(pressed, [&] { trigger_back(); }, aud.get(), Locked, {!cocked, !clip});
 //       ...
 //       Pucaj();
@@ -29,9 +29,10 @@ inline bool finger_on_machine_gun_part() {
            state::kalasLock::prstDole || state::_drag::prstDole || state::mg_swipeHoriz::prstDole;
 }
 
-// A finger is down (the pointer, or a key holding a tool button) and the game time is past `nextFire`: a due tick. The next one is timed from now, so the
-// real interval is the rate rounded up to whole frames (and slows with the game).
-bool due(platform::World& w, float& nextFire, float fireRate);
+// `trigger` is held (by the pointer that pressed it, the fire button, or the fire button's key or pad button) and
+// the game time is past `nextFire`: a due tick. The next one is timed from now, so the real interval is the rate
+// rounded up to whole frames (and slows with the game).
+bool due(platform::World& w, const platform::GameObject& trigger, float& nextFire, float fireRate);
 
 // The first due tick of a press: mark it, pull the trigger back, and one dry click per missing condition (they
 // may overlap). Later ticks of the same press do nothing here. True on that first tick.

@@ -1,9 +1,11 @@
 #include "weapons/touch/_drag.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
 #include "platform/render/camera.h"
+#include "platform/render/sprite_renderer.h"
 #include "platform/world.h"
 #include "weapons/shared/weapon_state.h"
 
@@ -26,6 +28,49 @@ Vec3 world_point(const Camera& cam, Vec2 screen, float depth) {
     p.z = cam.object().position().z + depth;
     return p;
 }
+
+// The screen rectangle round every sprite showing under `o`; false when none shows.
+bool screen_rect(const Camera& cam, GameObject& o, Vec2& lo, Vec2& hi) {
+    bool any = false;
+    auto grow = [&](GameObject& g) {
+        auto* sr = g.get<SpriteRenderer>();
+        if (!sr || !sr->enabled() || !g.active_in_hierarchy() || !sr->sprite) return;
+        const Vec2 a = sr->local_min(), b = sr->local_max();
+        for (const Vec2 c : {a, b, Vec2{a.x, b.y}, Vec2{b.x, a.y}}) {
+            const glm::vec4 wp = g.world_matrix() * glm::vec4(c.x, c.y, 0, 1);
+            const Vec2 sp = cam.world_to_screen({wp.x, wp.y, wp.z});
+            lo = any ? glm::min(lo, sp) : sp;
+            hi = any ? glm::max(hi, sp) : sp;
+            any = true;
+        }
+    };
+    std::vector<GameObject*> todo{&o};
+    while (!todo.empty()) {
+        GameObject* g = todo.back();
+        todo.pop_back();
+        grow(*g);
+        for (std::size_t i = 0; i < g->child_count(); ++i) todo.push_back(g->child_at(i));
+    }
+    return any;
+}
+
+float overlap(float lo, float hi, float size) { return std::max(0.0f, std::min(hi, size) - std::max(lo, 0.0f)); }
+
+}  // namespace
+
+float _drag::share_in_view(float shift_x, float shift_y) const {
+    Camera* cam = world().main_camera();
+    Vec2 lo, hi;
+    if (!cam || !screen_rect(*cam, const_cast<GameObject&>(object()), lo, hi)) return 1;
+    const float sw = static_cast<float>(world().screen_width()), sh = static_cast<float>(world().screen_height());
+    const float w = hi.x - lo.x, h = hi.y - lo.y;
+    if (w <= 0 || h <= 0) return 1;
+    const float seen = overlap(lo.x + shift_x, hi.x + shift_x, sw) * overlap(lo.y + shift_y, hi.y + shift_y, sh);
+    // A gun bigger than the view counts what it can show at most: the whole view.
+    return seen / std::min(w * h, sw * sh);
+}
+
+namespace {
 
 }  // namespace
 
@@ -72,8 +117,23 @@ void _drag::OnMouseDown() {
 void _drag::OnMouseDrag() {
     // At the widest view the weapon stays centred.
     if (state::btn_Zoom::zoom_ratio == 0) return;
-    if (Camera* cam = world().main_camera())
-        object().set_position(world_point(*cam, world().input().pointer_position(), screenPoint.z) + offset);
+    Camera* cam = world().main_camera();
+    if (!cam) return;
+    const Vec3 from = object().position();
+    const Vec3 to = world_point(*cam, world().input().pointer_position(), screenPoint.z) + offset;
+    const Vec2 move = cam->world_to_screen(to) - cam->world_to_screen(from);
+    // It goes as far along the drag as keeps at least half of it in view (or no less than is in view now).
+    const float need = std::min(kKeptInView, share_in_view(0, 0));
+    float t = 1;
+    if (share_in_view(move.x, move.y) < need) {
+        float ok = 0, bad = 1;
+        for (int i = 0; i < 16; ++i) {
+            const float mid = (ok + bad) / 2;
+            (share_in_view(move.x * mid, move.y * mid) >= need ? ok : bad) = mid;
+        }
+        t = ok;
+    }
+    object().set_position(from + (to - from) * t);
 }
 
 void _drag::OnMouseUp() { prstDole = false; }

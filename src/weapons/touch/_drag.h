@@ -23,6 +23,11 @@ public:
     void OnMouseDrag();
     void OnMouseUp();
 
+    // The share of the gun's picture on screen were it moved by this many pixels (1 for a gun bigger than the
+    // view that fills it); a drag stops where it would fall below kKeptInView.
+    float share_in_view(float shift_x, float shift_y) const;
+    static constexpr float kKeptInView = 0.5f;
+
 private:
     platform::Vec3 home_{0, 0, 0};
     bool has_home_ = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -90,7 +91,7 @@ TEST(AudioSource, VolumeAndPitchChangesReachEveryPlayingVoice) {
         Rig r;
         AudioSource* s = r.source("sfx/one");
         s->play();
-        s->play_one_shot(r.clip("sfx/one"), 0.5f);
+        s->play_one_shot(r.clip("sfx/half"), 0.5f);
         s->play_one_shot(r.clip("sfx/one"));
         ASSERT_EQ(s->one_shots().size(), 2u);
         c.change(*s);
@@ -170,6 +171,23 @@ TEST(AudioSource, OneShotsOverlapTheMainVoiceAndEachOther) {
     EXPECT_TRUE(s->is_playing());
     EXPECT_TRUE(s->one_shots().empty()) << "finished one-shots are let go";
     EXPECT_EQ(r.device().voice_count(), 1u);
+}
+
+// The same clip started again in the same frame (a click for each missing condition) joins the voice already
+// started, louder by the power sum, instead of doubling it sample for sample; every start still counts.
+TEST(AudioSource, TheSameClipTwiceInOneFrameIsOneLouderVoice) {
+    Rig r;
+    AudioSource* s = r.source("sfx/one");
+    s->volume = 0.5f;
+    for (int i = 0; i < 3; ++i) s->play_one_shot(r.clip("sfx/half"));
+    s->play_one_shot(r.clip("sfx/one"));
+    ASSERT_EQ(s->one_shots().size(), 2u);
+    EXPECT_FLOAT_EQ(r.device().params(s->one_shots()[0].voice)->volume, 0.5f * std::sqrt(3.0f));
+    EXPECT_FLOAT_EQ(r.device().params(s->one_shots()[1].voice)->volume, 0.5f);
+    EXPECT_EQ(r.w().service<SoundLog>().count("sfx/half"), 3u);
+    r.frames(1);
+    s->play_one_shot(r.clip("sfx/half"));
+    EXPECT_EQ(s->one_shots().size(), 3u) << "a frame later it is a voice of its own";
 }
 
 TEST(AudioSource, StopSilencesTheMainVoiceAndTheOneShots) {

@@ -13,10 +13,10 @@ TEST(LogMemory, KeepsTheLatestLinesAndTheFirstError) {
     Log log;
     log.info("start");
     log.error("disk full");
-    for (std::size_t i = 0; i < 3 * Log::memory_lines; ++i) log.info("line " + std::to_string(i));
-    ASSERT_EQ(log.lines().size(), Log::memory_lines);
-    EXPECT_EQ(log.lines().back().text, "line " + std::to_string(3 * Log::memory_lines - 1));
-    EXPECT_EQ(log.lines().front().text, "line " + std::to_string(2 * Log::memory_lines));
+    for (std::size_t i = 0; i < 3 * Log::kMemoryLines; ++i) log.info("line " + std::to_string(i));
+    ASSERT_EQ(log.lines().size(), Log::kMemoryLines);
+    EXPECT_EQ(log.lines().back().text, "line " + std::to_string(3 * Log::kMemoryLines - 1));
+    EXPECT_EQ(log.lines().front().text, "line " + std::to_string(2 * Log::kMemoryLines));
     ASSERT_TRUE(log.first_error());
     EXPECT_EQ(log.first_error()->text, "disk full");
     log.clear_memory();

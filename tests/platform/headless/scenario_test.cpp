@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/backend/headless/scenario.h"
+#include "platform/input/key_names.h"
 #include "platform/wav/wav.h"
 
 namespace {
@@ -80,9 +81,39 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"banner-feed file:///etc\n", 1, "http or https"},
                       BadLine{"banner-feed http://127.0.0.1:8765/\n", 1, "without \"/\""},
                       BadLine{"boot\nbanner-feed http://127.0.0.1:8765\n", 2, "before boot"},
+                      BadLine{"boot\nkey Q\n", 2, "no key or controller button is called Q"},
+                      BadLine{"boot\nkeydown pad_b\n", 2, "no key or controller button is called pad_b"},
                       BadLine{"fail ShowRewardVideo\n", 1, "the host has no method ShowRewardVideo"},
                       BadLine{"answer Vibrate true\n", 1, "host method Vibrate answers nothing"},
                       BadLine{"boot\nexpect-host Vibrat 0\n", 2, "the host has no method Vibrat"}));
+
+// A script plays as a keyboard or controller player does: every bindable key and every button goes down and up.
+TEST(Scenario, KeyCommandsTakeEveryBindableKeyAndControllerButton) {
+    Runner r("keys");
+    std::string script = "boot\n";
+    std::vector<std::string> names = platform::keyboard_key_names();
+    names.insert(names.end(), platform::pad_button_names().begin(), platform::pad_button_names().end());
+    names.push_back("back");
+    for (const std::string& n : names) script += "keydown " + n + "\nkeyup " + n + "\nkey " + n + "\n";
+    EXPECT_EQ(r.runner.run_text(script), 0) << r.err.str();
+}
+
+// A line of nothing but white space is blank, whichever white space it is (a file saved with \r\r\n endings,
+// a stray form feed); the words of every line, blank or not, are all a command reads.
+TEST(Scenario, ALineOfAnyWhiteSpaceAloneIsBlank) {
+    struct Case {
+        const char* name;
+        const char* blank;
+    } cases[] = {{"cr", "\r"},       {"cr-cr", "\r\r"},        {"vt", "\v"},     {"ff", "\f"},
+                 {"mixed", " \t\v\f\r"}, {"crlf-doubled", "\r\r\r"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runner r(std::string("blank-") + c.name);
+        const std::string b = c.blank;
+        EXPECT_EQ(r.runner.run_text(b + "\nboot\n" + b + "\nframes 2\r\n" + b + "\r\nexpect /frame 2\n" + b), 0)
+            << r.err.str();
+    }
+}
 
 TEST(Scenario, ExpectationsPassAndFailWithExitCode1) {
     Runner r("exp");
@@ -140,6 +171,33 @@ TEST(Scenario, SoundStartsAreCountedExactlyAndSnapshotsListOnlyTheLatest) {
     EXPECT_LT(snap["sounds"].size(), static_cast<std::size_t>(kShots)) << "the list is bounded";
     EXPECT_EQ(snap["sounds"].back()["clip"], "sfx/shot");
     EXPECT_EQ(snap["sounds"].back()["object"], "gun");
+}
+
+// Text from outside (a server's banner title, a stored name) may be any bytes: a snapshot still writes, with
+// each invalid UTF-8 sequence as U+FFFD and the valid text around it as it was.
+TEST(Scenario, SnapshotsWriteTextThatIsNotUtf8) {
+    struct Case {
+        const char* name;
+        const char* setup;
+        const char* where;  // the part of the snapshot that holds it
+    } cases[] = {{"log", "echo \"ok \xff\xfe ok\"\n", "/log"},
+                 {"pref", "pref title string \"ok \xff\xfe ok\"\n", "/prefs"},
+                 {"cut-sequence", "echo \"ok \xe2\x82 ok\"\n", "/log"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runner r(std::string("utf8-") + c.name);
+        const fs::path dump = r.dir / "snapshot.json";
+        ASSERT_EQ(r.runner.run_text(std::string("boot\n") + c.setup + "dump " + dump.string() + "\n"), 0)
+            << r.err.str();
+        std::ifstream in(dump);
+        std::stringstream text;
+        text << in.rdbuf();
+        const auto snap = nlohmann::json::parse(text.str(), nullptr, false);
+        ASSERT_FALSE(snap.is_discarded()) << "the snapshot is JSON";
+        EXPECT_NE(text.str().find("ok \ufffd"), std::string::npos) << text.str().substr(0, 400);
+        // An expectation that fails on such text says so with exit code 1, not a crash of the line.
+        EXPECT_EQ(r.runner.run_text(std::string(c.setup) + "expect " + c.where + " 3\n"), 1) << r.err.str();
+    }
 }
 
 }  // namespace

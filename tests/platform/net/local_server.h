@@ -21,10 +21,11 @@ namespace fireline_test_net {
 struct Route {
     int status = 200;
     std::string body;
-    std::string location;         // sent as a redirect target when set
+    std::string location;         // sent as a redirect target when set; "{port}" is this server's port
     bool send_length = true;      // false: the body ends when the connection closes
     bool silent = false;          // accept, read the request, never answer
     int delay_ms = 0;             // wait this long before answering
+    std::size_t chunk = 0;        // > 0: the body goes out in pieces this big, a few milliseconds apart
 };
 
 // A small real HTTP/1.1 server on 127.0.0.1, one thread per connection, every reply closes the connection.
@@ -86,13 +87,24 @@ private:
             while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         } else {
             std::string head = "HTTP/1.1 " + std::to_string(route.status) + " X\r\nConnection: close\r\n";
-            if (!route.location.empty()) head += "Location: " + route.location + "\r\n";
+            if (!route.location.empty()) {
+                std::string to = route.location;
+                for (auto at = to.find("{port}"); at != std::string::npos; at = to.find("{port}"))
+                    to.replace(at, 6, std::to_string(port_));
+                head += "Location: " + to + "\r\n";
+            }
             if (route.send_length) head += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
             const std::string reply = head + "\r\n" + route.body;
+            const std::size_t piece = route.chunk > 0 ? route.chunk : reply.size();
             std::size_t sent = 0;
+            bool first = true;
             while (sent < reply.size()) {
+                // The head and then each piece on its own, so the client reads the body in several parts.
+                const std::size_t end = first ? head.size() + 2 : std::min(reply.size(), sent + piece);
+                if (!first && route.chunk > 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                first = false;
                 // MSG_NOSIGNAL: the client hanging up early (size cap) must not kill the test with SIGPIPE.
-                const ssize_t n = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+                const ssize_t n = ::send(fd, reply.data() + sent, end - sent, MSG_NOSIGNAL);
                 if (n <= 0) break;
                 sent += static_cast<std::size_t>(n);
             }

@@ -171,3 +171,32 @@ TEST(Picture, EncodeRefusesInconsistentPictures) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scaled down to fit, the shape kept; each new pixel averages the ones it covers, a transparent one lending no
+// colour; a picture that fits already is left as it is.
+TEST(DecodePictureWithin, ScalesDownOnceToFitKeepingItsShape) {
+    platform::Picture p;
+    p.width = 4;
+    p.height = 2;
+    // Left half: red and a transparent white beside it; right half: blue over green.
+    const std::uint8_t px[8][4] = {{255, 0, 0, 255}, {255, 255, 255, 0}, {0, 0, 255, 255}, {0, 0, 255, 255},
+                                   {255, 0, 0, 255}, {255, 255, 255, 0}, {0, 255, 0, 255}, {0, 255, 0, 255}};
+    for (const auto& c : px) p.rgba.insert(p.rgba.end(), c, c + 4);
+    const auto png = platform::encode_png(p);
+
+    const auto half = platform::decode_picture_within(png, 2, 100);
+    ASSERT_TRUE(half.picture) << half.error;
+    EXPECT_EQ(half.picture->width, 2);
+    EXPECT_EQ(half.picture->height, 1);
+    EXPECT_EQ(half.picture->rgba, (std::vector<std::uint8_t>{255, 0, 0, 128, 0, 128, 128, 255}));
+
+    const auto as_is = platform::decode_picture_within(png, 4, 2);
+    ASSERT_TRUE(as_is.picture);
+    EXPECT_EQ(as_is.picture->rgba, p.rgba);
+
+    EXPECT_FALSE(platform::decode_picture_within(std::vector<std::uint8_t>(png.begin(), png.begin() + 40), 2, 2).picture);
+}
+
+}  // namespace

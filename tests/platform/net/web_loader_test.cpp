@@ -1,4 +1,5 @@
 #include "platform/net/web_loader.h"
+#include "platform/net/web_address.h"
 
 #include "local_server.h"
 
@@ -67,6 +68,13 @@ protected:
             {"/redirect", {302, "", "/text"}},
             {"/redirect-ftp", {302, "", "ftp://127.0.0.1/file"}},
             {"/loop", {302, "", "/loop"}},
+            {"/redirect-absolute", {302, "", "http://127.0.0.1:{port}/text"}},
+            {"/redirect-off-host", {302, "", "http://localhost:{port}/text"}},
+            {"/redirect-off-port", {302, "", "http://127.0.0.1:1/text"}},
+            {"/redirect-user-part", {302, "", "http://127.0.0.1:{port}@localhost:{port}/text"}},
+            {"/redirect-twice-off", {302, "", "/redirect-off-host"}},
+            {"/at-cap-in-pieces", {200, std::string(4096, 'p'), "", false, false, 0, 1000}},
+            {"/over-cap-in-pieces", {200, std::string(4097, 'p'), "", false, false, 0, 1000}},
         };
     }
 
@@ -105,6 +113,8 @@ TEST_F(WebLoaderTest, HttpOutcomes) {
     capped.max_bytes = 1024;
     platform::WebOptions impatient;
     impatient.timeout_seconds = 0.5;
+    platform::WebOptions four_k;
+    four_k.max_bytes = 4096;
     const std::string base = server_.base();
     const struct {
         std::string url;
@@ -122,6 +132,15 @@ TEST_F(WebLoaderTest, HttpOutcomes) {
         {base + "/large-unannounced", capped, false, -1, "body over 1024 bytes", ""},
         {base + "/redirect-ftp", {}, false, -1, "unsupported scheme", ""},
         {base + "/loop", {}, false, -1, "too many redirects", ""},
+        // Redirects stay on the server asked: the same host and port.
+        {base + "/redirect-absolute", {}, true, 200, "", "hello from the range"},
+        {base + "/redirect-off-host", {}, false, 302, "redirect to another host or port refused", ""},
+        {base + "/redirect-off-port", {}, false, 302, "redirect to another host or port refused", ""},
+        {base + "/redirect-user-part", {}, false, 302, "not a plain host and port", ""},
+        {base + "/redirect-twice-off", {}, false, 302, "redirect to another host or port refused", ""},
+        // The cap holds over a body that arrives in several parts, without a length announced.
+        {base + "/at-cap-in-pieces", four_k, true, 200, "", std::string(4096, 'p')},
+        {base + "/over-cap-in-pieces", four_k, false, -1, "body over 4096 bytes", ""},
         {"http://127.0.0.1:" + std::to_string(closed_port()) + "/text", {}, false, 0, "connection refused", ""},
     };
     // All at once: the loader drives them side by side, the slow ones must not hold up the rest.
@@ -275,6 +294,47 @@ TEST(OpenInBrowser, RefusesAnythingButWebAddresses) {
         std::string error;
         EXPECT_FALSE(platform::open_in_browser(url, &error));
         EXPECT_FALSE(error.empty());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The redirect rule on its own, for the cases a local server cannot show (https, default ports, IPv6).
+TEST(RedirectRule, OnlyTheServerAskedAndNeverDownToHttp) {
+    const struct {
+        const char* from;
+        const char* to;
+        const char* refused;  // "" when allowed, else part of why
+    } cases[] = {
+        {"http://feed.example/a", "http://feed.example/b?q=1", ""},
+        {"http://feed.example/a", "http://FEED.example:80/b", ""},
+        {"http://feed.example/a", "https://feed.example/b", ""},              // 80 to 443: the plain upgrade
+        {"http://feed.example:8080/a", "https://feed.example:8080/b", ""},
+        {"https://feed.example/a", "https://feed.example:443/b", ""},
+        {"http://[::1]:81/a", "http://[::1]:81/b", ""},
+        {"https://feed.example/a", "http://feed.example/b", "from https to http"},
+        {"http://feed.example:8080/a", "https://feed.example/b", "another host or port"},
+        {"http://feed.example/a", "http://feed.example.evil/b", "another host or port"},
+        {"http://feed.example/a", "http://feed.example:81/b", "another host or port"},
+        {"http://127.0.0.1/a", "http://127.0.0.2/a", "another host or port"},
+        {"http://[::1]:81/a", "http://[::2]:81/b", "another host or port"},
+        {"http://feed.example/a", "http://user@feed.example/b", "not a plain host and port"},
+        {"http://feed.example/a", "http://feed.example\\@evil.example/b", "not a plain host and port"},
+        {"http://feed.example/a", "http://fe%65d.example/b", "not a plain host and port"},
+        {"http://feed.example/a", "http://feed.example:99999/b", "not a plain host and port"},
+        {"http://feed.example/a", "file:///etc/passwd", "unsupported scheme \"file\""},
+        {"http://feed.example/a", "ftp://feed.example/b", "unsupported scheme \"ftp\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        std::string why;
+        const bool allowed = platform::redirect_allowed(c.from, c.to, why);
+        EXPECT_EQ(allowed, !*c.refused) << why;
+        if (*c.refused) {
+            EXPECT_NE(why.find(c.refused), std::string::npos) << why;
+        }
     }
 }
 

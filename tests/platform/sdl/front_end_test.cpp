@@ -91,7 +91,7 @@ struct FrontEndTest : ::testing::Test {
 
     static WindowOptions options(const fs::path& data) {
         WindowOptions o;
-        o.data_dir = data;
+        o.config_dir = data;
         o.software_renderer = true;
         o.vsync = false;
         o.sound = false;

@@ -167,6 +167,10 @@ TEST_F(SdlInputTest, KeysArriveByTheirGameNames) {
         {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, "back"}, {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, "back"},
         {SDLK_1, SDL_SCANCODE_1, "1"},             {SDLK_9, SDL_SCANCODE_9, "9"},
         {SDLK_KP_4, SDL_SCANCODE_KP_4, "4"},       {SDLK_SPACE, SDL_SCANCODE_SPACE, "space"},
+        {SDLK_0, SDL_SCANCODE_0, "0"},             {SDLK_r, SDL_SCANCODE_R, "r"},
+        {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, "shift"}, {SDLK_F5, SDL_SCANCODE_F5, "f5"},
+        // By place, not by what the layout types: AZERTY's number row gives & and its A sits where Q is.
+        {SDLK_AMPERSAND, SDL_SCANCODE_1, "1"},     {SDLK_a, SDL_SCANCODE_Q, "q"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,8 +185,9 @@ TEST_F(SdlInputTest, KeysArriveByTheirGameNames) {
         frame();
         EXPECT_TRUE(in.key_released(c.name));
     }
-    EXPECT_FALSE(map.handle(key(SDL_KEYDOWN, SDLK_q, SDL_SCANCODE_Q), in)) << "keys the game does not use";
-    EXPECT_EQ(SdlInput::key_name(SDLK_0), "");
+    EXPECT_FALSE(map.handle(key(SDL_KEYDOWN, SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN), in))
+        << "keys nobody binds";
+    EXPECT_EQ(SdlInput::key_name(SDL_SCANCODE_F11), "") << "F11 is the window's own";
 }
 
 TEST_F(SdlInputTest, BackIsHeldUntilTheLastOfItsKeysLetsGo) {

@@ -589,6 +589,97 @@ TEST_F(SettingsStoreTest, NewFoldersAndEmptyFilesOpenWithoutWarning) {
     }
 }
 
+// A zero-length file opens as a new one, as it must (SQLite's own first step leaves one), but the log names it:
+// a store that was there and is now empty should not be a silent reset.
+TEST_F(SettingsStoreTest, AZeroLengthFileIsNamedInTheLog) {
+    write_bytes(file_, "");
+    Log log;
+    SettingsStore store(log);
+    ASSERT_TRUE(store.open(file_));
+    bool named = false;
+    for (const auto& l : log.lines())
+        named |= l.text.find(file_.string()) != std::string::npos && l.text.find("empty") != std::string::npos;
+    EXPECT_TRUE(named) << (log.lines().empty() ? "nothing logged" : log.lines().front().text);
+
+    Log fresh_log;
+    SettingsStore fresh(fresh_log);
+    ASSERT_TRUE(fresh.open(dir_ / "new" / "settings.db"));
+    EXPECT_TRUE(fresh_log.lines().empty()) << "a file that was never there is simply new";
+}
+
+// The settings file, like every file of the data folder, is never read or written through a link that leads out
+// of its folder: the link is moved aside (the link, not what it points to) as a damaged file is, and the store
+// starts with the defaults. Such a link beside it (SQLite's log) is moved aside alone and the settings stay. A
+// link to a file inside the folder is followed, as the folder's other files allow.
+TEST_F(SettingsStoreTest, ALinkLeavingTheFolderIsMovedAsideAndNeverWrittenThrough) {
+    std::string tmpl = (fs::temp_directory_path() / "fireline-outside-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const fs::path outside = tmpl;
+    {
+        Log log;
+        SettingsStore store(log);
+        ASSERT_TRUE(store.open(outside / "real.db"));
+        store.set_int("volume", 7);
+        ASSERT_TRUE(store.save());
+    }
+    const std::string outside_bytes = read_bytes(outside / "real.db");
+    struct Case {
+        const char* name;
+        const char* link;  // which of the store's files is the link
+        fs::path target;
+        const char* aside;  // where the link is moved
+        bool kept;          // whether the settings beside it stay
+    } cases[] = {{"to-a-store-outside", "", outside / "real.db", ".damaged", false},
+                 {"dangling-outside", "", outside / "missing.db", ".damaged", false},
+                 {"wal-outside", "-wal", outside / "wal", "-wal.damaged", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+        if (*c.link) {
+            Log log;
+            SettingsStore store(log);
+            ASSERT_TRUE(store.open(file_));
+            store.set_int("volume", 3);
+            ASSERT_TRUE(store.save());
+        }
+        fs::create_symlink(c.target, sibling(c.link));
+        {
+            Log log;
+            SettingsStore store(log);
+            ASSERT_TRUE(store.open(file_));
+            const auto w = warnings(log);
+            ASSERT_EQ(w.size(), 1u);
+            EXPECT_EQ(w[0].rfind("settings store: ", 0), 0u) << w[0];
+            EXPECT_NE(w[0].find("link"), std::string::npos) << w[0];
+            EXPECT_EQ(store.has("volume"), c.kept);
+            store.set_int("volume", 9);
+            ASSERT_TRUE(store.save());
+        }
+        EXPECT_EQ(read_bytes(outside / "real.db"), outside_bytes) << "nothing written through the link";
+        EXPECT_FALSE(fs::exists(outside / "missing.db"));
+        EXPECT_FALSE(fs::exists(outside / "wal"));
+        EXPECT_TRUE(fs::is_symlink(sibling(c.aside))) << "the link itself is kept aside";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file_)));
+        Log log;
+        SettingsStore store(log);
+        ASSERT_TRUE(store.open(file_));
+        EXPECT_EQ(store.get_int("volume"), 9);
+        EXPECT_TRUE(warnings(log).empty());
+    }
+
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    fs::create_directories(dir_ / "kept");
+    fs::copy_file(outside / "real.db", dir_ / "kept" / "real.db");
+    fs::create_symlink(dir_ / "kept" / "real.db", file_);
+    Log log;
+    SettingsStore store(log);
+    ASSERT_TRUE(store.open(file_));
+    EXPECT_EQ(store.get_int("volume"), 7);
+    EXPECT_TRUE(warnings(log).empty());
+    store.close();
+    fs::remove_all(outside);
+}
+
 TEST_F(SettingsStoreTest, UnopenablePathFallsBackToMemoryAndSaysSoOnce) {
     write_bytes(dir_ / "blocker", "a file where a folder should be");
     const fs::path cases[] = {dir_ / "blocker" / "settings.db", dir_};

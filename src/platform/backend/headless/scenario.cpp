@@ -1,8 +1,10 @@
 #include "platform/backend/headless/scenario.h"
 
 #include "platform/input/input.h"
+#include "platform/locale.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -17,6 +19,7 @@
 #include "platform/focus.h"
 #include "platform/host/host_methods.h"
 #include "platform/input/collider.h"
+#include "platform/input/key_names.h"
 #include "platform/net/web_loader.h"
 #include "platform/registry.h"
 #include "platform/render/camera.h"
@@ -128,15 +131,33 @@ std::vector<std::string> ScenarioRunner::split(const std::string& line, std::str
 }
 
 int ScenarioRunner::run_file(const std::filesystem::path& file) {
-    std::ifstream in(file);
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        err_ << "scenario: " << file.string() << " is a folder, not a script\n";
+        return 2;
+    }
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
         err_ << "scenario: cannot read " << file.string() << "\n";
         return 2;
     }
     base_dir_ = file.parent_path();
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return run_text(ss.str());
+    // Read in pieces up to the cap: a pipe or a device may never end.
+    std::string text;
+    std::vector<char> piece(64 * 1024);
+    while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
+        text.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxScriptBytes) {
+            err_ << "scenario: " << file.string() << " is longer than " << (kMaxScriptBytes >> 20)
+                 << " MiB (an endless file?); a script is lines of text\n";
+            return 2;
+        }
+    }
+    if (in.bad()) {
+        err_ << "scenario: cannot read " << file.string() << "\n";
+        return 2;
+    }
+    return run_text(text);
 }
 
 int ScenarioRunner::run_text(const std::string& text) {
@@ -146,8 +167,9 @@ int ScenarioRunner::run_text(const std::string& text) {
     while (std::getline(in, raw)) {
         ++line_;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        const auto first = raw.find_first_not_of(" \t");
-        if (first == std::string::npos || raw[first] == '#') continue;
+        // Blank is any white space, as split() sees it (a file with \r\r\n endings, a stray form feed).
+        const auto first = std::find_if_not(raw.begin(), raw.end(), [](unsigned char c) { return std::isspace(c); });
+        if (first == raw.end() || *first == '#') continue;
         std::string error;
         auto args = split(raw, &error);
         try {
@@ -258,7 +280,7 @@ json ScenarioRunner::snap() const {
 
 void ScenarioRunner::expect_value(const json& got, const std::string& want, const std::string& what) const {
     const json w = parse_value(want);
-    if (!same(got, w)) throw LineError{1, "expected " + what + " to be " + w.dump() + ", got " + got.dump()};
+    if (!same(got, w)) throw LineError{1, "expected " + what + " to be " + snapshot_text(w) + ", got " + snapshot_text(got)};
 }
 
 void ScenarioRunner::boot() {
@@ -419,6 +441,13 @@ struct ScenarioRunner::Commands {
         if (!feed_base_ok(a[1], &why)) fail(why);
         r.session_.config().banner_feed = a[1];
     }
+    // The system's language for the coming boots (a code or a locale name); headless runs have none unless told.
+    static void language(ScenarioRunner& r, const Args& a) {
+        if (r.session_.running()) fail("language must come before boot");
+        const std::string code = language_of_locale(a[1]);
+        if (code.empty()) fail("language wants a code such as de or a locale such as de_DE.UTF-8");
+        r.session_.config().system_language = code;
+    }
     static void boot(ScenarioRunner& r, const Args&) { r.boot(); }
     static void quit(ScenarioRunner& r, const Args&) { r.quit_session(); }
     static void kill(ScenarioRunner& r, const Args&) { r.session_.kill(); }
@@ -530,6 +559,11 @@ struct ScenarioRunner::Commands {
     static void swipe(ScenarioRunner& r, const Args& a) { stroke(r, a, 5); }
 
     static void key(ScenarioRunner& r, const Args& a, bool down, bool up) {
+        if (!is_input_name(a[1]))
+            fail("no key or controller button is called " + a[1] +
+                 " (keys: a-z, 0-9, space, enter, tab, shift, ctrl, alt, up, down, left, right, f1-f10, f12, "
+                 "minus, comma, ...; buttons: pad_a, pad_x, pad_y, pad_lb, pad_rb, pad_lt, pad_rt, pad_up, "
+                 "pad_down, pad_left, pad_right, pad_start, pad_select; back)");
         Input& in = r.session_.world().input();
         if (down) in.key_down(a[1]);
         if (up) in.key_up(a[1]);
@@ -565,7 +599,7 @@ struct ScenarioRunner::Commands {
     static void dump(ScenarioRunner& r, const Args& a) {
         std::ofstream out(a[1]);
         if (!out) fail("cannot write " + a[1]);
-        out << r.snap().dump(2) << "\n";
+        out << snapshot_text(r.snap(), 2) << "\n";
     }
 
     static void screenshot(ScenarioRunner& r, const Args& a) {
@@ -625,7 +659,7 @@ struct ScenarioRunner::Commands {
     static void expect_pref(ScenarioRunner& r, const Args& a) {
         const json prefs = r.snap()["prefs"];
         if (a[2] == "absent") {
-            if (prefs.contains(a[1])) throw LineError{1, "expected no pref " + a[1] + ", got " + prefs[a[1]].dump()};
+            if (prefs.contains(a[1])) throw LineError{1, "expected no pref " + a[1] + ", got " + snapshot_text(prefs[a[1]])};
             return;
         }
         if (!prefs.contains(a[1])) throw LineError{1, "expected pref " + a[1] + " to exist"};
@@ -633,10 +667,14 @@ struct ScenarioRunner::Commands {
     }
 
     static void log_has(ScenarioRunner& r, const Args& a, bool want) {
+        const Log& log = r.session_.world().log();
         bool found = false;
-        for (auto& l : r.session_.world().log().lines()) found |= l.text.find(a[1]) != std::string::npos;
+        for (auto& l : log.lines()) found |= l.text.find(a[1]) != std::string::npos;
+        const std::string gone = log.dropped() ? " (among the latest " + std::to_string(log.lines().size()) +
+                                                     " lines; " + std::to_string(log.dropped()) + " older ones are gone)"
+                                               : "";
         if (found != want)
-            throw LineError{1, std::string(found ? "did not expect" : "expected") + " a log line with \"" + a[1] + "\""};
+            throw LineError{1, std::string(found ? "did not expect" : "expected") + " a log line with \"" + a[1] + "\"" + gone};
     }
     static void expect_log(ScenarioRunner& r, const Args& a) { log_has(r, a, true); }
     static void expect_no_log(ScenarioRunner& r, const Args& a) { log_has(r, a, false); }
@@ -728,6 +766,7 @@ const CommandRow command_table[] = {
     {{"fps", "fps N"}, 1, 1, false, C::fps},
     {{"first-scene", "first-scene NAME"}, 1, 1, false, C::first_scene},
     {{"banner-feed", "banner-feed BASE"}, 1, 1, false, C::banner_feed},
+    {{"language", "language CODE"}, 1, 1, false, C::language},
     {{"boot", "boot"}, 0, 0, false, C::boot},
     {{"quit", "quit"}, 0, 0, true, C::quit},
     {{"kill", "kill"}, 0, 0, true, C::kill},
@@ -780,6 +819,7 @@ std::vector<ScenarioRunner::CommandInfo> ScenarioRunner::commands() {
 }
 
 void ScenarioRunner::run_line(const std::vector<std::string>& a) {
+    if (a.empty()) return;
     const std::string& cmd = a[0];
     for (const CommandRow& row : command_table) {
         if (cmd != row.info.name) continue;

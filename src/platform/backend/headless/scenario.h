@@ -32,7 +32,9 @@ public:
     explicit ScenarioRunner(SessionConfig config, std::ostream& err);
     ~ScenarioRunner();
 
+    // A folder, or a file longer than kMaxScriptBytes (an endless one such as /dev/zero), is refused with exit 2.
     int run_file(const std::filesystem::path& file);
+    static constexpr std::size_t kMaxScriptBytes = 16u << 20;
     int run_text(const std::string& text);
 
     Session& session() { return session_; }

@@ -114,4 +114,8 @@ json snapshot(World& w, const RecordingHost* host) {
     return s;
 }
 
+std::string snapshot_text(const json& value, int indent) {
+    return value.dump(indent, ' ', false, json::error_handler_t::replace);
+}
+
 }  // namespace platform

@@ -15,6 +15,7 @@
 #define FIRELINE_AL_LOOPBACK 0
 #endif
 
+#include "platform/files/data_folder.h"
 #include "platform/wav/wav.h"
 
 namespace platform {
@@ -49,12 +50,11 @@ std::filesystem::path write_openal_config(const std::filesystem::path& where) {
     std::error_code ec;
     const std::filesystem::path dir = where.empty() ? std::filesystem::temp_directory_path(ec) : where;
     if (ec || dir.empty()) return {};
-    std::filesystem::create_directories(dir, ec);
-    const std::filesystem::path file = dir / kConfigName;
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        if (!(out << kLowLatencyConfig)) return {};
-    }
+    // Through the folder's checks and its atomic write: a link planted in the file's place is replaced, never
+    // followed.
+    DataFolder folder(dir);
+    if (!folder.write_text(kConfigName, kLowLatencyConfig)) return {};
+    const std::filesystem::path file = folder.root() / kConfigName;
     if (setenv("ALSOFT_CONF", file.c_str(), 1) != 0) return {};
     return file;
 }
@@ -67,7 +67,7 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::open_default(const OpenAlOptions& op
         return nullptr;
     }
     std::unique_ptr<OpenAlDevice> a(new OpenAlDevice());
-    if (!a->init(d, false, 0, LoopbackFormat::float32, options.sources, error)) return nullptr;
+    if (!a->init(d, false, 0, LoopbackFormat::float32, options, error)) return nullptr;
     return a;
 }
 
@@ -93,12 +93,14 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::open_loopback(int sample_rate, Loopb
         return nullptr;
     }
     std::unique_ptr<OpenAlDevice> a(new OpenAlDevice());
-    if (!a->init(d, true, sample_rate, format, options.sources, error)) return nullptr;
+    if (!a->init(d, true, sample_rate, format, options, error)) return nullptr;
     return a;
 #endif
 }
 
-bool OpenAlDevice::init(void* device, bool loopback, int rate, LoopbackFormat format, int sources, std::string* error) {
+bool OpenAlDevice::init(void* device, bool loopback, int rate, LoopbackFormat format, const OpenAlOptions& options,
+                        std::string* error) {
+    const int sources = options.sources;
     device_ = device;
     loopback_ = loopback;
     format_ = format;
@@ -114,6 +116,15 @@ bool OpenAlDevice::init(void* device, bool loopback, int rate, LoopbackFormat fo
             return false;
         }
         attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, type, ALC_FREQUENCY, rate};
+    }
+#endif
+#ifdef ALC_OUTPUT_LIMITER_SOFT
+    // The game's gains keep the sum under -1 dBFS; the limiter is there for whatever still piles up, so the output
+    // never clips (OpenAL Soft leaves it off for float output unless asked).
+    const bool limit = options.output_limiter < 0 ? !loopback : options.output_limiter > 0;
+    if (alcIsExtensionPresent(dev(device_), "ALC_SOFT_output_limiter")) {
+        attrs.push_back(ALC_OUTPUT_LIMITER_SOFT);
+        attrs.push_back(limit ? ALC_TRUE : ALC_FALSE);
     }
 #endif
     attrs.push_back(0);
@@ -301,10 +312,28 @@ double OpenAlDevice::position(VoiceId v) const {
     return sec;
 }
 
-void OpenAlDevice::advance(double) {
+void OpenAlDevice::advance(double real_dt) {
     make_current();
+    if (recording_ && loopback_ && format_ == LoopbackFormat::float32 && real_dt > 0) {
+        record_carry_ += real_dt * sample_rate_;
+        const auto frames = static_cast<int>(record_carry_);
+        record_carry_ -= frames;
+        const std::size_t at = recorded_.size();
+        recorded_.resize(at + static_cast<std::size_t>(frames) * 2);
+        render(recorded_.data() + at, frames);
+    }
     for (Slot& s : slots_)
         if (s.voice != 0 && !source_running(s)) release(s);
+}
+
+bool OpenAlDevice::limiter() const {
+#ifdef ALC_OUTPUT_LIMITER_SOFT
+    ALCint on = ALC_FALSE;
+    alcGetIntegerv(dev(device_), ALC_OUTPUT_LIMITER_SOFT, 1, &on);
+    return on == ALC_TRUE;
+#else
+    return false;
+#endif
 }
 
 void OpenAlDevice::pause_all(bool paused) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/audio_device.h"
@@ -24,6 +25,9 @@ struct OpenAlOptions {
     int sources = 48;
     // Where the low-latency OpenAL Soft settings are written before the device opens (empty: the temp folder).
     std::filesystem::path config_dir;
+    // OpenAL Soft's output limiter (ALC_SOFT_output_limiter, where there is one): -1 on for a sound card and off
+    // for the loopback device (its 1 ms look-ahead would blur tests' sample-exact starts and stops), 0 off, 1 on.
+    int output_limiter = -1;
 };
 
 // Writes OpenAL Soft's low-latency settings (two periods of 256 frames) into dir (empty: the temp folder) and points
@@ -55,6 +59,14 @@ public:
     bool render(float* interleaved, int frames);
     bool render(std::int16_t* interleaved, int frames);
 
+    // Loopback only: from now on every advance() mixes its frame's worth of output into a recording (the world
+    // then plays into it as it would into a sound card), until take_recording() hands it over.
+    void record_frames(bool on) { recording_ = on; }
+    std::vector<float> take_recording() { return std::exchange(recorded_, {}); }
+
+    // OpenAL Soft's output limiter (ALC_SOFT_output_limiter) is on: the sum never clips.
+    bool limiter() const;
+
     bool loopback() const { return loopback_; }
     int sample_rate() const { return sample_rate_; }
     std::size_t pool_size() const { return slots_.size(); }
@@ -75,7 +87,8 @@ private:
     };
 
     OpenAlDevice() = default;
-    bool init(void* device, bool loopback, int rate, LoopbackFormat format, int sources, std::string* error);
+    bool init(void* device, bool loopback, int rate, LoopbackFormat format, const OpenAlOptions& options,
+              std::string* error);
     void make_current() const;
     unsigned buffer_for(const std::shared_ptr<const Sound>& s);
     Slot* find(VoiceId v);
@@ -96,6 +109,9 @@ private:
     std::uint64_t started_ = 0;
     bool paused_ = false;
     void* render_fn_ = nullptr;
+    bool recording_ = false;
+    double record_carry_ = 0;
+    std::vector<float> recorded_;
 };
 
 }  // namespace platform

@@ -134,8 +134,8 @@ SdlFrontEnd::~SdlFrontEnd() {
 }
 
 bool SdlFrontEnd::open() {
-    if (!options_.data_dir.empty()) {
-        data_ = std::make_unique<DataFolder>(options_.data_dir);
+    if (!options_.config_dir.empty()) {
+        data_ = std::make_unique<DataFolder>(options_.config_dir);
         placement_ = {options_.width, options_.height, options_.fullscreen};
         std::string why;
         if (auto p = load_window_placement(*data_, &why)) placement_ = *p;
@@ -154,6 +154,11 @@ bool SdlFrontEnd::open() {
     }
 #endif
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    if (!options_.app_id.empty()) {
+        // SDL 2 reads the class from these when it makes the window.
+        setenv("SDL_VIDEO_X11_WMCLASS", options_.app_id.c_str(), 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.app_id.c_str(), 0);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "fireline: no display available (%s); run with --headless\n", SDL_GetError());
         return false;
@@ -234,6 +239,7 @@ void SdlFrontEnd::attach(World& w) {
         for (SDL_GameController* c : controllers_) any |= SDL_GameControllerRumble(c, 0xC000, 0xFFFF, ms) == 0;
         return any;
     };
+    w.key_labeler = [this](const std::string& name) { return SdlInput::key_label(name, layout); };
     update_sizes(w);
 }
 
@@ -242,7 +248,7 @@ void SdlFrontEnd::attach(World& w) {
 void SdlFrontEnd::open_sound(World& w) {
     if (!options_.sound || sound_ || !sound_error_.empty()) return;
     OpenAlOptions ao;
-    ao.config_dir = options_.data_dir;
+    ao.config_dir = options_.config_dir;
     std::string why;
     sound_ = OpenAlDevice::open_default(ao, &why);
     if (!sound_) {
@@ -259,6 +265,7 @@ void SdlFrontEnd::detach(World& w) {
     w.url_opener = nullptr;
     w.clipboard_writer = nullptr;
     w.rumbler = nullptr;
+    w.key_labeler = nullptr;
 }
 
 void SdlFrontEnd::update_sizes(World& w) {
@@ -358,7 +365,9 @@ bool SdlFrontEnd::frame(World& w) {
     // but fires, counts and waits as a fast one does (a shot comes on a step, so its interval holds per step).
     const double real = frame_seconds();
     int steps = 1;
-    if (frames_ > 0 && options_.vsync) {
+    // A fixed frame length (tests) is one step of it each frame, whatever the clock says.
+    const double step = options_.frame_length > 0 ? options_.frame_length : StepClock::kStep;
+    if (frames_ > 0 && options_.vsync && options_.frame_length <= 0) {
         steps = clock_.advance(real);
         if (steps == 0) {
 #ifdef __EMSCRIPTEN__
@@ -372,7 +381,7 @@ bool SdlFrontEnd::frame(World& w) {
     update_sizes(w);
     for (int i = 0; i < steps; ++i) {
         input_.begin_frame(w.input());
-        w.step(StepClock::kStep, i == steps - 1);
+        w.step(step, i == steps - 1);
         if (w.quit_requested()) break;
     }
     renderer_->present();

@@ -40,14 +40,18 @@ class World;
 
 struct WindowOptions {
     std::string title = "Fireline";
+    // The window's class (X11 WM_CLASS, Wayland app id): the name of the launcher entry, so a desktop shows the
+    // window under its icon. Empty: SDL's default; a class already set in the environment stays.
+    std::string app_id;
     int width = 1280, height = 720;  // when no size is remembered
-    std::filesystem::path data_dir;  // window.json and the sound settings live here; empty: nothing is remembered
+    std::filesystem::path config_dir;  // window.json and the sound settings live here; empty: nothing is remembered
     std::filesystem::path icon;      // a PNG for the window's icon; empty or unreadable: the system's default
     bool fullscreen = false;
     bool vsync = true;               // false: unpaced, every frame one step as fast as it goes (tests, benches)
     bool software_renderer = false;  // SDL's software renderer even where a GPU is present
     bool sound = true;               // false: the world keeps its silent voices
     int max_frames = 0;              // stop after this many frames (smoke runs); 0: until the window closes
+    double frame_length = 0;         // above 0: every frame is this long in game time, whatever the clock says (tests)
 };
 
 // The remembered window: points, not pixels.
@@ -88,6 +92,8 @@ public:
     SDL_Window* window() const { return window_; }
     SdlRenderer* renderer() const { return renderer_.get(); }
     SdlInput& input() { return input_; }
+    // The keyboard layout the key names are shown in: SDL's (the system's) unless a test sets its own.
+    SdlInput::Layout layout = nullptr;
     OpenAlDevice* sound() const { return sound_.get(); }
     // Opens the sound device and gives it to the world (after the first frame; a no-op once tried).
     void open_sound(World& w);

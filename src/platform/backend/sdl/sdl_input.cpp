@@ -19,17 +19,68 @@ Vec2 SdlInput::from_window(float x, float y) const {
 
 Vec2 SdlInput::from_touch(float x, float y) const { return {x * drawable_w_, (1 - y) * drawable_h_}; }
 
-std::string SdlInput::key_name(std::int32_t code) {
-    switch (code) {
-    case SDLK_ESCAPE:
-    case SDLK_BACKSPACE:
-    case SDLK_AC_BACK: return "back";
-    case SDLK_SPACE: return "space";
-    default: break;
-    }
-    if (code >= SDLK_1 && code <= SDLK_9) return std::string(1, static_cast<char>('1' + (code - SDLK_1)));
-    if (code >= SDLK_KP_1 && code <= SDLK_KP_9) return std::string(1, static_cast<char>('1' + (code - SDLK_KP_1)));
+namespace {
+
+// Places on the keyboard and their names; the digits of the keypad count as the number row's.
+const std::vector<std::pair<SDL_Scancode, const char*>>& places() {
+    static const std::vector<std::pair<SDL_Scancode, const char*>> t = [] {
+        static const char* const letters[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+                                              "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"};
+        static const char* const digits[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"};
+        static const char* const fkeys[] = {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10"};
+        std::vector<std::pair<SDL_Scancode, const char*>> v;
+        for (int i = 0; i < 26; ++i) v.emplace_back(static_cast<SDL_Scancode>(SDL_SCANCODE_A + i), letters[i]);
+        for (int i = 0; i < 10; ++i) v.emplace_back(static_cast<SDL_Scancode>(SDL_SCANCODE_1 + i), digits[i]);
+        for (int i = 0; i < 10; ++i) v.emplace_back(static_cast<SDL_Scancode>(SDL_SCANCODE_KP_1 + i), digits[i]);
+        for (int i = 0; i < 10; ++i) v.emplace_back(static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + i), fkeys[i]);
+        const std::pair<SDL_Scancode, const char*> rest[] = {
+            {SDL_SCANCODE_ESCAPE, "back"},          {SDL_SCANCODE_BACKSPACE, "back"},
+            {SDL_SCANCODE_AC_BACK, "back"},         {SDL_SCANCODE_SPACE, "space"},
+            {SDL_SCANCODE_RETURN, "enter"},         {SDL_SCANCODE_KP_ENTER, "enter"},
+            {SDL_SCANCODE_TAB, "tab"},              {SDL_SCANCODE_LSHIFT, "shift"},
+            {SDL_SCANCODE_RSHIFT, "shift"},         {SDL_SCANCODE_LCTRL, "ctrl"},
+            {SDL_SCANCODE_RCTRL, "ctrl"},           {SDL_SCANCODE_LALT, "alt"},
+            {SDL_SCANCODE_RALT, "alt"},             {SDL_SCANCODE_UP, "up"},
+            {SDL_SCANCODE_DOWN, "down"},            {SDL_SCANCODE_LEFT, "left"},
+            {SDL_SCANCODE_RIGHT, "right"},          {SDL_SCANCODE_INSERT, "insert"},
+            {SDL_SCANCODE_DELETE, "delete"},        {SDL_SCANCODE_HOME, "home"},
+            {SDL_SCANCODE_END, "end"},              {SDL_SCANCODE_PAGEUP, "pageup"},
+            {SDL_SCANCODE_PAGEDOWN, "pagedown"},    {SDL_SCANCODE_MINUS, "minus"},
+            {SDL_SCANCODE_EQUALS, "equals"},        {SDL_SCANCODE_LEFTBRACKET, "leftbracket"},
+            {SDL_SCANCODE_RIGHTBRACKET, "rightbracket"}, {SDL_SCANCODE_BACKSLASH, "backslash"},
+            {SDL_SCANCODE_SEMICOLON, "semicolon"},  {SDL_SCANCODE_APOSTROPHE, "apostrophe"},
+            {SDL_SCANCODE_GRAVE, "grave"},          {SDL_SCANCODE_COMMA, "comma"},
+            {SDL_SCANCODE_PERIOD, "period"},        {SDL_SCANCODE_SLASH, "slash"},
+            {SDL_SCANCODE_F12, "f12"},
+        };
+        for (auto e : rest) v.push_back(e);
+        return v;
+    }();
+    return t;
+}
+
+}  // namespace
+
+std::string SdlInput::key_name(int scancode) {
+    for (auto [sc, name] : places())
+        if (sc == scancode) return name;
     return {};
+}
+
+int SdlInput::scancode_of(const std::string& name) {
+    for (auto [sc, n] : places())
+        if (name == n) return sc;
+    return 0;
+}
+
+std::string SdlInput::key_label(const std::string& name, Layout layout) {
+    const int sc = scancode_of(name);
+    if (!sc || name == "back") return {};
+    if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') return name;
+    const SDL_Keycode code = layout ? layout(sc) : SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sc));
+    std::string label = code == SDLK_UNKNOWN ? "" : SDL_GetKeyName(code);
+    // SDL names the letter keys in capitals already; a layout's own letters (é, ç) it gives as typed.
+    return label;
 }
 
 std::string SdlInput::pad_button_name(int button) {
@@ -121,6 +172,7 @@ bool SdlInput::handle(const SDL_Event& e, Input& in) {
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || primary_finger_) return false;
         mouse_down_ = true;
+        in.set_pointer_is_finger(false);
         primary_down(from_window(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
         return true;
     case SDL_MOUSEBUTTONUP:
@@ -140,6 +192,7 @@ bool SdlInput::handle(const SDL_Event& e, Input& in) {
         const Vec2 p = from_touch(e.tfinger.x, e.tfinger.y);
         if (!primary_finger_ && !mouse_down_ && !held_) {
             primary_finger_ = e.tfinger.fingerId;
+            in.set_pointer_is_finger(true);
             primary_down(p);
             return true;
         }
@@ -183,6 +236,7 @@ bool SdlInput::handle(const SDL_Event& e, Input& in) {
         const std::string name = pad_button_name(e.cbutton.button);
         if (name.empty()) return false;
         hold(name, pad_holder(e.cbutton.which, e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN, in);
+        if (e.type == SDL_CONTROLLERBUTTONDOWN) in.note_device(Device::pad);
         return true;
     }
     case SDL_CONTROLLERAXISMOTION: {
@@ -196,7 +250,7 @@ bool SdlInput::handle(const SDL_Event& e, Input& in) {
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        const std::string name = key_name(e.key.keysym.sym);
+        const std::string name = key_name(e.key.keysym.scancode);
         if (name.empty()) return false;
         auto& holders = keys_down_[name];
         const std::int32_t scan = e.key.keysym.scancode;
@@ -206,7 +260,7 @@ bool SdlInput::handle(const SDL_Event& e, Input& in) {
             holders.insert(scan);
             if (first) in.key_down(name);
         } else {
-            // Escape and Backspace both hold "back": it lets go with the last of them.
+            // Escape and Backspace (or both shift keys) hold one name: it lets go with the last of them.
             if (holders.erase(scan) && holders.empty()) in.key_up(name);
         }
         return true;

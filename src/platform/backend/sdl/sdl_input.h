@@ -36,8 +36,15 @@ public:
     // A game controller went away: what it held lets go.
     void pad_removed(std::int32_t instance_id, Input& in);
 
-    // The key name the game knows an SDL key code by; empty for keys it does not use.
-    static std::string key_name(std::int32_t sdl_keycode);
+    // The key name of a place on the keyboard (an SDL scancode; platform/input/key_names.h), whatever the layout
+    // prints on it; "back" for Escape and Backspace; empty for keys nobody binds.
+    static std::string key_name(int sdl_scancode);
+    // The scancode of a key name (0 for none), and what the layout prints on that key: the layout's own key name,
+    // except the number row and keypad, which show their digit (every layout prints it there). `layout` maps a
+    // scancode to the layout's key code; SDL's own by default, a test's stand-in layout otherwise.
+    static int scancode_of(const std::string& name);
+    using Layout = std::int32_t (*)(int sdl_scancode);
+    static std::string key_label(const std::string& name, Layout layout = nullptr);
     // The name a game controller's button arrives by ("pad_a", "pad_up", "pad_start"...; B is "back", the
     // system's back key, as on a phone); empty for buttons the game does not use.
     static std::string pad_button_name(int sdl_controller_button);

@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/background.h"
+#include "platform/backend/sdl/fonts.h"
 #include "platform/camera/camera_service.h"
 #include "platform/image/picture.h"
 #include "platform/particles/particle_system.h"
@@ -305,6 +307,8 @@ SdlRenderer::~SdlRenderer() {
     for (auto& [key, e] : warped_)
         if (e.texture) SDL_DestroyTexture(e.texture);
     for (auto& [size, f] : fonts_) TTF_CloseFont(f);
+    for (auto& [key, f] : fallback_fonts_)
+        if (f) TTF_CloseFont(f);
     if (ttf_ready_) TTF_Quit();
 }
 
@@ -624,7 +628,15 @@ void SdlRenderer::draw_text(World& w, DrawBatch& batch, const UiDrawItem& it, fl
     const int size = static_cast<int>(std::lround(std::clamp(it.font_size * sy, 1.0f, 400.0f)));
     const int column = static_cast<int>(it.alignment) % 3;  // left, centre, right
     const int row = static_cast<int>(it.alignment) / 3;     // upper, middle, lower
-    const TextEntry* t = text_texture(w, it.text, size, static_cast<int>(rect_w), column);
+    const TextEntry* t = nullptr;
+    if (it.min_font_size > 0) {
+        // Fitted: our own lines at our own size, so the font only breaks lines where we did.
+        const int least = static_cast<int>(std::lround(std::clamp(it.min_font_size * sy, 1.0f, 400.0f)));
+        const FittedText& f = fitted(w, it.text, size, least, static_cast<int>(rect_w), static_cast<int>(rect_h));
+        t = text_texture(w, f.joined(), f.px, 0, column);
+    } else {
+        t = text_texture(w, it.text, size, static_cast<int>(rect_w), column);
+    }
     if (!t) return;
 
     // Place the text block inside the rect by its alignment, in the rect's own axes (rects may turn).
@@ -920,15 +932,60 @@ TTF_Font* SdlRenderer::font(World& w, int pixel_size) {
         }
         ttf_ready_ = true;
     }
-    TTF_Font* f = TTF_OpenFont(options_.font_file.c_str(), pixel_size);
+    if (font_path_.empty()) {
+        // The first that opens serves every size from then on.
+        const auto candidates = ui_font_candidates(w.resources().asset_dir(), options_.font_file);
+        std::string tried;
+        for (const auto& file : candidates) {
+            if (TTF_Font* f = TTF_OpenFont(file.c_str(), pixel_size)) {
+                font_path_ = file;
+                fonts_[pixel_size] = f;
+                if (file != w.resources().asset_dir() / kBundledUiFont && file != options_.font_file)
+                    w.log().warning("renderer: the game's own font is missing from " +
+                                    (w.resources().asset_dir() / kBundledUiFont).string() + "; drawing with " +
+                                    file.string());
+                return f;
+            }
+            tried += (tried.empty() ? "" : ", ") + file.string() + " (" + TTF_GetError() + ")";
+        }
+        font_failed_ = true;
+        w.log().error("renderer: no font opened (" + (tried.empty() ? std::string("none found") : tried) +
+                      "); the game's own is " + (w.resources().asset_dir() / kBundledUiFont).string() +
+                      ". No text will show.");
+        return nullptr;
+    }
+    TTF_Font* f = TTF_OpenFont(font_path_.c_str(), pixel_size);
     if (!f) {
         font_failed_ = true;
-        w.log().error("renderer: font " + options_.font_file.string() + " did not open (" + TTF_GetError() +
-                      "); install fonts-dejavu-core. No text will show.");
+        w.log().error("renderer: font " + font_path_.string() + " did not open at " + std::to_string(pixel_size) +
+                      " px (" + TTF_GetError() + "). No more text will show.");
         return nullptr;
     }
     fonts_[pixel_size] = f;
     return f;
+}
+
+TTF_Font* SdlRenderer::fallback_font(World& w, TTF_Font* primary, const std::string& text, int pixel_size) {
+    std::u32string missing;
+    for (char32_t c : utf8_characters(text)) {
+        if (c < 0x20 || c == U'\uFFFD' || TTF_GlyphIsProvided32(primary, static_cast<Uint32>(c))) continue;
+        if (missing.find(c) == std::u32string::npos) missing.push_back(c);
+    }
+    if (missing.empty()) return nullptr;
+    std::sort(missing.begin(), missing.end());
+    auto known = fallback_files_.find(missing);
+    if (known == fallback_files_.end()) {
+        const auto file = system_font_with(missing);
+        known = fallback_files_.emplace(missing, file ? file->string() : std::string()).first;
+        if (!file)
+            w.log().warning("renderer: no installed font has every character of \"" + text +
+                            "\"; the missing ones show as boxes");
+    }
+    if (known->second.empty()) return nullptr;
+    const auto key = std::make_tuple(known->second, pixel_size);
+    auto it = fallback_fonts_.find(key);
+    if (it == fallback_fonts_.end()) it = fallback_fonts_.emplace(key, TTF_OpenFont(known->second.c_str(), pixel_size)).first;
+    return it->second;
 }
 
 const SdlRenderer::TextEntry* SdlRenderer::text_texture(World& w, const std::string& text, int pixel_size,
@@ -940,6 +997,7 @@ const SdlRenderer::TextEntry* SdlRenderer::text_texture(World& w, const std::str
     }
     TTF_Font* f = font(w, pixel_size);
     if (!f) return nullptr;
+    if (TTF_Font* other = fallback_font(w, f, text, pixel_size)) f = other;
     TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT
                                : align == 1 ? TTF_WRAPPED_ALIGN_CENTER
                                             : TTF_WRAPPED_ALIGN_RIGHT);
@@ -963,6 +1021,62 @@ const SdlRenderer::TextEntry* SdlRenderer::text_texture(World& w, const std::str
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     return &e;
+}
+
+namespace {
+
+// The renderer's font as a text measure (whole pixels, as the glyphs will be drawn).
+class FontMeasure : public TextMeasure {
+public:
+    explicit FontMeasure(std::function<TTF_Font*(int)> font) : font_(std::move(font)) {}
+    // One that opens the font file itself, at each size asked for.
+    explicit FontMeasure(std::filesystem::path file)
+        : font_([this, file = std::move(file)](int px) -> TTF_Font* {
+              if (auto it = own_.find(px); it != own_.end()) return it->second;
+              if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+              return own_[px] = TTF_OpenFont(file.c_str(), px);
+          }) {}
+    ~FontMeasure() override {
+        for (auto& [px, f] : own_)
+            if (f) TTF_CloseFont(f);
+    }
+    int width(std::string_view utf8, int px) override {
+        TTF_Font* f = font_(px);
+        int w = 0, h = 0;
+        if (!f || TTF_SizeUTF8(f, std::string(utf8).c_str(), &w, &h) != 0) return 0;
+        return w;
+    }
+    int line_height(int px) override {
+        TTF_Font* f = font_(px);
+        return f ? std::max(TTF_FontLineSkip(f), TTF_FontHeight(f)) : px;
+    }
+
+private:
+    std::map<int, TTF_Font*> own_;
+    std::function<TTF_Font*(int)> font_;
+};
+
+}  // namespace
+
+std::unique_ptr<TextMeasure> font_measure(const std::filesystem::path& asset_dir) {
+    const auto candidates = ui_font_candidates(asset_dir);
+    return std::make_unique<FontMeasure>(candidates.empty() ? std::filesystem::path() : candidates.front());
+}
+
+const FittedText& SdlRenderer::fitted(World& w, const std::string& text, int px, int least_px, int box_w, int box_h) {
+    auto key = std::make_tuple(text, px, least_px, box_w, box_h);
+    auto it = fits_.find(key);
+    if (it == fits_.end()) {
+        // Measured with the font it will be drawn with: a system one where the interface font lacks characters.
+        FontMeasure m([&](int size) {
+            TTF_Font* f = font(w, size);
+            if (TTF_Font* other = f ? fallback_font(w, f, text, size) : nullptr) f = other;
+            return f;
+        });
+        it = fits_.emplace(std::move(key), FitEntry{fit_text(text, box_w, box_h, px, least_px, m), 0}).first;
+    }
+    it->second.last_used = frame_;
+    return it->second.fit;
 }
 
 namespace {
@@ -994,6 +1108,7 @@ void SdlRenderer::sweep_caches() {
         if (e.texture) SDL_DestroyTexture(e.texture);
     };
     sweep(texts_, unused, dropped);
+    sweep(fits_, unused, [](const auto&) {});
     // Copies are quick to make again: half a second unused and they go (a growing puff of smoke leaves a size
     // behind every few frames).
     const auto stale = [this](const auto& e) { return frame_ - e.last_used > 30; };
@@ -1034,6 +1149,10 @@ bool save_screenshot(World& w, const std::filesystem::path& file) {
     Picture p;
     if (!r->read_pixels(p)) {
         w.log().error(std::string("screenshot: the frame could not be read back: ") + SDL_GetError());
+        return false;
+    }
+    if (std::string why; !picture_target_ok(file, &why)) {
+        w.log().error("screenshot: " + why);
         return false;
     }
     if (!save_png(file, p)) {

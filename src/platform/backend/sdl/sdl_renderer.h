@@ -19,6 +19,7 @@
 #include "platform/background.h"
 #include "platform/math.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/text_fit.h"
 
 struct SDL_Renderer;
 struct SDL_Color;
@@ -33,11 +34,13 @@ class PlaneRenderer;
 struct Picture;
 struct UiDrawItem;
 
-// DejaVu Sans (Debian package fonts-dejavu-core).
-inline constexpr const char* kDefaultUiFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The metrics the renderer fits texts with, from the interface font it would draw with (the bundled one in
+// asset_dir, else the system's): tests hold layouts to them.
+std::unique_ptr<TextMeasure> font_measure(const std::filesystem::path& asset_dir);
 
 struct SdlRendererOptions {
-    std::filesystem::path font_file = kDefaultUiFont;
+    // The interface font; empty: the one bundled in the asset folder, else the system's (platform/backend/sdl/fonts.h).
+    std::filesystem::path font_file;
     // Text textures unused for this many frames are let go (counters would otherwise pile up strings).
     int text_cache_frames = 120;
     // Pictures whose files are this big or bigger are decoded on a worker thread, and frames are drawn without
@@ -76,6 +79,8 @@ public:
     std::size_t tinted_copy_count() const { return tinted_.size(); }
     // Camera frames written to a texture so far (once per new frame, never per drawn frame).
     std::uint64_t live_uploads() const { return live_uploads_; }
+    // The font the interface is drawn with (empty until the first text, or when none opened).
+    const std::filesystem::path& ui_font() const { return font_path_; }
 
 private:
     struct DrawBatch;
@@ -137,7 +142,15 @@ private:
     void drop(SDL_Texture* t);
     void drop_tinted(SDL_Texture* sized);
     TTF_Font* font(World& w, int pixel_size);
+    // A system font for text with characters the interface font lacks; null: draw it with the interface font.
+    TTF_Font* fallback_font(World& w, TTF_Font* primary, const std::string& text, int pixel_size);
     const TextEntry* text_texture(World& w, const std::string& text, int pixel_size, int wrap_width, int align);
+    struct FitEntry {
+        FittedText fit;
+        std::uint64_t last_used = 0;
+    };
+    // The text fitted to its box with the renderer's font, kept while it is drawn.
+    const FittedText& fitted(World& w, const std::string& text, int px, int least_px, int box_w, int box_h);
     void draw_world(World& w, DrawBatch& batch, float out_w, float out_h);
     void draw_ui(World& w, DrawBatch& batch, float out_w, float out_h);
     void draw_text(World& w, DrawBatch& batch, const UiDrawItem& it, float sx, float sy, float out_h);
@@ -152,7 +165,11 @@ private:
     std::map<const PlaneRenderer*, ScaledLive> scaled_;
     std::unordered_set<SDL_Texture*> opaque_;  // uploaded pictures without a transparent pixel
     std::map<std::tuple<std::string, int, int, int>, TextEntry> texts_;  // text, size, wrap width, alignment
+    std::map<std::tuple<std::string, int, int, int, int>, FitEntry> fits_;  // text, size, least size, box
     std::map<int, TTF_Font*> fonts_;
+    std::filesystem::path font_path_;
+    std::map<std::tuple<std::string, int>, TTF_Font*> fallback_fonts_;  // file, size
+    std::map<std::u32string, std::string> fallback_files_;  // missing characters -> file ("": none has them)
     struct SizedEntry {
         SDL_Texture* texture = nullptr;  // null: could not be made, drawn scaled instead
         std::uint64_t last_used = 0;
