@@ -9,7 +9,9 @@
 // the phone's buzz on a shot with Vibration on and a wake lock in the gun view, the guide caption on a first
 // opening, the R-30 firing with shells, the game's own loader, a switch flipped with its panel left open, the
 // portrait screen. Second visit with the server gone: the menu from the service worker, with the saves.
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { mkdirSync } from "node:fs";
+import { tmpdir } from "node:os";
 import path from "node:path";
 import { inflateSync } from "node:zlib";
 import {
@@ -73,7 +75,7 @@ const loudest = page => page.evaluate(() => {
   return peak;
 });
 
-const { server, url } = await startServer(site, { port });
+let { server, url } = await startServer(site, { port });
 const b = await launch();
 let stopped = false;
 try {
@@ -278,6 +280,40 @@ try {
   check(snap.prefs.PrviPut === "no" && snap.prefs.checkKontrole?.[6] === true && snap.prefs.checkKontrole?.[0] === true,
         "offline, the second visit reaches the menu with its saves",
         "PrviPut " + snap.prefs.PrviPut + ", switches 0 and 6 " + snap.prefs.checkKontrole?.[0] + " " + snap.prefs.checkKontrole?.[6]);
+
+  // A new version on the server: the next visit still starts the kept one (and fetches the new one behind it),
+  // the visit after starts the new one.
+  await ctx.page.close({ runBeforeUnload: true });
+  const version = /var VERSION = "([0-9a-f]+)"/.exec(readFileSync(path.join(site, "fireline.html"), "utf8"))[1];
+  const next = "00000e" + version.slice(6);
+  const newer = mkdtempSync(path.join(tmpdir(), "fireline-newer-"));
+  cpSync(site, newer, { recursive: true });
+  for (const f of ["fireline.html", "sw.js"])
+    writeFileSync(path.join(newer, f), readFileSync(path.join(newer, f), "utf8").replaceAll(version, next));
+  ({ server, url } = await startServer(newer, { port: Number(new URL(url).port) }));
+  stopped = false;
+  const pageVersion = p => p.evaluate(() => /var VERSION = "([0-9a-f]+)"/.exec(document.documentElement.innerHTML)?.[1]);
+  ctx = await openPage(b.browser, { ratio: 2 });
+  await ctx.page.goto(url);
+  const third = await pageVersion(ctx.page);
+  const waiting = await ctx.page.evaluate(async () => {
+    const reg = await navigator.serviceWorker.getRegistration();
+    // As the page does at its start; the test waits for the new worker to be installed.
+    await reg.update().catch(() => {});
+    for (let i = 0; i < 150 && !reg.waiting; ++i) await new Promise(r => setTimeout(r, 100));
+    return !!reg.waiting;
+  });
+  await ctx.page.close({ runBeforeUnload: true });
+  await sleep(800);
+  ctx = await openPage(b.browser, { ratio: 2 });
+  await ctx.page.goto(url);
+  const fourth = await pageVersion(ctx.page);
+  await ctx.page.waitForFunction(() => document.getElementById("cover").style.display === "none", { timeout: 60000 });
+  await continueToMenu(ctx, 60000);
+  snap = await snapshot(ctx.page);
+  rmSync(newer, { recursive: true, force: true });
+  check(third === version && waiting && fourth === next && snap.prefs.checkKontrole?.[6] === true,
+        "a new version is taken at the next visit, with the saves", `visit 3 ${third}, new one waiting ${waiting}, visit 4 ${fourth}`);
 } catch (e) {
   console.log("FAIL " + e.message);
   failed = Math.max(failed, 1);
