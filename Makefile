@@ -60,6 +60,7 @@ web-run: web
 
 web-test: web
 	cd tests/web && npm ci --no-audit --no-fund --silent
+	cmake --build build/default -j $(JOBS)  # the install the pack is held to
 	python3 tests/web/pack_test.py build/default --packed build/web/pack
 	python3 tools/web/budget build/web/site --check
 	node tests/web/smoke.mjs build/web/site --port $(or $(PORT),0)
