@@ -89,6 +89,11 @@ export async function openPage(browser, { width = 844, height = 390, ratio = 2, 
       const vibrate = navigator.vibrate.bind(navigator);
       navigator.vibrate = pattern => { window.__vibrations.push(pattern); return vibrate(pattern); };
     }
+    window.__persistAsked = 0;
+    if (navigator.storage && navigator.storage.persist) {
+      const persist = navigator.storage.persist.bind(navigator.storage);
+      navigator.storage.persist = () => { ++window.__persistAsked; return persist(); };
+    }
     if (navigator.wakeLock) {
       const request = navigator.wakeLock.request.bind(navigator.wakeLock);
       navigator.wakeLock.request = type => { window.__wakeLocks.push(type); return request(type); };

@@ -87,6 +87,20 @@ try {
   const coverBytes = ctx.net.bytes;
   await shot(ctx.page, "web_loading_page");
   check(coverBytes <= 1 * MB, "the loading screen within the first 1 MB", `${(coverBytes / MB).toFixed(2)} MB in ${Date.now() - t0} ms`);
+  check(await ctx.page.evaluate(() => window.__persistAsked) > 0, "the page asks to keep its storage");
+  const manifest = await ctx.page.evaluate(async () => {
+    const m = await (await fetch(document.querySelector('link[rel="manifest"]').href)).json();
+    const sizes = await Promise.all(m.icons.map(async i => {
+      const img = new Image();
+      img.src = new URL(i.src, document.baseURI);
+      await img.decode();
+      return `${img.naturalWidth}x${img.naturalHeight}`;
+    }));
+    return { display: m.display, orientation: m.orientation, declared: m.icons.map(i => i.sizes), sizes };
+  });
+  check(manifest.display === "fullscreen" && manifest.orientation === "landscape" &&
+        manifest.sizes.join() === "192x192,512x512" && manifest.declared.join() === "192x192,512x512",
+        "the manifest asks for full screen and landscape, with icons of 192 and 512", JSON.stringify(manifest));
   await ctx.page.waitForSelector("#nameInput", { visible: true, timeout: 60000 });
   await ctx.page.type("#nameInput", "Ana");
   await ctx.page.tap("#name button");
@@ -100,7 +114,8 @@ try {
   const gun = "InitMain/MasterParent/mg10";
   await continueToMenu(ctx);
   // The guns' own part streams on behind the menu: it is not the menu's.
-  const menuBytes = ctx.net.bytesOf(u => !u.includes("fireline-guns."));
+  // (Nor are the icons the test fetched to look at.)
+  const menuBytes = ctx.net.bytesOf(u => !u.includes("fireline-guns.") && !u.includes("/icons/"));
   console.log(`info menu ${Date.now() - t0} ms after the page was asked for, ${(ctx.net.bytes / MB).toFixed(2)} MB arrived by then`);
   check(menuBytes <= 4 * MB, "the menu within 4 MB", `${(menuBytes / MB).toFixed(2)} MB`);
   await sleep(1300);
