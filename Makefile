@@ -3,7 +3,7 @@ PRESET ?= default
 JOBS ?= $(shell nproc)
 BUILD = build/$(PRESET)
 
-.PHONY: run test build deps asan-test bench fuzz clean install package web web-run web-test banner-feed
+.PHONY: run test build deps asan-test bench fuzz clean install package web web-run web-test web-measure banner-feed
 
 # Only what the game needs (the game, its content and assets); `make test` builds the rest.
 run: deps
@@ -49,22 +49,30 @@ install: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
-# The browser build (build/web/site), served on 127.0.0.1, and its smoke test in headless Chromium.
+# The browser build (build/web/site), served on 127.0.0.1 (PORT=N for a port of your choice; web-run takes 8000
+# unless told, web-test any free one), and its smoke test in headless Chromium.
 web:
 	@tools/install-deps web
 	JOBS=$(JOBS) tools/web/build
 
 web-run: web
-	python3 tools/web/serve.py build/web/site
+	python3 tools/web/serve.py build/web/site --port $(or $(PORT),8000)
 
 web-test: web
 	cd tests/web && npm ci --no-audit --no-fund --silent
-	node tests/web/smoke.mjs build/web/site
+	cmake --build build/default -j $(JOBS)  # the install the pack is held to
+	python3 tests/web/pack_test.py build/default --packed build/web/pack
+	python3 tools/web/budget build/web/site --check
+	node tests/web/smoke.mjs build/web/site --port $(or $(PORT),0)
+
+# The phone figures (bytes, time to the menu, rounds, frame intervals) at ratio 3 and 1, with and without 4x throttling.
+web-measure: web
+	cd tests/web && npm ci --no-audit --no-fund --silent
+	node tests/web/measure.mjs build/web/site
 
 # Serves the sample banner feed on 127.0.0.1 (PORT, default 8765); then: make run ARGS="--banner-feed http://127.0.0.1:8765"
-PORT ?= 8765
 banner-feed: build
-	python3 tools/banner-feed/serve.py --port $(PORT) --dir $(BUILD)/banner-feed
+	python3 tools/banner-feed/serve.py --port $(or $(PORT),8765) --dir $(BUILD)/banner-feed
 
 clean:
 	rm -rf build

@@ -134,3 +134,10 @@ if(NOT FIRELINE_SANITIZE)
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/package_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${FIRELINE_APP_ID})
   set_tests_properties(install.package_plays PROPERTIES SKIP_RETURN_CODE 77)
 endif()
+
+# The browser's download carries every installed file of share/fireline (tools/web/pack --list).
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME install.web_carries_the_install
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/pack_test.py ${CMAKE_BINARY_DIR})
+endif()

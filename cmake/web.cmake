@@ -1,4 +1,5 @@
-# The WebAssembly build (emcmake, preset "web"): the game as fireline.html with its .js, .wasm and .data.
+# The WebAssembly build (emcmake, preset "web"): the game as fireline.js and .wasm with the first part of its files
+# in fireline.data (tools/web/build packs the streamed rest and lays out the site).
 # SDL2, SDL2_ttf, freetype, SQLite and stb come from tools/web/build-deps (Debian's sources, built for wasm);
 # there are no tests, benches or tools here: the desktop build makes the assets this build packs.
 set(WEB_DEPS "${CMAKE_SOURCE_DIR}/build/web/deps" CACHE PATH "where tools/web/build-deps installed the libraries")
@@ -28,15 +29,17 @@ target_include_directories(fireline SYSTEM PRIVATE ${CMAKE_SOURCE_DIR}/src/platf
   ${WEB_DEPS}/include/SDL2 ${WEB_DEPS}/include/stb)
 # The desktop's warnings, less three this toolchain alone raises: EM_ASM's $0 arguments, libc++ 13's experimental
 # coroutines, and the desktop-only members (libcurl's handle, the loopback mixer) left unused here.
-target_compile_options(fireline PRIVATE -include ${CMAKE_SOURCE_DIR}/src/platform/web/compat.h
+# WebAssembly exceptions: World::guarded catches what a component throws, as on the desktop (without them a throw
+# aborts the page). About 50 KB gzipped.
+target_compile_options(fireline PRIVATE -fwasm-exceptions -include ${CMAKE_SOURCE_DIR}/src/platform/web/compat.h
   -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers -Wno-dollar-in-identifier-extension
   -Wno-deprecated-experimental-coroutine -Wno-unused-private-field)
 target_compile_definitions(fireline PRIVATE FIRELINE_HAS_SDL=1 FIRELINE_VERSION="${PROJECT_VERSION}"
   FIRELINE_CONTENT_DIR="/game/content" FIRELINE_ASSET_DIR="/game/assets")
 target_link_libraries(fireline PRIVATE ${WEB_DEPS}/lib/libSDL2_ttf.a ${WEB_DEPS}/lib/libfreetype.a
   ${WEB_DEPS}/lib/libSDL2.a ${WEB_DEPS}/lib/libsqlite3.a ${WEB_DEPS}/lib/libstb.a)
-target_link_options(fireline PRIVATE -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFETCH=1 -sFORCE_FILESYSTEM=1
+target_link_options(fireline PRIVATE -fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFETCH=1 -sFORCE_FILESYSTEM=1
   -lopenal -lidbfs.js -sEXPORTED_FUNCTIONS=_main,_fireline_web_hidden,_fireline_web_query -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
-  -sMIN_WEBGL_VERSION=1 -sENVIRONMENT=web "SHELL:--preload-file ${WEB_PACK}/game@/game")
+  -sMIN_WEBGL_VERSION=1 -sENVIRONMENT=web "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/draw_ratio.js" "SHELL:--preload-file ${WEB_PACK}/first/game@/game")
 # The data package is made at link time from the pack: relink when tools/web/pack has laid it out anew.
-set_property(TARGET fireline APPEND PROPERTY LINK_DEPENDS ${WEB_PACK}/stamp)
+set_property(TARGET fireline APPEND PROPERTY LINK_DEPENDS ${WEB_PACK}/stamp ${CMAKE_SOURCE_DIR}/src/platform/web/draw_ratio.js)

@@ -19,11 +19,14 @@
 
 #include "desktop_host/desktop_host.h"
 #include "platform/locale.h"
+#include "settings/save_load_GlobalSettings.h"
 #include "platform/backend/sdl/sdl_front_end.h"
 #include "platform/backend/headless/scenario.h"
 #include "platform/backend/headless/snapshot.h"
 #include "platform/files/data_folder.h"
 #include "platform/net/web_loader.h"
+#include "platform/audio/sound_log.h"
+#include "platform/draw_ratio.h"
 #include "platform/session.h"
 #include "platform/store/settings_store.h"
 
@@ -36,7 +39,11 @@ constexpr const char* kDataDir = "/data";
 struct Game {
     std::unique_ptr<platform::Session> session;
     std::unique_ptr<platform::SdlFrontEnd> fe;
+    std::unique_ptr<platform::DrawRatio> ratio;
+    double last_frame = 0;  // emscripten_get_now() of the last frame, ms
     bool booted = false;
+    bool gun_view = false;
+    std::uint64_t frames = 0;
     std::uint64_t saves = 0;
     std::uint64_t writes = 0;  // the data folder's files written, at the last copy to IndexedDB
 };
@@ -61,7 +68,54 @@ void fit_window() {
     if (!game->fe || !game->fe->window()) return;
     double w = 0, h = 0;
     emscripten_get_element_css_size("#canvas", &w, &h);
-    if (w >= 1 && h >= 1) SDL_SetWindowSize(game->fe->window(), static_cast<int>(w), static_cast<int>(h));
+    if (w < 1 || h < 1) return;
+    // SDL sizes the canvas at the drawing ratio each time; the renderer takes its new size from the event.
+    SDL_SetWindowSize(game->fe->window(), static_cast<int>(w), static_cast<int>(h));
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    e.window.windowID = SDL_GetWindowID(game->fe->window());
+    e.window.data1 = static_cast<int>(w);
+    e.window.data2 = static_cast<int>(h);
+    SDL_PushEvent(&e);
+}
+
+// Whether a streamed part of the download has arrived (its marker file is written with the rest of it).
+bool part_in(const char* marker) {
+    static std::vector<std::string> in;
+    if (std::find(in.begin(), in.end(), marker) != in.end()) return true;
+    std::error_code ec;
+    if (!fs::exists(fs::path(FIRELINE_ASSET_DIR).parent_path() / marker, ec)) return false;
+    in.emplace_back(marker);
+    return true;
+}
+
+void set_draw_ratio(double r) {
+    EM_ASM({ Module.firelineDrawRatio = $0; }, r);
+}
+
+// The canvas's CSS size changes without a window resize too (the safe area's insets, a toolbar): the window
+// follows it each frame.
+void follow_canvas() {
+    static double last_w = 0, last_h = 0;
+    double w = 0, h = 0;
+    emscripten_get_element_css_size("#canvas", &w, &h);
+    if (w == last_w && h == last_h) return;
+    last_w = w, last_h = h;
+    fit_window();
+}
+
+// Steps the drawing ratio down while frames run long, up while they are short.
+void judge_frame() {
+    const double now = emscripten_get_now();
+    const double interval = game->last_frame > 0 ? (now - game->last_frame) / 1000 : 0;
+    game->last_frame = now;
+    if (!game->ratio || !game->ratio->frame(interval, now / 1000)) return;
+    set_draw_ratio(game->ratio->ratio());
+    fit_window();
+    if (game->session && game->session->running())
+        game->session->world().log().info("web: drawing at " + std::to_string(game->ratio->ratio()).substr(0, 4) +
+                                          " pixels per CSS pixel");
 }
 
 // On the web the banner feed comes only from content/app.json: the page's own server, or one that allows it (CORS).
@@ -109,13 +163,24 @@ bool boot() {
     game->session = std::make_unique<platform::Session>(c);
     platform::WindowOptions wo;
     wo.config_dir = kDataDir;
-    wo.vsync = false;  // the browser paces frames to the screen
+    wo.vsync = true;  // the main loop on requestAnimationFrame: one frame per screen refresh
+    game->ratio = std::make_unique<platform::DrawRatio>(EM_ASM_DOUBLE({ return window.devicePixelRatio || 1; }));
+    set_draw_ratio(game->ratio->ratio());
     game->fe = std::make_unique<platform::SdlFrontEnd>(wo);
     if (!game->fe->open()) return false;
     fit_window();
     platform::SdlFrontEnd* fe = game->fe.get();
     if (!game->session->boot(host_factory(), [fe](platform::World& w) {
             fe->attach(w);
+            // The page streams most of the game behind the loading screen (tools/web/pack): scene loads wait
+            // for the menu's part, opening a gun for the guns' part; each ends with a marker file.
+            w.set_load_gate([] { return part_in("rest.ready"); });
+            // The Vibration switch buzzes the phone itself.
+            w.rumbler = [](double seconds) {
+                const int ms = static_cast<int>(std::clamp(seconds, 0.0, 2.0) * 1000);
+                return EM_ASM_INT({ return Module.firelineVibrate ? (Module.firelineVibrate($0) ? 1 : 0) : 0; }, ms) != 0;
+            };
+            w.set_files_gate([] { return part_in("guns.ready"); });
             // Links open in a new tab through the one address rule; a shared text goes to the phone's share sheet,
             // or the clipboard where there is none.
             w.url_opener = [&w](const std::string& url) {
@@ -137,6 +202,8 @@ bool boot() {
 }
 
 void frame(void*) {
+    // The measurement script's record of when each frame began (off unless it asks).
+    EM_ASM({ if (Module.firelineFrameLog) Module.firelineFrameLog.push(performance.now()); });
     if (!game->booted) {
         if (!data_ready()) return;  // IndexedDB still filling the data folder
         game->booted = true;
@@ -148,6 +215,8 @@ void frame(void*) {
         }
         return;
     }
+    judge_frame();
+    follow_canvas();
     platform::Session& s = *game->session;
     if (!s.running() || !game->fe->frame(s.world())) {
         if (s.running()) {
@@ -161,6 +230,19 @@ void frame(void*) {
     }
     // A phone may drop a hidden tab without a word: every change is kept at the end of its frame.
     platform::World& w = s.world();
+    // A switch flipped in an open settings panel is kept at once (the panel stores them only when it closes).
+    if (game->frames % 10 == 0)
+        if (platform::GameObject* o = w.find_with("save_load_GlobalSettings"))
+            if (auto* panel = o->get<fireline::save_load_GlobalSettings>())
+                w.guarded("keep the switches", [&] { panel->store_switches(); });
+    // The screen stays on while a gun is in view (the gun view's group is up).
+    if (++game->frames % 15 == 0) {
+        const bool gun = w.find("InitMenuMain") != nullptr;
+        if (gun != game->gun_view) {
+            game->gun_view = gun;
+            EM_ASM({ if (Module.firelineWakeLock) Module.firelineWakeLock(!!$0); }, gun ? 1 : 0);
+        }
+    }
     if (w.store().dirty()) w.guarded("save", [&] { w.store().save(); });
     // The desktop host's own files (profile, boards, drill results) are written straight to the data folder.
     const std::uint64_t writes = w.data() ? w.data()->writes() : 0;
@@ -174,9 +256,16 @@ void frame(void*) {
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void fireline_web_hidden() {
-    // The page is hidden or closing: keep every setting now, a phone may never show it again.
-    if (game && game->session && game->session->running())
-        game->session->world().guarded("save on hide", [&] { game->session->world().store().save(); });
+    // The page is hidden or closing: keep every setting now, a phone may never show it again; switches flipped
+    // in a settings panel still open count too.
+    if (game && game->session && game->session->running()) {
+        platform::World& w = game->session->world();
+        w.guarded("save on hide", [&] {
+            if (platform::GameObject* o = w.find_with("save_load_GlobalSettings"))
+                if (auto* panel = o->get<fireline::save_load_GlobalSettings>()) panel->store_switches();
+            w.store().save();
+        });
+    }
     sync_data();
 }
 
@@ -194,6 +283,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* fireline_web_query(const char* what)
     w.guarded("web query", [&] {
         if (q == "snapshot") {
             answer = platform::snapshot_text(platform::snapshot(w, nullptr));
+        } else if (q == "clock") {
+            // The few numbers a measurement reads often: cheaper than a whole snapshot.
+            const platform::Time& t = w.time();
+            nlohmann::json counts = nlohmann::json::object();
+            for (auto& [clip, n] : w.service<platform::SoundLog>().counts()) counts[clip] = n;
+            answer = nlohmann::json{{"frame", t.frame}, {"time", t.time}, {"realtime", t.realtime},
+                                    {"scene", w.active_scene() ? w.active_scene()->name() : std::string()},
+                                    {"screen", {w.screen_width(), w.screen_height()}}, {"soundCounts", counts}}
+                         .dump();
         } else if (q.rfind("fetch ", 0) == 0) {
             platform::WebOptions o;
             o.timeout_seconds = 3;

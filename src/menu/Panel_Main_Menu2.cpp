@@ -267,6 +267,8 @@ Sequence Panel_Main_Menu2::IE_btn_Oruzje() {
     HostActivity::call(world(), "callFlurry_single", "Oruzje_klik:" + weapon_name(pozicija_vr));
     set_hidden(&object(), false);
     co_await wait_seconds(0.3);
+    // A browser still streaming the guns' own files holds the gun until they are in.
+    if (!world().files_in()) co_await wait_until([this] { return world().files_in(); });
     to_gun_view();
 }
 
@@ -285,6 +287,12 @@ Sequence Panel_Main_Menu2::IE_btn_Bonus(int i) {
     HostActivity::call(world(), "callFlurry_single", "Oruzje_klik:" + bonus_table()[static_cast<std::size_t>(i)][0]);
     set_hidden(&object(), false);
     co_await wait_seconds(0.3);
+    if (!world().files_in()) co_await wait_until([this] { return world().files_in(); });
+    to_gun_view();
+}
+
+Sequence Panel_Main_Menu2::IE_to_gun_view() {
+    co_await wait_until([this] { return world().files_in(); });
     to_gun_view();
 }
 
@@ -306,7 +314,8 @@ void Panel_Main_Menu2::choose(int position) {
     pozicija = position;
     pozicija_vr = n;
     world().store().set_int("menu_pozicija", position);
-    to_gun_view();
+    if (world().files_in()) to_gun_view();
+    else start_sequence(IE_to_gun_view());
 }
 
 void Panel_Main_Menu2::sakri_Menu2() { start_sequence(IE_sakri_Menu2()); }

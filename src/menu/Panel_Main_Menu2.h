@@ -56,6 +56,7 @@ public:
     platform::Sequence IE_btn_Oruzje();
     platform::Sequence IE_btn_Bonus(int i);
     platform::Sequence IE_sakri_Menu2();
+    platform::Sequence IE_to_gun_view();
     platform::Sequence Wait();
     platform::Sequence Wait2();
     platform::Sequence _UnlockDelay();

@@ -315,6 +315,7 @@ bool World::load_scene(const std::string& name) {
 }
 
 void World::advance_scene_loads() {
+    if (loads_.empty() || (load_gate_ && !load_gate_())) return;
     for (std::size_t i = 0; i < loads_.size(); ++i) {
         auto op = loads_[i];
         if (op->done_) continue;

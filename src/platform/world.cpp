@@ -18,6 +18,7 @@
 #include "platform/res/resources.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/ui_draw.h"
 #include "platform/ui/ui_events.h"
 
 namespace platform {
@@ -103,7 +104,7 @@ void World::set_screen(int w, int h) {
 
 // ---------------------------------------------------------------- the frame
 
-void World::step(double real_dt) {
+void World::step(double real_dt, bool draw) {
     real_dt = std::max(0.0, real_dt);
     in_frame_ = true;
     time_.unscaled_delta = real_dt;
@@ -123,7 +124,7 @@ void World::step(double real_dt) {
     run_starts();                 // objects made by sequences start before they are drawn
     run_late_updates();           // 6
     advance_animation();          // 7
-    render();                     // 8
+    render(draw);                 // 8
     scheduler_.run_sequences(true);  // 9
     flush_destroyed();            // 10
     compact();
@@ -169,6 +170,69 @@ void World::deliver_callbacks() {
     }
 }
 
+GameObject* World::collider_under(Vec2 screen) {
+    Camera* cam = main_camera();
+    if (!cam) return nullptr;
+    GameObject* under = nullptr;
+    // The nearest collider to the camera wins; on equal depth the one drawn on top.
+    float best_z = 0;
+    int best_order = 0;
+    const Mat4 to_screen = cam->world_to_screen_matrix();
+    for (BoxCollider* col : colliders_) {
+        if (!col->enable_called_ || col->destroyed_) continue;
+        if (!col->hit(to_screen, screen)) continue;
+        const float z = col->object().position().z;
+        auto* sr = col->object().get<SpriteRenderer>();
+        const int order = sr ? sr->sortingOrder : 0;
+        if (!under || z < best_z - 1e-6f || (std::abs(z - best_z) <= 1e-6f && order >= best_order)) {
+            under = &col->object();
+            best_z = z;
+            best_order = order;
+        }
+    }
+    return under;
+}
+
+// A finger beyond the first reaches the part it lands on as the first does: press, drag, release, a tap as a
+// button, each delivered with the pointer reading as that finger. One that lands on the interface (a tool
+// button) is the interface's, which reads the extra touches itself.
+void World::dispatch_extra_fingers() {
+    for (const Touch& t : input_.touches()) {
+        if (t.id == 0) continue;
+        const bool ended = t.phase == TouchPhase::ended || t.phase == TouchPhase::cancelled;
+        if (t.phase == TouchPhase::began) {
+            GameObject* o = ui_raycast(*this, t.position) ? nullptr : collider_under(t.position);
+            finger_objects_[t.id] = o;
+            if (o) {
+                Input::AsPrimary as(input_, t);
+                o->send("OnMouseEnter", {}, false);
+                o->send("OnMouseDown", {}, false);
+                o->send("OnMouseOver", {}, false);
+            }
+            continue;
+        }
+        auto it = finger_objects_.find(t.id);
+        if (it == finger_objects_.end()) continue;
+        if (GameObject* o = it->second.get()) {
+            Input::AsPrimary as(input_, t);
+            const bool over = collider_under(t.position) == o;
+            if (!ended) {
+                if (over) o->send("OnMouseOver", {}, false);
+                o->send("OnMouseDrag", {}, false);
+            } else {
+                o->send("OnMouseUp", {}, false);
+                if (over) o->send("OnMouseUpAsButton", {}, false);
+                o->send("OnMouseExit", {}, false);
+            }
+        }
+        if (ended) finger_objects_.erase(it);
+    }
+    // Fingers gone without an end (the player looked away) are forgotten.
+    std::erase_if(finger_objects_, [&](const auto& f) {
+        return std::none_of(input_.touches().begin(), input_.touches().end(), [&](const Touch& t) { return t.id == f.first; });
+    });
+}
+
 void World::dispatch_pointer() {
     input_.begin_frame();
     // The host sees this frame's input first: a screen of its own above the game takes the back key.
@@ -179,28 +243,12 @@ void World::dispatch_pointer() {
     const Vec2 moved = input_.pointer_delta();
     const bool quiet = !input_.pointer_held() && !input_.pointer_released() && moved.x == 0 && moved.y == 0;
     const bool was_quiet = std::exchange(pointer_quiet_, quiet);
+    if (!finger_objects_.empty() || input_.touch_count() > (input_.pointer_held() || input_.pointer_released() ? 1 : 0))
+        guarded("fingers", [&] { dispatch_extra_fingers(); });
     if (quiet && was_quiet && !over_object_.get() && !pressed_object_.get() && ui_pointer_idle(*this)) return;
     const bool over_ui = ui_dispatch_pointer(*this);
 
-    GameObject* under = nullptr;
-    if (Camera* cam = main_camera(); cam && !over_ui) {
-        // The nearest collider to the camera wins; on equal depth the one drawn on top.
-        float best_z = 0;
-        int best_order = 0;
-        const Mat4 to_screen = cam->world_to_screen_matrix();
-        for (BoxCollider* col : colliders_) {
-            if (!col->enable_called_ || col->destroyed_) continue;
-            if (!col->hit(to_screen, input_.pointer_position())) continue;
-            const float z = col->object().position().z;
-            auto* sr = col->object().get<SpriteRenderer>();
-            const int order = sr ? sr->sortingOrder : 0;
-            if (!under || z < best_z - 1e-6f || (std::abs(z - best_z) <= 1e-6f && order >= best_order)) {
-                under = &col->object();
-                best_z = z;
-                best_order = order;
-            }
-        }
-    }
+    GameObject* under = over_ui ? nullptr : collider_under(input_.pointer_position());
 
     const bool pressed = input_.pointer_pressed();
     const bool released = input_.pointer_released();
@@ -295,9 +343,9 @@ void World::advance_animation() {
     if (audio_) audio_->advance(time_.unscaled_delta);
 }
 
-void World::render() {
+void World::render(bool draw) {
     run_pass(kPreRenderPass, Component::kPreRenderHook, false, "on_pre_render", [](Component* c) { c->on_pre_render(); });
-    if (renderer_) guarded("render", [&] { renderer_->render(*this); });
+    if (renderer_ && draw) guarded("render", [&] { renderer_->render(*this); });
 }
 
 Camera* World::main_camera() const {

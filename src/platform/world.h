@@ -139,8 +139,9 @@ public:
     // The process is dying: the world ends without running any more game code.
     void abandon() { abandoned_ = true; }
 
-    // One whole frame of the given real duration, in the fixed frame order.
-    void step(double real_dt);
+    // One whole frame of the given real duration, in the fixed frame order. `draw` false leaves the drawing out
+    // (a front end catching up runs several steps and draws only the last).
+    void step(double real_dt, bool draw = true);
 
     // Scenes and objects.
     Scene& create_scene(const std::string& name);
@@ -152,6 +153,13 @@ public:
     // The same, finished at once (tests and start-up).
     bool load_scene(const std::string& name);
     void dont_destroy_on_load(GameObject* o);
+    // Holds every load begun with load_scene_async while it answers false: a front end whose files arrive after
+    // the start (the browser streams the game behind its loading screen) keeps the loads waiting for them.
+    void set_load_gate(std::function<bool()> ready) { load_gate_ = std::move(ready); }
+    // Whether every file has arrived (true unless a front end says otherwise): what opens a gun waits for it, its
+    // template's pictures and sounds being the last to come.
+    void set_files_gate(std::function<bool()> ready) { files_gate_ = std::move(ready); }
+    bool files_in() const { return !files_gate_ || files_gate_(); }
 
     // Active objects only, by name, across all loaded scenes.
     GameObject* find(std::string_view name) const;
@@ -244,7 +252,8 @@ private:
     void run_timed_destroys();
     void run_late_updates();
     void advance_animation();
-    void render();
+    void render(bool draw);
+    std::function<bool()> load_gate_, files_gate_;
     void flush_destroyed();
     void advance_scene_loads();
     bool build_step(SceneLoad& op);
@@ -331,6 +340,9 @@ private:
     // Pointer dispatch state.
     Ref<GameObject> pressed_object_;
     Ref<GameObject> over_object_;
+    std::unordered_map<int, Ref<GameObject>> finger_objects_;  // extra fingers: the part each pressed
+    GameObject* collider_under(Vec2 screen);
+    void dispatch_extra_fingers();
     bool pointer_quiet_ = false;  // last frame's pointer was not down, not lifted and did not move
 };
 

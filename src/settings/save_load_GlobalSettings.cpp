@@ -36,17 +36,31 @@ void save_load_GlobalSettings::on_enable() {
 }
 
 void save_load_GlobalSettings::on_disable() {
-    SettingsStore& st = world().store();
-    // Entries beyond the switches keep their values.
-    if (checkKontrole_b.size() < checkKontrole.size()) checkKontrole_b.resize(checkKontrole.size(), false);
-    for (std::size_t i = 0; i < checkKontrole.size(); ++i)
-        if (checkKontrole[i]) checkKontrole_b[i] = checkKontrole[i]->isOn;
-    st.set_bools("checkKontrole", checkKontrole_b);
-    if (slider) st.set_float("slider", slider->value);
-
+    checkKontrole_b = switches_now();
+    store_switches();
     // The menu is tested first.
     if (_init_menu && _init_menu->active_in_hierarchy()) _init_menu->send("init_obj_after_settings");
     else if (_init && _init->active_in_hierarchy()) _init->send("init_obj_after_settings");
+}
+
+std::vector<bool> save_load_GlobalSettings::switches_now() const {
+    // Entries beyond the switches keep their values.
+    std::vector<bool> now = checkKontrole_b;
+    if (now.size() < checkKontrole.size()) now.resize(checkKontrole.size(), false);
+    for (std::size_t i = 0; i < checkKontrole.size(); ++i)
+        if (checkKontrole[i]) now[i] = checkKontrole[i]->isOn;
+    return now;
+}
+
+bool save_load_GlobalSettings::store_switches() {
+    SettingsStore& st = world().store();
+    const std::vector<bool> now = switches_now();
+    const bool changed = st.get_bools("checkKontrole", {}) != now ||
+                         (slider && st.get_float("slider", slider->value - 1) != slider->value);
+    if (!changed) return false;
+    st.set_bools("checkKontrole", now);
+    if (slider) st.set_float("slider", slider->value);
+    return true;
 }
 
 void save_load_GlobalSettings::cold_Init(World& w) {

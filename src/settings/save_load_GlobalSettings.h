@@ -23,6 +23,11 @@ public:
     static void describe(platform::Describe<save_load_GlobalSettings>& d);
     void on_enable() override;
     void on_disable() override;
+    // Writes the switches and the slider as they stand into the store when they differ from it (closing the panel
+    // does it too, and then also takes them as checkKontrole_b); true when it wrote. The browser calls it while the
+    // panel is open, so a switch is kept at once: a phone may close the page without a word.
+    bool store_switches();
+    std::vector<bool> switches_now() const;
 
     // Class-wide; may run several times a run.
     static void cold_Init(platform::World& w);

@@ -91,6 +91,22 @@ TEST_F(GunView, SwitchingWeaponsTwiceLeavesOneWeaponAndNoActiveClone) {
     EXPECT_EQ(at("InitMenuMain/panel_gun_menu/txt_gun_name")->get<Text>()->text, "MG1");
 }
 
+// A browser still streaming the guns' own files: the chosen gun opens once they are in, not before.
+TEST_F(GunView, OpeningAGunWaitsForItsFiles) {
+    boot();
+    bool in = false;
+    world().set_files_gate([&] { return in; });
+    at("InitMenu/Panel_main-menu2")->set_active(true);  // the carousel is up, as after Play
+    open(2);
+    frames(30);
+    EXPECT_EQ(master()->child_count(), 0u) << "no gun before its files";
+    EXPECT_TRUE(at("InitMenu")->active_in_hierarchy());
+    in = true;
+    frames(3);
+    ASSERT_EQ(master()->child_count(), 1u);
+    EXPECT_TRUE(at("InitMenuMain")->active_in_hierarchy());
+}
+
 struct Fit {
     int w, h;
     float c;      // assembly scale

@@ -1,22 +1,31 @@
-// Plays the browser build as a phone would: headless Chromium, an 844 x 390 touch screen, no flag that lifts the
-// autoplay rule. Starts its own server on 127.0.0.1 and prints one line per check; exits 1 on the first failure.
+// Plays the browser build as a phone would: headless Chromium, an 844 x 390 touch screen at device pixel ratio
+// 2, no flag that lifts the autoplay rule. Starts its own server on 127.0.0.1 and prints one line per check;
+// exits 1 on the first failure.
 //
-//     node tests/web/smoke.mjs [SITE_DIR] [--shots DIR]
-import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+//     node tests/web/smoke.mjs [SITE_DIR] [--port N] [--shots DIR]
+//
+// First visit: the page's loading screen within 1 MB, the game's first frame not blank, the menu within 4 MB,
+// sound that is heard (not only started), the MG10 worked by touch with a second finger on the magazine mid-burst,
+// the phone's buzz on a shot with Vibration on and a wake lock in the gun view, the guide caption on a first
+// opening, the R-30 firing with shells, the game's own loader, a switch flipped with its panel left open, the
+// portrait screen. Second visit with the server gone: the menu from the service worker, with the saves.
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
-import puppeteer from "puppeteer-core";
+import { inflateSync } from "node:zlib";
+import {
+  root, sleep, startServer, launch, openPage, query, snapshot, object, textOf, soundCount, locate, touch, tap, drag,
+  waitFor, continueToMenu, openGun, readyMg, setScreen,
+} from "./lib.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, "../..");
 const args = process.argv.slice(2);
-const shotsAt = args.indexOf("--shots");
-const shots = shotsAt >= 0 ? args.splice(shotsAt, 2)[1] : null;
+const opt = name => { const i = args.indexOf(name); return i >= 0 ? args.splice(i, 2)[1] : null; };
+const shots = opt("--shots");
+const port = Number(opt("--port") || 0);
 const site = args[0] || path.join(root, "build/web/site");
-const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
-const sleep = ms => new Promise(r => setTimeout(r, ms));
+if (shots) mkdirSync(shots, { recursive: true });
+const MB = 1e6;
 let passed = 0, failed = 0;
 
 function check(ok, what, detail = "") {
@@ -24,151 +33,158 @@ function check(ok, what, detail = "") {
   ok ? ++passed : ++failed;
   if (!ok) throw new Error(what);
 }
+const shot = async (page, name) => { if (shots) await page.screenshot({ path: path.join(shots, name + ".png") }); };
 
-async function startServer() {
-  const server = spawn("python3", [path.join(root, "tools/web/serve.py"), site, "--test"], { stdio: ["ignore", "pipe", "inherit"] });
-  const url = await new Promise((resolve, reject) => {
-    server.stdout.once("data", d => resolve(String(d).trim()));
-    server.once("exit", c => reject(new Error("server ended: " + c)));
-  });
-  return { server, url };
+// How much of a screenshot differs from its most common colour, and how many colours it has: a blank frame has
+// one colour everywhere. PNG as Chromium writes it: 8-bit RGB or RGBA, not interlaced.
+function pictureSpread(bytes) {
+  const png = Buffer.from(bytes);
+  const w = png.readUInt32BE(16), h = png.readUInt32BE(20), type = png[25];
+  const bpp = type === 6 ? 4 : 3;
+  const chunks = [];
+  for (let at = 8; at < png.length;) {
+    const len = png.readUInt32BE(at), kind = png.toString("ascii", at + 4, at + 8);
+    if (kind === "IDAT") chunks.push(png.subarray(at + 8, at + 8 + len));
+    at += 12 + len;
+  }
+  const raw = inflateSync(Buffer.concat(chunks)), stride = w * bpp, px = Buffer.alloc(stride * h);
+  for (let y = 0; y < h; ++y) {
+    const f = raw[y * (stride + 1)], src = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= bpp ? px[y * stride + x - bpp] : 0, b = y ? px[(y - 1) * stride + x] : 0;
+      const c = x >= bpp && y ? px[(y - 1) * stride + x - bpp] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const pred = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][f];
+      px[y * stride + x] = (src[x] + pred) & 255;
+    }
+  }
+  const counts = new Map();
+  for (let i = 0; i < px.length; i += bpp * 7) {
+    const k = (px[i] >> 4) << 8 | (px[i + 1] >> 4) << 4 | px[i + 2] >> 4;
+    counts.set(k, (counts.get(k) || 0) + 1);
+  }
+  const total = [...counts.values()].reduce((s, n) => s + n, 0), top = Math.max(...counts.values());
+  return { colours: counts.size, other: 1 - top / total };
 }
 
-const { server, url } = await startServer();
-const profile = mkdtempSync(path.join(tmpdir(), "fireline-chromium-"));
-const browser = await puppeteer.launch({
-  executablePath: chromium, headless: true, userDataDir: profile,
-  args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-         "--disable-component-update", "--disable-sync", ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
+// Sound that reaches the speaker: every AudioContext's output through an analyser (lib.mjs puts it there); the
+// loudest sample since the last call.
+const loudest = page => page.evaluate(() => {
+  let peak = 0;
+  for (const c of window.__contexts) peak = Math.max(peak, c.__peak ? c.__peak() : 0);
+  return peak;
 });
-const phone = { viewport: { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true },
-                userAgent: "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120 Mobile Safari/537.36" };
 
-async function open() {
-  const page = await browser.newPage();
-  await page.emulate(phone);
-  const log = [];
-  page.on("console", m => log.push(m.text()));
-  page.on("pageerror", e => log.push("page error: " + e.message));
-  // Every AudioContext the page makes, to ask whether sound runs.
-  await page.evaluateOnNewDocument(() => {
-    window.__contexts = [];
-    const Real = window.AudioContext || window.webkitAudioContext;
-    window.AudioContext = window.webkitAudioContext = class extends Real {
-      constructor(...a) { super(...a); window.__contexts.push(this); }
-    };
-  });
-  const cdp = await page.createCDPSession();
-  const t0 = Date.now();
-  await page.goto(url);
-  return { page, log, cdp, t0 };
-}
-
-const query = (page, what) => page.evaluate(w => Module.ccall("fireline_web_query", "string", ["string"], [w]), what);
-const snapshot = async page => JSON.parse((await query(page, "snapshot")) || "null");
-async function locate(page, p, timeout = 20000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const at = await query(page, "locate " + p);
-    if (at) { const [x, y] = at.split(",").map(Number); return { x, y }; }
-    if (Date.now() > end) throw new Error("no object " + p);
-    await sleep(100);
-  }
-}
-const object = (snap, p) => snap.objects.find(o => o.path === p);
-const textOf = (snap, p) => {
-  const o = object(snap, p);
-  const t = o && o.components.find(c => c.type === "Text");
-  return t ? t.fields.text : undefined;
-};
-// Every start of the clip, counted exactly (the snapshot keeps the details of recent starts only when asked).
-const soundCount = (snap, clip) => (snap.soundCounts || {})[clip] || 0;
-
-// Touches through the browser's own input pipeline, several fingers at once.
-async function touch(cdp, type, points) {
-  await cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points.map(([id, p]) => ({ id, x: p.x, y: p.y, radiusX: 4, radiusY: 4, force: 1 })) });
-}
-async function tap(ctx, p) {
-  const at = await locate(ctx.page, p);
-  await touch(ctx.cdp, "touchStart", [[1, at]]);
-  await sleep(60);
-  await touch(ctx.cdp, "touchEnd", []);
-  await sleep(120);
-}
-async function drag(ctx, p, dx, dy, steps = 8) {
-  const at = await locate(ctx.page, p);
-  await touch(ctx.cdp, "touchStart", [[1, at]]);
-  for (let i = 1; i <= steps; ++i) { await sleep(30); await touch(ctx.cdp, "touchMove", [[1, { x: at.x + dx * i / steps, y: at.y + dy * i / steps }]]); }
-  await sleep(60);
-  await touch(ctx.cdp, "touchEnd", []);
-  await sleep(200);
-}
-async function waitFor(page, what, fn, timeout = 20000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const s = await snapshot(page);
-    if (s && fn(s)) return s;
-    if (Date.now() > end) throw new Error("timed out waiting for " + what);
-    await sleep(150);
-  }
-}
-
+let { server, url } = await startServer(site, { port });
+const b = await launch();
+let stopped = false;
 try {
   // First visit: the name is asked once, and that tap is the one that lets sound start.
-  let ctx = await open();
+  let ctx = await openPage(b.browser, { ratio: 2 });
+  const t0 = Date.now();
+  await ctx.page.goto(url);
+  await ctx.page.waitForFunction(() => getComputedStyle(document.getElementById("cover")).backgroundImage.startsWith("url("), { timeout: 60000 });
+  const coverBytes = ctx.net.bytes;
+  await shot(ctx.page, "web_loading_page");
+  check(coverBytes <= 1 * MB, "the loading screen within the first 1 MB", `${(coverBytes / MB).toFixed(2)} MB in ${Date.now() - t0} ms`);
+  check(await ctx.page.evaluate(() => window.__persistAsked) > 0, "the page asks to keep its storage");
+  const manifest = await ctx.page.evaluate(async () => {
+    const m = await (await fetch(document.querySelector('link[rel="manifest"]').href)).json();
+    const sizes = await Promise.all(m.icons.map(async i => {
+      const img = new Image();
+      img.src = new URL(i.src, document.baseURI);
+      await img.decode();
+      return `${img.naturalWidth}x${img.naturalHeight}`;
+    }));
+    return { display: m.display, orientation: m.orientation, declared: m.icons.map(i => i.sizes), sizes };
+  });
+  check(manifest.display === "fullscreen" && manifest.orientation === "landscape" &&
+        manifest.sizes.join() === "192x192,512x512" && manifest.declared.join() === "192x192,512x512",
+        "the manifest asks for full screen and landscape, with icons of 192 and 512", JSON.stringify(manifest));
   await ctx.page.waitForSelector("#nameInput", { visible: true, timeout: 60000 });
   await ctx.page.type("#nameInput", "Ana");
   await ctx.page.tap("#name button");
   await ctx.page.waitForFunction(() => document.getElementById("cover").style.display === "none", { timeout: 120000 });
-  console.log(`info first frame ${Date.now() - ctx.t0} ms after the page was asked for`);
+  console.log(`info the game's first frame ${Date.now() - t0} ms after the page was asked for, ${(ctx.net.bytes / MB).toFixed(2)} MB`);
+  await sleep(300);
+  const first = pictureSpread(await ctx.page.screenshot());
+  await shot(ctx.page, "web_loading");
+  check(first.colours > 20 && first.other > 0.2, "the game's first frame is not blank", `${first.colours} colours, ${(100 * first.other).toFixed(0)}% off the main one`);
+
   const gun = "InitMain/MasterParent/mg10";
-  // The continue button answers once the loading bar has filled.
-  await waitFor(ctx.page, "the loading bar", s => s.frame > 110, 60000);
-  await tap(ctx, "Canvas/ContinueBtn");
-  await waitFor(ctx.page, "the main scene", s => s.scene === "main", 60000);
-  console.log(`info menu ${Date.now() - ctx.t0} ms after the page was asked for`);
+  await continueToMenu(ctx);
+  // The guns' own part streams on behind the menu: it is not the menu's.
+  // (Nor are the icons the test fetched to look at.)
+  const menuBytes = ctx.net.bytesOf(u => !u.includes("fireline-guns.") && !u.includes("/icons/"));
+  console.log(`info menu ${Date.now() - t0} ms after the page was asked for, ${(ctx.net.bytes / MB).toFixed(2)} MB arrived by then`);
+  check(menuBytes <= 4 * MB, "the menu within 4 MB", `${(menuBytes / MB).toFixed(2)} MB`);
   await sleep(1300);
-  if (shots) await ctx.page.screenshot({ path: path.join(shots, "web_menu.png") });
-  await tap(ctx, "InitMenu/Panel_main-menu1/btn_play");
-  await sleep(400);
-  let snap;
-  for (let i = 0; i < 13; ++i) {
-    snap = await snapshot(ctx.page);
-    if (textOf(snap, "InitMenu/Panel_main-menu2/SelWeap/txt_weapon_name") === "MG10") break;
-    await tap(ctx, "InitMenu/Panel_main-menu2/btn_next");
+  await shot(ctx.page, "web_menu");
+
+  // Vibration on (switch 0), from the settings panel, which stores it when closed.
+  let snap = await snapshot(ctx.page);
+  if (snap.prefs.checkKontrole?.[0] !== true) {
+    await tap(ctx, "InitMenu/Panel_main-menu1/btn_settings");
     await sleep(400);
+    await tap(ctx, "PanelSettings/switch_0");
+    await sleep(200);
+    await ctx.page.keyboard.press("Escape");
+    await sleep(800);
   }
-  check(textOf(snap, "InitMenu/Panel_main-menu2/SelWeap/txt_weapon_name") === "MG10", "the carousel reaches MG10");
-  await tap(ctx, "InitMenu/Panel_main-menu2/SelWeap/btn_Oruzje");
+  check((await snapshot(ctx.page)).prefs.checkKontrole?.[0] === true, "Vibration is on");
+
+  await openGun(ctx, "MG10");
   await waitFor(ctx.page, "the gun view", s => object(s, gun)?.activeInHierarchy, 20000);
   await sleep(800);
   const running = await ctx.page.evaluate(() => window.__contexts.map(c => c.state));
   check(running.length > 0 && running.every(s => s === "running"), "sound runs after the first tap", running.join(","));
+  snap = await snapshot(ctx.page);
+  const caption = textOf(snap, "InitMenuMain/guide/box/text") || "";
+  await shot(ctx.page, "web_guide");
+  check(object(snap, "InitMenuMain/guide/box/text")?.activeInHierarchy && caption.startsWith("Step 1 of"),
+        "the guide's caption on the first opening", caption);
+  const locks = await ctx.page.evaluate(() => window.__wakeLocks.slice());
+  check(locks.includes("screen"), "a wake lock is asked in the gun view", JSON.stringify(locks));
 
-  await tap(ctx, gun + "/clip");
-  await sleep(900);
+  // A notch on the right: the tool column moves inside the safe area.
+  await ctx.cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: { left: 0, right: 48, top: 0, bottom: 0 } });
+  await sleep(700);
+  const fire = await locate(ctx.page, "InitMenuMain/panel_gun_menu/btn_gun_meny_1");
+  const canvasLeft = await ctx.page.evaluate(() => document.getElementById("canvas").getBoundingClientRect().left);
+  await ctx.cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: { left: 0, right: 0, top: 0, bottom: 0 } });
+  await sleep(700);
+  const fireFree = await locate(ctx.page, "InitMenuMain/panel_gun_menu/btn_gun_meny_1");
+  check(canvasLeft + fire.x < 844 - 48 - 10 && fireFree.x > fire.x, "the tool column keeps inside the safe area",
+        `fire button at ${(canvasLeft + fire.x).toFixed(0)} with a 48 px notch, ${fireFree.x.toFixed(0)} without`);
+
+  await readyMg(ctx, gun);
   snap = await snapshot(ctx.page);
   check(textOf(snap, "InitMenuMain/gui_bullets/txt_bullets_num") === "30/30", "the magazine loads", textOf(snap, "InitMenuMain/gui_bullets/txt_bullets_num"));
-  await drag(ctx, gun + "/rel_button_pivot/rel_button", -120, 0);
-  await drag(ctx, gun + "/selector_pivot/lock/selector", -60, 0);
-  snap = await snapshot(ctx.page);
   const cocked = snap.classState["mg_gizmo.OnceReloaded"], auto = snap.classState["mg_swipeHoriz.auto"];
   check(cocked === true && auto === true, "cocked and off safe", `OnceReloaded ${cocked}, auto ${auto}`);
 
-  // As on a phone: one finger holds the trigger, a second taps the magazine's tool button mid-burst.
+  // As on a phone: one thumb holds the trigger, the other takes the magazine out on the gun itself mid-burst.
   const trigger = await locate(ctx.page, gun + "/trigger_pivot/trigger");
-  const magazine = await locate(ctx.page, "InitMenuMain/panel_gun_menu/btn_gun_meny_4");
-  const f0 = (await snapshot(ctx.page)).frame, t0 = Date.now();
+  const magazine = await locate(ctx.page, gun + "/clip");
+  await loudest(ctx.page);
+  const vibrationsBefore = await ctx.page.evaluate(() => window.__vibrations.length);
   await touch(ctx.cdp, "touchStart", [[1, trigger]]);
-  await sleep(400);
-  if (shots) await ctx.page.screenshot({ path: path.join(shots, "web_burst.png") });
+  await sleep(500);
   snap = await snapshot(ctx.page);
+  const peak = await loudest(ctx.page);
   const mid = textOf(snap, "InitMenuMain/gui_bullets/txt_bullets_num");
   const midShots = soundCount(snap, "weapons/mg10/shot");
-  console.log(`info ${((Date.now() - t0) / (snap.frame - f0)).toFixed(1)} ms a frame while firing`);
+  check(peak > 0.05, "the reports are heard", `peak ${peak.toFixed(3)} of full scale`);
   check(midShots > 0 && mid === `${30 - midShots}/30`, "the held trigger fires and the counter falls", `${mid}, ${midShots} shots`);
+  const buzzes = await ctx.page.evaluate(n => window.__vibrations.slice(n), vibrationsBefore);
+  check(buzzes.length > 0, "the phone buzzes on a shot with Vibration on", JSON.stringify(buzzes.slice(0, 3)));
   await touch(ctx.cdp, "touchStart", [[1, trigger], [2, magazine]]);
-  await sleep(80);
+  await sleep(150);
+  snap = await snapshot(ctx.page);
+  const held = soundCount(snap, "weapons/mg10/shot");
+  await sleep(300);
+  check(soundCount(await snapshot(ctx.page), "weapons/mg10/shot") <= held + 1, "a finger on the magazine stops the fire",
+        `${held} then ${soundCount(await snapshot(ctx.page), "weapons/mg10/shot")}`);
   await touch(ctx.cdp, "touchMove", [[1, trigger]]);
   await sleep(600);
   snap = await snapshot(ctx.page);
@@ -176,8 +192,7 @@ try {
         "clip " + snap.classState["mg_clip_script.clip"]);
   const out = soundCount(snap, "weapons/mg10/shot");
   await sleep(400);
-  snap = await snapshot(ctx.page);
-  check(soundCount(snap, "weapons/mg10/shot") <= out + 1, "no more shots once the magazine is out", `${out} then ${soundCount(snap, "weapons/mg10/shot")}`);
+  check(soundCount(await snapshot(ctx.page), "weapons/mg10/shot") <= out + 1, "no more shots once the magazine is out");
   await touch(ctx.cdp, "touchEnd", []);
   await sleep(300);
 
@@ -197,7 +212,35 @@ try {
   check(!missing.ok && missing.status === 404 && missing.error === "HTTP 404", "a 404 is an HTTP 404", JSON.stringify(missing));
   check(stall.done && !stall.ok && stall.error === "time-out", "a stalled answer times out", JSON.stringify(stall));
 
-  // A setting changed in the panel survives closing the tab.
+  // A bonus gun: the R-30 from the more-weapons page, worked as its scenario works it, fires and throws shells.
+  await ctx.page.keyboard.press("Escape");
+  await sleep(1200);
+  const r30 = "InitMain/MasterParent/r30";
+  await openGun(ctx, null, { bonus: "InitMenu/Panel_main-menu2/MoreWeap/bonus_0" });
+  await waitFor(ctx.page, "the R-30", s => object(s, r30)?.activeInHierarchy, 20000);
+  await sleep(600);
+  await tap(ctx, r30 + "/clip");
+  await sleep(900);
+  await tap(ctx, r30 + "/rel_button");
+  await sleep(300);
+  await tap(ctx, r30 + "/rel_button");
+  await sleep(300);
+  await tap(ctx, r30 + "/lock/selector");
+  await sleep(300);
+  const r30trigger = await locate(ctx.page, r30 + "/trigger_pivot/trigger");
+  await touch(ctx.cdp, "touchStart", [[1, r30trigger]]);
+  await sleep(450);
+  await shot(ctx.page, "web_r30_firing");
+  await sleep(350);
+  await touch(ctx.cdp, "touchEnd", []);
+  await sleep(1500);
+  snap = await snapshot(ctx.page);
+  const r30shots = soundCount(snap, "weapons/r30/shot"), tinks = soundCount(snap, "weapons/r30/shell_tink");
+  const lost = snap.log.filter(l => /resource not found|sound not found|sprite not found/.test(l.text)).map(l => l.text);
+  check(r30shots > 0 && tinks > 0 && lost.length === 0, "the R-30 fires and throws its shells",
+        `${r30shots} shots, ${tinks} shells landed${lost.length ? ", " + lost.slice(0, 3).join("; ") : ""}`);
+
+  // A switch flipped with its panel still open survives the tab being closed.
   await tap(ctx, "InitMenuMain/btn_settings");
   await sleep(300);
   await tap(ctx, "PanelSettings/switch_6");
@@ -205,29 +248,93 @@ try {
   snap = await snapshot(ctx.page);
   const wind = snap.objects.find(o => o.path.endsWith("PanelSettings/switch_6"));
   const toggle = wind && wind.components.find(c => c.type === "Toggle");
-  check(toggle && toggle.fields.isOn === true, "the wind switch is on", wind ? wind.path + " " + JSON.stringify(toggle && toggle.fields) : "no switch");
-  // The back key closes the panel, which stores the switches.
-  await ctx.page.keyboard.press("Escape");
-  await sleep(1000);
-  check((await snapshot(ctx.page)).prefs.checkKontrole?.[6] === true, "closing the panel stores the switch");
+  check(toggle && toggle.fields.isOn === true, "the wind switch is on, its panel open");
 
+  // Portrait: the page asks to turn the phone.
+  await setScreen(ctx.page, { width: 390, height: 844, ratio: 2 });
+  await sleep(600);
+  const turn = await ctx.page.evaluate(() => getComputedStyle(document.getElementById("turn")).display);
+  await shot(ctx.page, "web_portrait");
+  check(turn === "flex", "portrait shows the turn-your-phone screen", turn);
+  await setScreen(ctx.page, { width: 844, height: 390, ratio: 2 });
+  await sleep(400);
+
+  // The service worker keeps this version before the visit ends.
+  const kept = await ctx.page.evaluate(async () => {
+    const reg = await navigator.serviceWorker.ready;
+    for (let i = 0; i < 100 && !(reg.active && reg.active.state === "activated"); ++i) await new Promise(r => setTimeout(r, 100));
+    const keys = await caches.keys();
+    const cache = keys.length ? await caches.open(keys[0]) : null;
+    return { state: reg.active && reg.active.state, files: cache ? (await cache.keys()).length : 0 };
+  });
+  check(kept.state === "activated" && kept.files > 5, "the service worker keeps the game", JSON.stringify(kept));
   await ctx.page.close({ runBeforeUnload: true });
-  ctx = await open();
-  await ctx.page.waitForFunction(() => document.getElementById("cover").style.display === "none", { timeout: 120000 });
-  await waitFor(ctx.page, "the loading bar", s => s.frame > 110, 60000);
-  await tap(ctx, "Canvas/ContinueBtn");
-  snap = await waitFor(ctx.page, "the main scene", s => s.scene === "main", 60000);
+  await sleep(500);
+
+  // Second visit with no server at all: the service worker starts the game, the saves are there.
+  server.kill();
+  stopped = true;
+  await sleep(300);
+  ctx = await openPage(b.browser, { ratio: 2 });
+  const t1 = Date.now();
+  await ctx.page.goto(url);
+  await ctx.page.waitForFunction(() => document.getElementById("cover").style.display === "none", { timeout: 60000 });
+  await continueToMenu(ctx, 60000);
+  console.log(`info offline second visit: menu ${Date.now() - t1} ms after the page was asked for`);
+  // Full screen is asked again on this visit, at the end of its first touch; left, the button brings it back.
+  check(await ctx.page.evaluate(() => !!document.fullscreenElement), "full screen asked again on the second visit");
+  await ctx.page.evaluate(() => document.exitFullscreen());
+  await sleep(400);
+  const button = await ctx.page.evaluate(() => getComputedStyle(document.getElementById("full")).display);
+  await ctx.page.tap("#full");
+  await sleep(400);
+  check(button === "block" && await ctx.page.evaluate(() => !!document.fullscreenElement), "the full-screen button returns to full screen", button);
   await sleep(1500);
+  await shot(ctx.page, "web_offline_menu");
   snap = await snapshot(ctx.page);
-  check(snap.prefs.PrviPut === "no" && snap.prefs.checkKontrole?.[6] === true, "the settings are still there after the tab was closed",
-        "PrviPut " + snap.prefs.PrviPut + ", switch 6 " + snap.prefs.checkKontrole?.[6]);
+  check(snap.prefs.PrviPut === "no" && snap.prefs.checkKontrole?.[6] === true && snap.prefs.checkKontrole?.[0] === true,
+        "offline, the second visit reaches the menu with its saves",
+        "PrviPut " + snap.prefs.PrviPut + ", switches 0 and 6 " + snap.prefs.checkKontrole?.[0] + " " + snap.prefs.checkKontrole?.[6]);
+
+  // A new version on the server: the next visit still starts the kept one (and fetches the new one behind it),
+  // the visit after starts the new one.
+  await ctx.page.close({ runBeforeUnload: true });
+  const version = /var VERSION = "([0-9a-f]+)"/.exec(readFileSync(path.join(site, "fireline.html"), "utf8"))[1];
+  const next = "00000e" + version.slice(6);
+  const newer = mkdtempSync(path.join(tmpdir(), "fireline-newer-"));
+  cpSync(site, newer, { recursive: true });
+  for (const f of ["fireline.html", "sw.js"])
+    writeFileSync(path.join(newer, f), readFileSync(path.join(newer, f), "utf8").replaceAll(version, next));
+  ({ server, url } = await startServer(newer, { port: Number(new URL(url).port) }));
+  stopped = false;
+  const pageVersion = p => p.evaluate(() => /var VERSION = "([0-9a-f]+)"/.exec(document.documentElement.innerHTML)?.[1]);
+  ctx = await openPage(b.browser, { ratio: 2 });
+  await ctx.page.goto(url);
+  const third = await pageVersion(ctx.page);
+  const waiting = await ctx.page.evaluate(async () => {
+    const reg = await navigator.serviceWorker.getRegistration();
+    // As the page does at its start; the test waits for the new worker to be installed.
+    await reg.update().catch(() => {});
+    for (let i = 0; i < 150 && !reg.waiting; ++i) await new Promise(r => setTimeout(r, 100));
+    return !!reg.waiting;
+  });
+  await ctx.page.close({ runBeforeUnload: true });
+  await sleep(800);
+  ctx = await openPage(b.browser, { ratio: 2 });
+  await ctx.page.goto(url);
+  const fourth = await pageVersion(ctx.page);
+  await ctx.page.waitForFunction(() => document.getElementById("cover").style.display === "none", { timeout: 60000 });
+  await continueToMenu(ctx, 60000);
+  snap = await snapshot(ctx.page);
+  rmSync(newer, { recursive: true, force: true });
+  check(third === version && waiting && fourth === next && snap.prefs.checkKontrole?.[6] === true,
+        "a new version is taken at the next visit, with the saves", `visit 3 ${third}, new one waiting ${waiting}, visit 4 ${fourth}`);
 } catch (e) {
   console.log("FAIL " + e.message);
   failed = Math.max(failed, 1);
 } finally {
-  await browser.close();
-  server.kill();
-  rmSync(profile, { recursive: true, force: true });
+  await b.close();
+  if (!stopped) server.kill();
   console.log(`${passed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);
 }

@@ -1,8 +1,8 @@
 // sfx: renders a JSON sound recipe to a 16-bit mono WAV, or measures a WAV.
 //   sfx RECIPE.json OUT.wav
 //   sfx [--loudness DB] RECIPE.json OUT.wav
-//   sfx --analyze FILE.wav [WINDOW_MS]
-//   sfx --bands FILE.wav
+//   sfx --analyze FILE.wav|FILE.ogg [WINDOW_MS]
+//   sfx --bands FILE.wav|FILE.ogg
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +49,7 @@ std::vector<float> mono_of(const platform::Sound& s) {
 }
 
 int run_analyze(const std::string& file, double window_ms) {
-    const platform::SoundResult r = platform::load_wav_file(file);
+    const platform::SoundResult r = platform::load_sound_file(file);
     if (!r.sound) return fail(file, r.error);
     const std::vector<float> mono = mono_of(*r.sound);
     std::fputs(sfx::to_text(sfx::analyze(mono, r.sound->sample_rate, window_ms / 1000.0)).c_str(), stdout);
@@ -59,7 +59,7 @@ int run_analyze(const std::string& file, double window_ms) {
 }
 
 int run_bands(const std::string& file) {
-    const platform::SoundResult r = platform::load_wav_file(file);
+    const platform::SoundResult r = platform::load_sound_file(file);
     if (!r.sound) return fail(file, r.error);
     for (double b : sfx::band_levels_db(mono_of(*r.sound), r.sound->sample_rate)) std::printf("%.2f\n", b);
     return 0;

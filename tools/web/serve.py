@@ -3,6 +3,7 @@
 
     serve.py DIR [--port N] [--test]
 
+--port 0 (the default) takes any free port.
 --test adds the smoke test's answers: /_test/ok (200), /_test/missing (404), /_test/stall (headers, then
 nothing for 30 s). The address goes to standard output as its first line.
 """
@@ -14,7 +15,7 @@ import socketserver
 import sys
 import time
 
-COMPRESSIBLE = (".html", ".js", ".wasm", ".data", ".json")
+COMPRESSIBLE = (".html", ".js", ".wasm", ".data", ".json", ".webmanifest")
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -25,7 +26,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
     def end_headers(self):
-        self.send_header("Cache-Control", "no-cache")
+        # A file asked for with its version (?v=) never changes: the browser keeps it, and the service worker's
+        # copy comes from there. Anything else is asked again.
+        versioned = "v=" in self.path.partition("?")[2]
+        self.send_header("Cache-Control", "public, max-age=31536000, immutable" if versioned else "no-cache")
         super().end_headers()
 
     def do_GET(self):
@@ -83,7 +87,8 @@ def main():
     a = ap.parse_args()
     os.chdir(a.dir)
     Handler.test_routes = a.test
-    Handler.extensions_map = dict(Handler.extensions_map, **{".wasm": "application/wasm", ".data": "application/octet-stream"})
+    Handler.extensions_map = dict(Handler.extensions_map, **{".wasm": "application/wasm", ".data": "application/octet-stream",
+                                                              ".webmanifest": "application/manifest+json"})
     with Server(("127.0.0.1", a.port), Handler) as httpd:
         print("http://127.0.0.1:%d/fireline.html" % httpd.server_address[1], flush=True)
         try:

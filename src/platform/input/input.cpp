@@ -74,4 +74,20 @@ void Input::begin_frame() {
     }
 }
 
+Input::AsPrimary::AsPrimary(Input& in, const Touch& t)
+    : in_(in), pos_(in.pos_), prev_pos_(in.prev_pos_), held_(in.held_), prev_held_(in.prev_held_) {
+    const bool down = t.phase != TouchPhase::ended && t.phase != TouchPhase::cancelled;
+    in.pos_ = t.position;
+    in.prev_pos_ = t.phase == TouchPhase::began ? t.position : t.position - t.delta;
+    in.held_ = down;
+    in.prev_held_ = t.phase != TouchPhase::began;
+}
+
+Input::AsPrimary::~AsPrimary() {
+    in_.pos_ = pos_;
+    in_.prev_pos_ = prev_pos_;
+    in_.held_ = held_;
+    in_.prev_held_ = prev_held_;
+}
+
 }  // namespace platform

@@ -72,6 +72,21 @@ public:
     const std::vector<Touch>& touches() const { return touches_; }
     int touch_count() const { return static_cast<int>(touches_.size()); }
 
+    // While it lives, the primary pointer reads as this extra finger (held unless it ended): how the world hands a
+    // second finger's press, drag and release to the part it touches, which reads "the pointer" as the first does.
+    class AsPrimary {
+    public:
+        AsPrimary(Input& in, const Touch& t);
+        ~AsPrimary();
+        AsPrimary(const AsPrimary&) = delete;
+        AsPrimary& operator=(const AsPrimary&) = delete;
+
+    private:
+        Input& in_;
+        Vec2 pos_, prev_pos_;
+        bool held_, prev_held_;
+    };
+
 private:
     Vec2 next_pos_{0, 0}, pos_{0, 0}, prev_pos_{0, 0};
     bool next_held_ = false, held_ = false, prev_held_ = false;

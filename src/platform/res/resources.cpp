@@ -104,8 +104,8 @@ Resources::Fetch Resources::fetch(std::string_view path, bool sounds_too) {
     if (auto it = doc_reads_.find(path); it != doc_reads_.end()) return ready(it->second) ? Fetch::loaded : Fetch::reading;
     if (auto it = sound_reads_.find(path); it != sound_reads_.end()) return ready(it->second) ? Fetch::loaded : Fetch::reading;
     if (sounds_too)
-        if (auto f = find(path, {".wav"})) {
-            sound_reads_.emplace(std::string(path), background_->run([f = *f] { return load_wav_file(f); }));
+        if (auto f = find(path, {".wav", ".ogg"})) {
+            sound_reads_.emplace(std::string(path), background_->run([f = *f] { return load_sound_file(f); }));
             return Fetch::reading;
         }
     if (auto f = find(path, {".json"})) {
@@ -156,7 +156,7 @@ SpriteRef Resources::sprite(std::string_view path) {
 
 AudioClipRef Resources::audio(std::string_view path) {
     if (auto it = clips_.find(path); it != clips_.end()) return it->second;
-    auto file = find(path, {".wav"});
+    auto file = find(path, {".wav", ".ogg"});  // the browser's download has Ogg Vorbis
     if (!file) {
         if (!reported("audio:" + std::string(path))) log_.error("sound not found: " + std::string(path));
         return nullptr;
@@ -166,7 +166,7 @@ AudioClipRef Resources::audio(std::string_view path) {
         r = pending->second.get();  // decoded off the frame: not one of this frame's
         sound_reads_.erase(pending);
     } else {
-        r = load_wav_file(*file);
+        r = load_sound_file(*file);
         ++sounds_decoded_;
     }
     if (!r.sound) {

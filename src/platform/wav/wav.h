@@ -1,5 +1,6 @@
 #pragma once
-// RIFF/WAVE reading and writing: what the sound tool writes and what the audio loads.
+// RIFF/WAVE reading and writing: what the sound tool writes and what the audio loads; Ogg Vorbis reading for the
+// browser's compressed download.
 
 #include <cstdint>
 #include <filesystem>
@@ -27,6 +28,11 @@ struct SoundResult {
 // Unknown chunks are skipped; anything short or malformed gives an error, never a partial sound.
 SoundResult decode_wav(std::span<const std::uint8_t> bytes);
 SoundResult load_wav_file(const std::filesystem::path& file);
+
+// Ogg Vorbis, mono or stereo, decoded whole (stb_vorbis); a broken stream gives an error, never a partial sound.
+SoundResult decode_ogg(std::span<const std::uint8_t> bytes);
+// By the file's extension: ".ogg" is Ogg Vorbis, anything else RIFF/WAVE.
+SoundResult load_sound_file(const std::filesystem::path& file);
 
 // 16-bit PCM, rounded to nearest and clamped; no dither, so the same input always gives the same bytes.
 std::vector<std::uint8_t> encode_wav16(const Sound& sound);

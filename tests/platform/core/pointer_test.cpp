@@ -26,6 +26,24 @@ struct MouseProbe : Component {
 };
 FIRELINE_COMPONENT(MouseProbe)
 
+// What a part sees of the pointer when it is told of a press or a drag.
+struct PointerReader : Component {
+    struct Seen {
+        Vec2 position, delta;
+        bool pressed, held;
+    };
+    std::vector<Seen> seen;
+    static void describe(Describe<PointerReader>& d) {
+        d.method("OnMouseDown", &PointerReader::read);
+        d.method("OnMouseDrag", &PointerReader::read);
+    }
+    void read() {
+        const Input& in = world().input();
+        seen.push_back({in.pointer_position(), in.pointer_delta(), in.pointer_pressed(), in.pointer_held()});
+    }
+};
+FIRELINE_COMPONENT(PointerReader)
+
 // A 1920x1080 screen with a camera of size 5: 108 pixels per world unit, the origin at the centre.
 struct PointerWorld : ::testing::Test {
     World w{WorldConfig{{}, {}, {}, 1920, 1080}};
@@ -84,6 +102,77 @@ TEST_F(PointerWorld, UpAsButtonOnlyWhenLiftedOverThePressedObject) {
         w.destroy(w.find("other"));
         w.step(kFrame);
     }
+}
+
+// One thumb holds one part, the other taps a second part: the second finger's press, drag and release reach the
+// part it touches, each reading the pointer as that finger, while the first finger's part goes on being held.
+TEST_F(PointerWorld, ASecondFingerReachesThePartItTouches) {
+    MouseProbe* trigger = box("trigger", {0, 0, 0}, {1, 1});
+    MouseProbe* magazine = box("magazine", {3, 0, 0}, {1, 1});
+    const Vec2 on_trigger{960, 540}, on_magazine{960 + 3 * 108, 540};
+    auto finger = [&](TouchPhase phase, Vec2 at, Vec2 delta = {0, 0}) {
+        Touch t;
+        t.id = 1;
+        t.phase = phase;
+        t.position = at;
+        t.delta = delta;
+        w.input().set_extra_touches({t});
+    };
+    frame(on_trigger, true);
+    finger(TouchPhase::began, on_magazine);
+    frame(on_trigger, true);
+    EXPECT_EQ(magazine->count("down"), 1);
+    finger(TouchPhase::moved, on_magazine + Vec2(10, 0), {10, 0});
+    frame(on_trigger, true);
+    EXPECT_EQ(magazine->count("drag"), 1);
+    finger(TouchPhase::ended, on_magazine + Vec2(10, 0));
+    frame(on_trigger, true);
+    w.input().set_extra_touches({});
+    frame(on_trigger, true);
+    EXPECT_EQ(magazine->count("up"), 1);
+    EXPECT_EQ(magazine->count("click"), 1) << "lifted over the part it went down on: a tap";
+    EXPECT_EQ(trigger->count("down"), 1) << "the first finger's part saw only its own press";
+    EXPECT_EQ(trigger->count("up"), 0);
+    EXPECT_EQ(trigger->count("drag"), 4);
+    EXPECT_EQ(w.input().pointer_position().x, on_trigger.x) << "the pointer is the first finger's again";
+
+    // A second finger that lands on nothing, or leaves the part before it lifts, taps nothing.
+    finger(TouchPhase::began, on_magazine);
+    frame(on_trigger, true);
+    finger(TouchPhase::moved, {960 + 6 * 108, 540}, {3 * 108, 0});
+    frame(on_trigger, true);
+    finger(TouchPhase::ended, {960 + 6 * 108, 540});
+    frame(on_trigger, true);
+    EXPECT_EQ(magazine->count("up"), 2);
+    EXPECT_EQ(magazine->count("click"), 1);
+}
+
+// A part reading the pointer during a second finger's press and drag reads that finger: where it is, that it
+// went down this frame, that it is held.
+TEST_F(PointerWorld, ThePartReadsTheSecondFingerAsThePointer) {
+    GameObject* o = w.create_object("handle");
+    o->transform().local_position = {3, 0, 0};
+    auto* c = o->add<BoxCollider>();
+    c->useSpriteBounds = false;
+    c->size = {1, 1};
+    auto* reader = o->add<PointerReader>();
+    frame({100, 100}, true);  // the first finger on nothing
+    Touch t;
+    t.id = 2;
+    t.position = {960 + 3 * 108, 540};
+    w.input().set_extra_touches({t});
+    frame({100, 100}, true);
+    t.phase = TouchPhase::moved;
+    t.delta = {-20, 0};
+    t.position.x -= 20;
+    w.input().set_extra_touches({t});
+    frame({100, 100}, true);
+    ASSERT_EQ(reader->seen.size(), 2u);
+    EXPECT_EQ(reader->seen[0].position.x, 960 + 3 * 108);
+    EXPECT_TRUE(reader->seen[0].pressed && reader->seen[0].held);
+    EXPECT_EQ(reader->seen[1].position.x, 960 + 3 * 108 - 20);
+    EXPECT_EQ(reader->seen[1].delta.x, -20);
+    EXPECT_TRUE(!reader->seen[1].pressed && reader->seen[1].held);
 }
 
 // With two cameras the one tagged MainCamera draws and aims the pointer, whichever woke first.

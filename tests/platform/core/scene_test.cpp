@@ -54,6 +54,22 @@ struct Waiter : Component {
 };
 FIRELINE_COMPONENT(Waiter)
 
+// Files that arrive after the start: the load waits for them, then goes on as any other.
+TEST(Scenes, AGatedLoadWaitsForItsFiles) {
+    World w(WorldConfig{FIRELINE_FIXTURE_DIR "/core", {}, {}, 1920, 1080});
+    ASSERT_TRUE(w.load_scene("first"));
+    bool arrived = false;
+    w.set_load_gate([&] { return arrived; });
+    auto op = w.load_scene_async("big");
+    for (int i = 0; i < 30; ++i) w.step(kFrame);
+    EXPECT_FLOAT_EQ(op->progress(), 0.0f) << "nothing is read before the files are in";
+    EXPECT_NE(w.find("old"), nullptr);
+    arrived = true;
+    for (int i = 0; i < 100 && !op->done(); ++i) w.step(kFrame);
+    EXPECT_TRUE(op->done());
+    EXPECT_NE(w.find("o1"), nullptr);
+}
+
 TEST(Scenes, ASequenceCanAwaitALoad) {
     World w(WorldConfig{FIRELINE_FIXTURE_DIR "/core", {}, {}, 1920, 1080});
     ASSERT_TRUE(w.load_scene("first"));

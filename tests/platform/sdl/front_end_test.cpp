@@ -144,6 +144,28 @@ TEST_F(FrontEndTest, RunsFramesAtTheDrawableSizeAndRemembersTheWindow) {
     EXPECT_EQ(saved->height, 400);
 }
 
+// Paced by the screen, the window moves the game in steps of 1/60 s: a long frame is caught up (at most
+// StepClock::kMaxSteps at once) and drawn once, so game time keeps to the wall clock on a slow machine.
+TEST_F(FrontEndTest, ALongFrameIsCaughtUpInWholeSteps) {
+    WindowOptions o = options(fresh_dir("front_end_steps"));
+    o.vsync = true;
+    SdlFrontEnd fe(o);
+    ASSERT_TRUE(fe.open());
+    World w(WorldConfig{FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, {}, 1920, 1080});
+    w.create_scene("test");
+    fe.attach(w);
+    ASSERT_TRUE(fe.frame(w));
+    ASSERT_TRUE(fe.frame(w));
+    const std::uint64_t before = w.time().frame;
+    SDL_Delay(100);
+    ASSERT_TRUE(fe.frame(w));
+    const std::uint64_t steps = w.time().frame - before;
+    EXPECT_GE(steps, 6u) << "100 ms owe six steps";
+    EXPECT_LE(steps, static_cast<std::uint64_t>(StepClock::kMaxSteps));
+    EXPECT_DOUBLE_EQ(w.time().unscaled_delta, StepClock::kStep);
+    fe.detach(w);
+}
+
 TEST_F(FrontEndTest, LosingFocusPausesSoundAndGettingItBackResumes) {
     SdlFrontEnd fe(options(fresh_dir("focus")));
     ASSERT_TRUE(fe.open());

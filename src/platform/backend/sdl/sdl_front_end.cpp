@@ -46,7 +46,6 @@ double since_launch_ms() {
 
 constexpr const char* kPlacementFile = "window.json";
 constexpr int kMinWidth = 320, kMinHeight = 180, kMaxSide = 16384;
-constexpr double kMaxFrame = 0.1;
 
 // The world borrows the window's sound device: the device outlives any one world, and a world that ends stops
 // the voices it started.
@@ -301,9 +300,7 @@ double SdlFrontEnd::frame_seconds() {
     const std::uint64_t now = SDL_GetPerformanceCounter();
     const double dt = static_cast<double>(now - last_counter_) / static_cast<double>(SDL_GetPerformanceFrequency());
     last_counter_ = now;
-    if (options_.frame_length > 0) return options_.frame_length;
-    if (frames_ == 0) return 1.0 / 60.0;
-    return std::clamp(dt, 0.0, kMaxFrame);
+    return std::max(0.0, dt);
 }
 
 bool SdlFrontEnd::frame(World& w) {
@@ -353,6 +350,7 @@ bool SdlFrontEnd::frame(World& w) {
         } else {
             set_player_away(w, false);
             last_counter_ = SDL_GetPerformanceCounter() - SDL_GetPerformanceFrequency() / 60;
+            clock_.reset();
         }
     }
     if (away_) {
@@ -363,10 +361,29 @@ bool SdlFrontEnd::frame(World& w) {
         return !(options_.max_frames > 0 && frames_ >= options_.max_frames);
     }
 
-    const double dt = frame_seconds();
+    // The game moves in whole steps of 1/60 s, however long a frame took: a slow screen draws less often
+    // but fires, counts and waits as a fast one does (a shot comes on a step, so its interval holds per step).
+    const double real = frame_seconds();
+    int steps = 1;
+    // A fixed frame length (tests) is one step of it each frame, whatever the clock says.
+    const double step = options_.frame_length > 0 ? options_.frame_length : StepClock::kStep;
+    if (frames_ > 0 && options_.vsync && options_.frame_length <= 0) {
+        steps = clock_.advance(real);
+        if (steps == 0) {
+#ifdef __EMSCRIPTEN__
+            return true;  // a screen faster than the steps: nothing new to draw until its next refresh
+#else
+            SDL_Delay(static_cast<Uint32>(std::ceil(clock_.until_next() * 1000)));
+            steps = clock_.advance(frame_seconds(), 1);
+#endif
+        }
+    }
     update_sizes(w);
-    input_.begin_frame(w.input());
-    w.step(dt);
+    for (int i = 0; i < steps; ++i) {
+        input_.begin_frame(w.input());
+        w.step(step, i == steps - 1);
+        if (w.quit_requested()) break;
+    }
     renderer_->present();
     if (frames_ == 0) {
         w.log().info("window: first frame shown " + std::to_string(std::lround(since_launch_ms())) + " ms after launch");
@@ -379,7 +396,7 @@ bool SdlFrontEnd::frame(World& w) {
     if (pace_frames_ || unseen) {
         const double spent =
             static_cast<double>(SDL_GetPerformanceCounter() - last_counter_) / static_cast<double>(SDL_GetPerformanceFrequency());
-        const double wait = 1.0 / 60.0 - spent;
+        const double wait = StepClock::kStep - spent;
         if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
     }
     return !(options_.max_frames > 0 && frames_ >= options_.max_frames);

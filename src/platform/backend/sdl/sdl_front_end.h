@@ -9,8 +9,8 @@
 //
 // or all of it in one call: run_window(options, session, host_factory).
 //
-// Each frame: events, then World::step with the measured frame length (capped at 0.1 s so a stall never
-// fast-forwards the game), then present. The world's screen is the drawable in pixels, so a high-DPI window draws
+// Each frame: events, then as many World::step of 1/60 s as the frame's real length owes (StepClock: none on a
+// screen faster than that, at most 8 after a long frame, so a stall never fast-forwards the game), then present. The world's screen is the drawable in pixels, so a high-DPI window draws
 // at full resolution. F11 toggles fullscreen. Losing focus or minimising stops the loop (no frames, no game time,
 // no sound: platform/focus.h) and saves the settings store; so does quitting. Game controllers come and go at any
 // time; their buttons arrive as keys (SdlInput) and they rumble. The windowed size is remembered in "window.json" of the data folder.
@@ -24,6 +24,7 @@
 #include "platform/backend/sdl/sdl_input.h"
 #include "platform/backend/sdl/sdl_renderer.h"
 #include "platform/session.h"
+#include "platform/step_clock.h"
 
 #include <vector>
 
@@ -46,7 +47,7 @@ struct WindowOptions {
     std::filesystem::path config_dir;  // window.json and the sound settings live here; empty: nothing is remembered
     std::filesystem::path icon;      // a PNG for the window's icon; empty or unreadable: the system's default
     bool fullscreen = false;
-    bool vsync = true;
+    bool vsync = true;               // false: unpaced, every frame one step as fast as it goes (tests, benches)
     bool software_renderer = false;  // SDL's software renderer even where a GPU is present
     bool sound = true;               // false: the world keeps its silent voices
     int max_frames = 0;              // stop after this many frames (smoke runs); 0: until the window closes
@@ -122,6 +123,7 @@ private:
     bool minimised_ = false;
     bool away_ = false;  // looked away: no frames are stepped
     std::uint64_t last_counter_ = 0;
+    StepClock clock_;
     long frames_ = 0;
 };
 
