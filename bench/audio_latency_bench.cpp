@@ -89,7 +89,8 @@ public:
 private:
     void play() {
         std::vector<float> period(static_cast<std::size_t>(kPeriod) * 2);
-        const auto length = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(kPeriod) / kRate));
+        const auto length =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(kPeriod) / kRate));
         auto mix_at = Clock::now();
         while (!stop_) {
             std::this_thread::sleep_until(mix_at);
@@ -98,7 +99,9 @@ private:
             for (int i = 0; i < kPeriod; ++i)
                 if (std::abs(period[static_cast<std::size_t>(i) * 2]) > kAudible) {
                     std::lock_guard lock(mutex_);
-                    if (!heard_) heard_ = plays_at + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(i) / kRate));
+                    if (!heard_)
+                        heard_ = plays_at + std::chrono::duration_cast<Clock::duration>(
+                                                std::chrono::duration<double>(double(i) / kRate));
                     break;
                 }
             mix_at += length;
@@ -145,7 +148,8 @@ void BM_PressToFirstAudibleSample(benchmark::State& state) {
     fe.attach(w);
     w.set_audio(std::move(device));
     w.create_scene("bench");
-    w.build({{"name", "Main Camera"}, {"position", {0, 0, -10}}, {"components", {{{"type", "Camera"}}}}}, nullptr, "bench");
+    w.build({{"name", "Main Camera"}, {"position", {0, 0, -10}}, {"components", {{{"type", "Camera"}}}}}, nullptr,
+            "bench");
     GameObject* gun = w.create_object("trigger");
     auto* col = gun->add<BoxCollider>();
     col->useSpriteBounds = false;
@@ -205,6 +209,11 @@ void BM_PressToFirstAudibleSample(benchmark::State& state) {
     state.counters["within_goal"] = worst <= kFrame + (kQueued + 1) * kPeriod ? 1 : 0;
 }
 // The extra milliseconds each frame spends: none, then a loop at half speed (30 frames a second).
-BENCHMARK(BM_PressToFirstAudibleSample)->ArgName("slower_ms")->Arg(0)->Arg(33)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PressToFirstAudibleSample)
+    ->ArgName("slower_ms")
+    ->Arg(0)
+    ->Arg(33)
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

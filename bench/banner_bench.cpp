@@ -1,6 +1,6 @@
 // The menu against a banner server whose every picture is a black 4096 x 4096 PNG (about 50 KB, inside every
-// cap): the game boots, drawn at 1920 x 1080 as a window draws it, goes on to the menu and plays 25 s of it while the feed
-// refreshes and its slide show turns. Reports the worst frame, the time frames spent over 50 ms (the stall), and
+// cap): the game boots, drawn at 1920 x 1080 as a window draws it, goes on to the menu and plays 25 s of it while the
+// feed refreshes and its slide show turns. Reports the worst frame, the time frames spent over 50 ms (the stall), and
 // the process's peak memory. `none` plays the same menu without a feed, for the baseline.
 //
 //   fireline_banner_bench [black4096|none]
@@ -41,14 +41,15 @@ std::string black_png(int side) {
     };
     std::string raw(static_cast<std::size_t>(side) * (1 + static_cast<std::size_t>(side) * 4), '\0');
     for (std::size_t row = 0; row < static_cast<std::size_t>(side); ++row)
-        for (std::size_t x = 0; x < static_cast<std::size_t>(side); ++x) raw[row * (1 + side * 4) + 1 + x * 4 + 3] = '\xff';
+        for (std::size_t x = 0; x < static_cast<std::size_t>(side); ++x)
+            raw[row * (1 + side * 4) + 1 + x * 4 + 3] = '\xff';
     uLongf packed_size = ::compressBound(static_cast<uLong>(raw.size()));
     std::string packed(packed_size, '\0');
     ::compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size, reinterpret_cast<const Bytef*>(raw.data()),
                 static_cast<uLong>(raw.size()), 9);
     packed.resize(packed_size);
-    const std::string ihdr = be32(static_cast<std::uint32_t>(side)) + be32(static_cast<std::uint32_t>(side)) +
-                             std::string{8, 6, 0, 0, 0};
+    const std::string ihdr =
+        be32(static_cast<std::uint32_t>(side)) + be32(static_cast<std::uint32_t>(side)) + std::string{8, 6, 0, 0, 0};
     return "\x89PNG\r\n\x1a\n" + chunk("IHDR", ihdr) + chunk("IDAT", packed) + chunk("IEND", "");
 }
 
@@ -104,8 +105,9 @@ int main(int argc, char** argv) {
     }
     rusage use{};
     ::getrusage(RUSAGE_SELF, &use);
-    std::printf("feed %-9s picture %zu bytes  frames %zu  all frames %.2f s  stall (frames over 50 ms) %.2f s  "
-                "worst frame %.0f ms  peak memory %.0f MB\n",
-                mode.c_str(), picture.size(), t.size(), total, stall, worst * 1e3, use.ru_maxrss / 1024.0);
+    std::printf(
+        "feed %-9s picture %zu bytes  frames %zu  all frames %.2f s  stall (frames over 50 ms) %.2f s  "
+        "worst frame %.0f ms  peak memory %.0f MB\n",
+        mode.c_str(), picture.size(), t.size(), total, stall, worst * 1e3, use.ru_maxrss / 1024.0);
     return 0;
 }

@@ -37,31 +37,31 @@ nlohmann::json scene_doc() {
             o["components"].push_back(
                 {{"type", "Animation"},
                  {"clip", "bob"},
-                 {"clips", json::array({{{"name", "bob"},
-                                         {"length", 1.0},
-                                         {"wrap", "loop"},
-                                         {"curves", json::array({{{"path", ""},
-                                                                  {"property", "localPosition.y"},
-                                                                  {"keys", json::array({json::array({0, 0}),
-                                                                                        json::array({0.5, 0.3}),
-                                                                                        json::array({1.0, 0})})}},
-                                                                 {{"path", ""},
-                                                                  {"property", "localEulerAngles.z"},
-                                                                  {"keys", json::array({json::array({0, 0}),
-                                                                                        json::array({1.0, 90})})}}})}}})}});
+                 {"clips",
+                  json::array(
+                      {{{"name", "bob"},
+                        {"length", 1.0},
+                        {"wrap", "loop"},
+                        {"curves",
+                         json::array({{{"path", ""},
+                                       {"property", "localPosition.y"},
+                                       {"keys", json::array({json::array({0, 0}), json::array({0.5, 0.3}),
+                                                             json::array({1.0, 0})})}},
+                                      {{"path", ""},
+                                       {"property", "localEulerAngles.z"},
+                                       {"keys", json::array({json::array({0, 0}), json::array({1.0, 90})})}}})}}})}});
         children.push_back(o);
     }
     for (int i = 0; i < 3; ++i)
         children.push_back({{"name", "fx" + std::to_string(i)},
-                            {"components",
-                             json::array({{{"type", "ParticleSystem"},
-                                           {"looping", true},
-                                           {"rateOverTime", 400},
-                                           {"maxParticles", 200},
-                                           {"startLifetime", {2, 3}},
-                                           {"startSpeed", {0.5, 1.5}},
-                                           {"gravity", 0.5},
-                                           {"simulateInWorld", i != 2}}})}});
+                            {"components", json::array({{{"type", "ParticleSystem"},
+                                                         {"looping", true},
+                                                         {"rateOverTime", 400},
+                                                         {"maxParticles", 200},
+                                                         {"startLifetime", {2, 3}},
+                                                         {"startSpeed", {0.5, 1.5}},
+                                                         {"gravity", 0.5},
+                                                         {"simulateInWorld", i != 2}}})}});
     return {{"name", "bench"}, {"children", children}};
 }
 

@@ -36,7 +36,8 @@ struct Screen {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
         window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
-        if (window) sdl = SDL_CreateRenderer(window, -1, accelerated ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE);
+        if (window)
+            sdl = SDL_CreateRenderer(window, -1, accelerated ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE);
         if (sdl) renderer = std::make_unique<SdlRenderer>(sdl);
     }
     ~Screen() {
@@ -51,9 +52,15 @@ json particles(const char* name, std::vector<float> pos, float rate, float size,
     return {{"name", name},
             {"position", pos},
             {"components",
-             {{{"type", "ParticleSystem"}, {"rateOverTime", rate}, {"startLifetime", {1.5, 2.5}},
-               {"startSpeed", {0.5, 2}}, {"startSize", {size * 0.5f, size}}, {"startColor", colour},
-               {"endColor", {colour[0], colour[1], colour[2], 0}}, {"gravity", -0.3}, {"sortingOrder", order},
+             {{{"type", "ParticleSystem"},
+               {"rateOverTime", rate},
+               {"startLifetime", {1.5, 2.5}},
+               {"startSpeed", {0.5, 2}},
+               {"startSize", {size * 0.5f, size}},
+               {"startColor", colour},
+               {"endColor", {colour[0], colour[1], colour[2], 0}},
+               {"gravity", -0.3},
+               {"sortingOrder", order},
                {"seed", 11}}}}};
 }
 
@@ -75,7 +82,8 @@ void scene_with_camera(World& w) {
 
 void build_scene(World& w, const SceneMix& mix) {
     scene_with_camera(w);
-    const char* paths[] = {"sample/red", "sample/green", "sample/blue", "sample/square", "sample/arrow", "sample/crate"};
+    const char* paths[] = {"sample/red",    "sample/green", "sample/blue",
+                           "sample/square", "sample/arrow", "sample/crate"};
     std::uint32_t seed = 12345;
     auto rnd = [&] {
         seed = seed * 1664525u + 1013904223u;
@@ -88,7 +96,9 @@ void build_scene(World& w, const SceneMix& mix) {
                  {"rotation", {0, 0, rnd() * 100 < static_cast<float>(mix.turned_percent) ? 360 * rnd() : 0}},
                  {"scale", {s, s, 1}},
                  {"components",
-                  {{{"type", "SpriteRenderer"}, {"sprite", paths[i % 6]}, {"sortingOrder", i % 7},
+                  {{{"type", "SpriteRenderer"},
+                    {"sprite", paths[i % 6]},
+                    {"sortingOrder", i % 7},
                     {"color", {1, 1, 1, rnd() < 0.3f ? 0.6 : 1.0}}}}}},
                 nullptr, "bench");
     }
@@ -115,22 +125,37 @@ void build_scene(World& w, const SceneMix& mix) {
         hud["children"].push_back(
             {{"name", std::string("label") + std::to_string(i)},
              {"components",
-              {{{"type", "RectTransform"}, {"anchorMin", {0, 1}}, {"anchorMax", {0, 1}}, {"pivot", {0, 1}},
-                {"anchoredPosition", {40, -40 - 70 * i}}, {"sizeDelta", {600, 60}}},
+              {{{"type", "RectTransform"},
+                {"anchorMin", {0, 1}},
+                {"anchorMax", {0, 1}},
+                {"pivot", {0, 1}},
+                {"anchoredPosition", {40, -40 - 70 * i}},
+                {"sizeDelta", {600, 60}}},
                {{"type", "Text"}, {"text", labels[i]}, {"fontSize", 44}, {"color", {1, 1, 1, 1}}}}}});
     for (int i = 0; i < 8; ++i)
         hud["children"].push_back(
             {{"name", std::string("button") + std::to_string(i)},
              {"components",
-              {{{"type", "RectTransform"}, {"anchorMin", {1, 0}}, {"anchorMax", {1, 0}}, {"pivot", {1, 0}},
-                {"anchoredPosition", {-30, 30 + 120 * i}}, {"sizeDelta", {100, 100}}},
+              {{{"type", "RectTransform"},
+                {"anchorMin", {1, 0}},
+                {"anchorMax", {1, 0}},
+                {"pivot", {1, 0}},
+                {"anchoredPosition", {-30, 30 + 120 * i}},
+                {"sizeDelta", {100, 100}}},
                {{"type", "Image"}, {"sprite", "sample/square"}, {"color", {0.2, 0.2, 0.2, 0.7}}}}}});
-    hud["children"].push_back(
-        {{"name", "counter"},
-         {"components",
-          {{{"type", "RectTransform"}, {"anchorMin", {0.5, 0}}, {"anchorMax", {0.5, 0}}, {"pivot", {0.5, 0}},
-            {"anchoredPosition", {0, 40}}, {"sizeDelta", {400, 100}}},
-           {{"type", "Text"}, {"text", "200"}, {"fontSize", 80}, {"alignment", "middleCenter"}, {"color", {1, 0.9, 0.2, 1}}}}}});
+    hud["children"].push_back({{"name", "counter"},
+                               {"components",
+                                {{{"type", "RectTransform"},
+                                  {"anchorMin", {0.5, 0}},
+                                  {"anchorMax", {0.5, 0}},
+                                  {"pivot", {0.5, 0}},
+                                  {"anchoredPosition", {0, 40}},
+                                  {"sizeDelta", {400, 100}}},
+                                 {{"type", "Text"},
+                                  {"text", "200"},
+                                  {"fontSize", 80},
+                                  {"alignment", "middleCenter"},
+                                  {"color", {1, 0.9, 0.2, 1}}}}}});
     w.build(hud, nullptr, "bench");
 }
 
@@ -169,8 +194,8 @@ void run_frames(benchmark::State& state, bool accelerated) {
         if (auto* ps = o.get<ParticleSystem>()) live += ps->alive();
     });
     state.counters["particles"] = static_cast<double>(live);
-    state.counters["errors"] = static_cast<double>(
-        std::count_if(w.log().lines().begin(), w.log().lines().end(), [](const LogLine& l) { return l.level == LogLevel::error; }));
+    state.counters["errors"] = static_cast<double>(std::count_if(
+        w.log().lines().begin(), w.log().lines().end(), [](const LogLine& l) { return l.level == LogLevel::error; }));
     screen.renderer->detach(w);
 }
 void BM_FrameSoftware1280x720(benchmark::State& state) { run_frames(state, false); }
@@ -206,11 +231,12 @@ void BM_CameraPlaneSoftware1280x720(benchmark::State& state) {
     std::shared_ptr<WebCamTexture> feed;
     if (mode != 0) {
         const float k = 2.0f * 5 / kHeight * kWidth / 10;  // the plane fit at 16:9
-        GameObject* o = w.build({{"name", "camera_background"},
-                                 {"position", {0, 0, 5}},
-                                 {"scale", {k, k, 1}},
-                                 {"components", {{{"type", "PlaneRenderer"}, {"size", {10, 10}}, {"sortingOrder", -90}}}}},
-                                nullptr, "bench");
+        GameObject* o =
+            w.build({{"name", "camera_background"},
+                     {"position", {0, 0, 5}},
+                     {"scale", {k, k, 1}},
+                     {"components", {{{"type", "PlaneRenderer"}, {"size", {10, 10}}, {"sortingOrder", -90}}}}},
+                    nullptr, "bench");
         auto* plane = o->get<PlaneRenderer>();
         plane->material.mainTextureScale = {static_cast<float>(kHeight) / kWidth, 1};
         if (mode == 2) {
@@ -231,8 +257,8 @@ void BM_CameraPlaneSoftware1280x720(benchmark::State& state) {
         w.step(1.0 / 60);
         screen.renderer->present();
     }
-    state.counters["scaled"] =
-        benchmark::Counter(static_cast<double>(screen.renderer->live_uploads() - uploads), benchmark::Counter::kAvgIterations);
+    state.counters["scaled"] = benchmark::Counter(static_cast<double>(screen.renderer->live_uploads() - uploads),
+                                                  benchmark::Counter::kAvgIterations);
     screen.renderer->detach(w);
 }
 BENCHMARK(BM_CameraPlaneSoftware1280x720)->ArgName("plane")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
@@ -246,12 +272,12 @@ BENCHMARK(BM_FrameSoftware1280x720)
     ->Args({300, 20, 1, 1, 0})  // the fixture scene
     ->Args({300, 20, 1, 1, 1})  // the same over a full-screen picture, as the game draws it
     ->Args({100, 20, 1, 1, 0})
-    ->Args({300, 0, 0, 0, 0})   // upright sprites alone
+    ->Args({300, 0, 0, 0, 0})  // upright sprites alone
     ->Args({300, 20, 0, 0, 0})
     ->Args({300, 100, 0, 0, 0})
-    ->Args({0, 0, 1, 0, 0})     // smoke and sparks alone
-    ->Args({0, 0, 0, 1, 0})     // the HUD alone
-    ->Args({0, 0, 0, 0, 1})     // the full-screen picture alone
+    ->Args({0, 0, 1, 0, 0})  // smoke and sparks alone
+    ->Args({0, 0, 0, 1, 0})  // the HUD alone
+    ->Args({0, 0, 0, 0, 1})  // the full-screen picture alone
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

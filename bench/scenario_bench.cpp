@@ -53,8 +53,8 @@ int play(const fs::path& file) {
     for (double x : t) total += x;
     const double n = static_cast<double>(t.size());
     std::printf("%-16s %7zu %9.1f %9.3f %9.3f %9.3f %9.0f\n", name.c_str(), t.size(), t.empty() ? 0 : total / n * 1e6,
-                percentile(t, 0.5) * 1e3, percentile(t, 0.95) * 1e3, t.empty() ? 0 : *std::max_element(t.begin(), t.end()) * 1e3,
-                total > 0 ? n * frame_length / total : 0);
+                percentile(t, 0.5) * 1e3, percentile(t, 0.95) * 1e3,
+                t.empty() ? 0 : *std::max_element(t.begin(), t.end()) * 1e3, total > 0 ? n * frame_length / total : 0);
     if (each)
         for (std::size_t i = 0; i < t.size(); ++i) std::printf("  frame %zu: %.3f ms\n", i, t[i] * 1e3);
     std::fflush(stdout);

@@ -34,9 +34,7 @@ Game& game() {
 }
 
 // Leaves out what would reach outside the process: the browser and the clipboard.
-bool allowed(const std::string& method) {
-    return method != "Rate" && method != "Share" && method != "MoreGames";
-}
+bool allowed(const std::string& method) { return method != "Rate" && method != "Share" && method != "MoreGames"; }
 
 }  // namespace
 

@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     static const char* const files[] = {"desktop/profile.json", "desktop/scores.json", "desktop/results.json"};
     const char* file = files[data[0] % 3];
-    std::ofstream(dir / file, std::ios::binary).write(reinterpret_cast<const char*>(data + 1),
-                                                      static_cast<std::streamsize>(size - 1));
+    std::ofstream(dir / file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
     platform::Log log;
     platform::DataFolder folder(dir);
     {

@@ -101,17 +101,18 @@ struct Options {
 
 // The options that take a value. Each is also accepted as --name=value, which is split into "--name" "value"
 // before parse() reads the line, so both spellings meet the same checks.
-constexpr std::string_view kValueOptions[] = {"--scenario", "--data-dir", "--content-dir", "--profile",
-                                              "--banner-feed", "--screenshot", "--frames", "--screen", "--language"};
+constexpr std::string_view kValueOptions[] = {"--scenario", "--data-dir",    "--content-dir",
+                                              "--profile",  "--banner-feed", "--screenshot",
+                                              "--frames",   "--screen",      "--language"};
 
 std::vector<std::string> spelled_apart(int argc, char** argv) {
     std::vector<std::string> out;
     for (int i = 0; i < argc; ++i) {
         const std::string_view a = argv[i];
         const auto eq = a.find('=');
-        const bool takes_value = i > 0 && a.rfind("--", 0) == 0 && eq != std::string_view::npos &&
-                                 std::find(std::begin(kValueOptions), std::end(kValueOptions), a.substr(0, eq)) !=
-                                     std::end(kValueOptions);
+        const bool takes_value =
+            i > 0 && a.rfind("--", 0) == 0 && eq != std::string_view::npos &&
+            std::find(std::begin(kValueOptions), std::end(kValueOptions), a.substr(0, eq)) != std::end(kValueOptions);
         if (takes_value) {
             out.emplace_back(a.substr(0, eq));
             out.emplace_back(a.substr(eq + 1));
@@ -180,7 +181,8 @@ Options parse(int argc, char** argv) {
             const std::string v = value("--frames");
             char* end = nullptr;
             const long n = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end || n < 1 || n > 100000) usage_error("--frames wants a count from 1 to 100000, got '" + v + "'");
+            if (v.empty() || *end || n < 1 || n > 100000)
+                usage_error("--frames wants a count from 1 to 100000, got '" + v + "'");
             o.frames = static_cast<int>(n);
             o.frames_given = true;
         } else if (a == "--screen") {
@@ -280,7 +282,8 @@ int run_headless(const Options& o) {
     runner.desktop_host = desktop_host(o);
 #ifdef FIRELINE_HAS_SDL
     // A script's `draw` (the render benches); a screenshot run draws already.
-    runner.draw_hook = o.screenshot ? platform::Session::WorldHook([](platform::World&) {}) : platform::offscreen_drawing();
+    runner.draw_hook =
+        o.screenshot ? platform::Session::WorldHook([](platform::World&) {}) : platform::offscreen_drawing();
     // Screenshots draw every frame through the real renderer, onto a surface of the screen's size.
     std::unique_ptr<platform::OffscreenTarget> target;
     if (o.screenshot) {
@@ -315,7 +318,8 @@ int run_windowed(const Options& o) {
 #ifdef FIRELINE_HAS_SDL
     // XDG's four folders, or everything in the one --data-dir names. An older version's single folder is moved
     // over once, before anything opens its files.
-    const auto folders = o.data_dir ? platform::PlayerFolders::one(*o.data_dir) : platform::PlayerFolders::from_environment();
+    const auto folders =
+        o.data_dir ? platform::PlayerFolders::one(*o.data_dir) : platform::PlayerFolders::from_environment();
     const auto moved = std::make_shared<std::string>(
         o.data_dir ? "" : platform::move_older_layout(folders, fireline::kPlayerFilesOutsideData).summary());
     auto cfg = session_config(o, folders.data);

@@ -18,17 +18,17 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop_host/desktop_host.h"
-#include "platform/locale.h"
-#include "settings/save_load_GlobalSettings.h"
-#include "platform/backend/sdl/sdl_front_end.h"
+#include "platform/audio/sound_log.h"
 #include "platform/backend/headless/scenario.h"
 #include "platform/backend/headless/snapshot.h"
-#include "platform/files/data_folder.h"
-#include "platform/net/web_loader.h"
-#include "platform/audio/sound_log.h"
+#include "platform/backend/sdl/sdl_front_end.h"
 #include "platform/draw_ratio.h"
+#include "platform/files/data_folder.h"
+#include "platform/locale.h"
+#include "platform/net/web_loader.h"
 #include "platform/session.h"
 #include "platform/store/settings_store.h"
+#include "settings/save_load_GlobalSettings.h"
 
 namespace fs = std::filesystem;
 
@@ -49,18 +49,27 @@ struct Game {
 };
 Game* game = nullptr;
 
-bool data_ready() { return EM_ASM_INT({ return Module.firelineDataReady && Module.firelineNameReady ? 1 : 0; }) != 0; }
+bool data_ready() {
+    return EM_ASM_INT({ return Module.firelineDataReady && Module.firelineNameReady ? 1 : 0; }) != 0;
+}
 
 // Writes the data folder back to IndexedDB; the page does the same when it is hidden or closed.
 void sync_data() {
     EM_ASM({
-        if (Module.firelineSyncing) { Module.firelineSyncAgain = true; return; }
+        if (Module.firelineSyncing) {
+            Module.firelineSyncAgain = true;
+            return;
+        }
         Module.firelineSyncing = true;
-        FS.syncfs(false, function(err) {
-            Module.firelineSyncing = false;
-            if (err) console.warn("fireline: could not keep the settings: " + err);
-            if (Module.firelineSyncAgain) { Module.firelineSyncAgain = false; Module._fireline_web_hidden(); }
-        });
+        FS.syncfs(
+            false, function(err) {
+                Module.firelineSyncing = false;
+                if (err) console.warn("fireline: could not keep the settings: " + err);
+                if (Module.firelineSyncAgain) {
+                    Module.firelineSyncAgain = false;
+                    Module._fireline_web_hidden();
+                }
+            });
     });
 }
 
@@ -178,7 +187,8 @@ bool boot() {
             // The Vibration switch buzzes the phone itself.
             w.rumbler = [](double seconds) {
                 const int ms = static_cast<int>(std::clamp(seconds, 0.0, 2.0) * 1000);
-                return EM_ASM_INT({ return Module.firelineVibrate ? (Module.firelineVibrate($0) ? 1 : 0) : 0; }, ms) != 0;
+                return EM_ASM_INT({ return Module.firelineVibrate ? (Module.firelineVibrate($0) ? 1 : 0) : 0; }, ms) !=
+                       0;
             };
             w.set_files_gate([] { return part_in("guns.ready"); });
             // Links open in a new tab through the one address rule; a shared text goes to the phone's share sheet,
@@ -188,11 +198,13 @@ bool boot() {
                 if (!platform::open_in_browser(url, &why)) w.log().warning("could not open " + url + ": " + why);
             };
             w.clipboard_writer = [](const std::string& text) {
-                EM_ASM({
-                    const text = UTF8ToString($0);
-                    if (navigator.share) navigator.share({ text: text }).catch(function () {});
-                    else if (navigator.clipboard) navigator.clipboard.writeText(text).catch(function () {});
-                }, text.c_str());
+                EM_ASM(
+                    {
+                        const text = UTF8ToString($0);
+                        if (navigator.share) navigator.share({text : text}).catch(function(){});
+                        else if (navigator.clipboard) navigator.clipboard.writeText(text).catch(function(){});
+                    },
+                    text.c_str());
             };
         })) {
         std::fprintf(stderr, "fireline: the first scene did not load; see the log\n");
@@ -203,15 +215,21 @@ bool boot() {
 
 void frame(void*) {
     // The measurement script's record of when each frame began (off unless it asks).
-    EM_ASM({ if (Module.firelineFrameLog) Module.firelineFrameLog.push(performance.now()); });
+    EM_ASM({
+        if (Module.firelineFrameLog) Module.firelineFrameLog.push(performance.now());
+    });
     if (!game->booted) {
         if (!data_ready()) return;  // IndexedDB still filling the data folder
         game->booted = true;
         if (!boot()) {
             emscripten_cancel_main_loop();
-            EM_ASM({ if (Module.firelineFailed) Module.firelineFailed(); });
+            EM_ASM({
+                if (Module.firelineFailed) Module.firelineFailed();
+            });
         } else {
-            EM_ASM({ if (Module.firelineStarted) Module.firelineStarted(); });
+            EM_ASM({
+                if (Module.firelineStarted) Module.firelineStarted();
+            });
         }
         return;
     }
@@ -225,7 +243,9 @@ void frame(void*) {
         }
         sync_data();
         emscripten_cancel_main_loop();
-        EM_ASM({ if (Module.firelineEnded) Module.firelineEnded(); });
+        EM_ASM({
+            if (Module.firelineEnded) Module.firelineEnded();
+        });
         return;
     }
     // A phone may drop a hidden tab without a word: every change is kept at the end of its frame.
@@ -240,7 +260,11 @@ void frame(void*) {
         const bool gun = w.find("InitMenuMain") != nullptr;
         if (gun != game->gun_view) {
             game->gun_view = gun;
-            EM_ASM({ if (Module.firelineWakeLock) Module.firelineWakeLock(!!$0); }, gun ? 1 : 0);
+            EM_ASM(
+                {
+                    if (Module.firelineWakeLock) Module.firelineWakeLock(!!$0);
+                },
+                gun ? 1 : 0);
         }
     }
     if (w.store().dirty()) w.guarded("save", [&] { w.store().save(); });
@@ -288,10 +312,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* fireline_web_query(const char* what)
             const platform::Time& t = w.time();
             nlohmann::json counts = nlohmann::json::object();
             for (auto& [clip, n] : w.service<platform::SoundLog>().counts()) counts[clip] = n;
-            answer = nlohmann::json{{"frame", t.frame}, {"time", t.time}, {"realtime", t.realtime},
-                                    {"scene", w.active_scene() ? w.active_scene()->name() : std::string()},
-                                    {"screen", {w.screen_width(), w.screen_height()}}, {"soundCounts", counts}}
-                         .dump();
+            answer = nlohmann::json{
+                {"frame", t.frame},
+                {"time", t.time},
+                {"realtime", t.realtime},
+                {"scene", w.active_scene() ? w.active_scene()->name() : std::string()},
+                {"screen", {w.screen_width(), w.screen_height()}},
+                {"soundCounts",
+                 counts}}.dump();
         } else if (q.rfind("fetch ", 0) == 0) {
             platform::WebOptions o;
             o.timeout_seconds = 3;
@@ -300,8 +328,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* fireline_web_query(const char* what)
         } else if (q == "fetched") {
             nlohmann::json list = nlohmann::json::array();
             for (const auto& r : test_fetches)
-                list.push_back({{"url", r->url()}, {"done", r->done()}, {"ok", r->ok()}, {"status", r->status()},
-                                {"error", r->error()}, {"bytes", r->body().size()}});
+                list.push_back({{"url", r->url()},
+                                {"done", r->done()},
+                                {"ok", r->ok()},
+                                {"status", r->status()},
+                                {"error", r->error()},
+                                {"bytes", r->body().size()}});
             answer = platform::snapshot_text(list);
         } else if (q.rfind("locate ", 0) == 0) {
             platform::GameObject* o = w.find_path(q.substr(7));
@@ -323,10 +355,11 @@ int main() {
     EM_ASM({
         FS.mkdir("/data");
         FS.mount(IDBFS, {}, "/data");
-        FS.syncfs(true, function(err) {
-            if (err) console.warn("fireline: stored settings could not be read: " + err);
-            Module.firelineDataReady = true;
-        });
+        FS.syncfs(
+            true, function(err) {
+                if (err) console.warn("fireline: stored settings could not be read: " + err);
+                Module.firelineDataReady = true;
+            });
     });
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false,
                                    [](int, const EmscriptenUiEvent*, void*) -> EM_BOOL {

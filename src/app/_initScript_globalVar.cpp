@@ -6,12 +6,12 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "settings/save_load_GlobalSettings.h"
 #include "app/start_init.h"
 #include "host_facade/HostActivity.h"
 #include "platform/store/settings_store.h"
 #include "platform/world.h"
 #include "scene/shot_look.h"
+#include "settings/save_load_GlobalSettings.h"
 #include "weapons/shared/trigger_core.h"
 
 namespace fireline {

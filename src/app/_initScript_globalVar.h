@@ -24,8 +24,9 @@ public:
     void awake() override;
     void on_enable() override;
 
-    // Once per shot, from every trigger (their shot-effects hook, set at start-up). Throws what fails inside (a missing switch list or menu controller, a
-    // failing host call); the triggers catch it and log it once a world, so the count is always made first.
+    // Once per shot, from every trigger (their shot-effects hook, set at start-up). Throws what fails inside (a missing
+    // switch list or menu controller, a failing host call); the triggers catch it and log it once a world, so the count
+    // is always made first.
     static void a_PucajnEfekti(platform::World& w);
 
     // Host callback: "True" or "False", letter case ignored.

@@ -1,15 +1,15 @@
 #include "app/start_init.h"
 
 #include "app/_initScript_globalVar.h"
-#include "settings/save_load_GlobalSettings.h"
-#include "host_facade/HostActivity.h"
 #include "host_facade/Ads.h"
+#include "host_facade/HostActivity.h"
 #include "host_facade/LeaderBoard.h"
 #include "i18n/TextManager.h"
 #include "platform/render/camera.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/graphic.h"
 #include "platform/world.h"
+#include "settings/save_load_GlobalSettings.h"
 
 namespace fireline {
 
@@ -115,9 +115,11 @@ void start_init::start() {
 
 void start_init::InitGPGames() {
     LeaderBoard* board = nullptr;
-    world().each_object([&](GameObject& o) {
-        if (!board && o.active_in_hierarchy()) board = o.get<LeaderBoard>();
-    }, false);
+    world().each_object(
+        [&](GameObject& o) {
+            if (!board && o.active_in_hierarchy()) board = o.get<LeaderBoard>();
+        },
+        false);
     if (board) board->SendImagePath("");
     _initScript_globalVar* g = _initScript_globalVar::instance.get();
     if (!g || !g->PlayerName) return;

@@ -84,7 +84,8 @@ Sequence BannerDownloaderTwin<Twin>::getTxt() {
     linkToOpen = banner_store_base(w) + kDetailsPath + *id;
     appToOpen = *id;
     for (int i = 1; i <= kPictures; ++i)
-        start_sequence(DownloadImage(stem + "_" + std::to_string(i) + ".png?q=" + real_text(w.random().range(0.f, 100.f))));
+        start_sequence(
+            DownloadImage(stem + "_" + std::to_string(i) + ".png?q=" + real_text(w.random().range(0.f, 100.f))));
     co_await wait_until([] { return didFinishDownload; });
     if (!bannerSprites.empty()) start_sequence(SwapBannersOnInterval());
 }

@@ -28,7 +28,8 @@ BannerDecode decode_banner(std::span<const std::uint8_t> bytes) {
     BannerDecode d;
     d.result = decode_picture_within(bytes, kBannerKeptWidth, kBannerKeptHeight, kBannerMaxSide);
     int w = 0, h = 0;
-    if (d.result.picture && picture_size(bytes, w, h) && (w != d.result.picture->width || h != d.result.picture->height))
+    if (d.result.picture && picture_size(bytes, w, h) &&
+        (w != d.result.picture->width || h != d.result.picture->height))
         d.scaled = std::to_string(w) + "x" + std::to_string(h) + " scaled down to " +
                    std::to_string(d.result.picture->width) + "x" + std::to_string(d.result.picture->height);
     return d;

@@ -43,7 +43,6 @@ ControlBindings& control_bindings(platform::World& w);
 ControlBindings default_bindings();
 const Binding& binding(platform::World& w, const std::string& action);
 
-
 // Controls no action can take: the tool-button keys, the back key, the window's F11, and the controller's A (it
 // presses in menus and fires in the gun view), Start and Back (settings, zoom).
 bool fixed_control(const std::string& input);

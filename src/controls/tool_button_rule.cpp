@@ -14,9 +14,8 @@ using namespace platform;
 
 const std::vector<ToolButtonControl>& tool_button_controls() {
     static const std::vector<ToolButtonControl> table = {
-        {"1", 1, false, "1"}, {"2", 2, false, "2"}, {"3", 3, false, "3"}, {"4", 4, false, "4"},
-        {"5", 5, false, "5"}, {"6", 6, false, "6"}, {"7", 7, false, "7"}, {"8", 8, false, "8"},
-        {"9", 9, false, "9"}, {"pad_a", 1, true, "A"},
+        {"1", 1, false, "1"}, {"2", 2, false, "2"}, {"3", 3, false, "3"}, {"4", 4, false, "4"}, {"5", 5, false, "5"},
+        {"6", 6, false, "6"}, {"7", 7, false, "7"}, {"8", 8, false, "8"}, {"9", 9, false, "9"}, {"pad_a", 1, true, "A"},
     };
     return table;
 }

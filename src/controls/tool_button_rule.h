@@ -1,9 +1,9 @@
 #pragma once
 // Which controls hold which tool button. Key k holds button k; the fire action's key and button (Space and the
 // right trigger unless rebound, controls/part_actions.h) and a controller's A hold button 1 (fire), the pad's
-// only while the gun view has the controller (in menus it moves the focus ring instead). A held control is a finger resting on its button, so the mouse stays free for the magazine
-// while a key fires. Keys and pads go through this one rule, so a trigger and its button always agree on
-// whether a finger is down.
+// only while the gun view has the controller (in menus it moves the focus ring instead). A held control is a finger
+// resting on its button, so the mouse stays free for the magazine while a key fires. Keys and pads go through this one
+// rule, so a trigger and its button always agree on whether a finger is down.
 //
 // Fire by toggle (a comfort option): a tap of a control of button 1 starts fire and the next tap stops it; in
 // between button 1 reads as held, exactly as if the control were held down.
@@ -35,10 +35,10 @@ const std::vector<ToolButtonControl>& tool_button_controls();
 struct ToolButtonState {
     bool fire_toggle = false;
     bool column_left = false;  // the comfort option of the desktop's: the column on the left (what texts say)
-    bool latched = false;  // fire by toggle: started and not stopped yet
+    bool latched = false;      // fire by toggle: started and not stopped yet
     bool was_latched = false;
     std::uint64_t frame = ~std::uint64_t{0};
-    bool has_pad = false;  // gun_view_has_pad, worked out once a frame
+    bool has_pad = false;                                   // gun_view_has_pad, worked out once a frame
     std::uint64_t fire_button_touched = ~std::uint64_t{0};  // the frame a pointer or finger held the fire button
     std::uint64_t pad_frame = ~std::uint64_t{0};
 };

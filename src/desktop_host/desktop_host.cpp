@@ -50,8 +50,7 @@ std::string run_detail(const DrillRun& run) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f", run.seconds());
     const std::vector<std::string> values = {buf, std::to_string(run.hits)};
-    return run.hits == 1 ? TextManager::Fill("{0} s   {1} hit", values)
-                         : TextManager::Fill("{0} s   {1} hits", values);
+    return run.hits == 1 ? TextManager::Fill("{0} s   {1} hit", values) : TextManager::Fill("{0} s   {1} hits", values);
 }
 
 }  // namespace
@@ -125,12 +124,8 @@ Session::HostFactory desktop_host_factory(DesktopHostOptions options) {
 }
 
 DesktopHost::DesktopHost(World& w, DesktopHostOptions options)
-    : w_(w),
-      options_(std::move(options)),
-      profile_(w.data(), w.log()),
-      board_(w.data(), w.log()),
-      results_(w.data(), w.log()),
-      guide_memory_(std::make_shared<ProfileGuideMemory>(profile_)),
+    : w_(w), options_(std::move(options)), profile_(w.data(), w.log()), board_(w.data(), w.log()),
+      results_(w.data(), w.log()), guide_memory_(std::make_shared<ProfileGuideMemory>(profile_)),
       drill_results_(std::make_shared<ProfileDrillResults>(profile_, results_)),
       language_choice_(std::make_shared<ProfileLanguageChoice>(profile_)) {
     w_.service<GuideMemorySlot>().memory = guide_memory_;
@@ -151,7 +146,8 @@ DesktopHost::DesktopHost(World& w, DesktopHostOptions options)
     std::weak_ptr<int> alive = alive_;
     w_.service<CameraService>().set_permission([this, alive] {
         if (alive.expired()) return CameraService::Permission::denied;
-        if (profile_.camera) return *profile_.camera ? CameraService::Permission::allowed : CameraService::Permission::denied;
+        if (profile_.camera)
+            return *profile_.camera ? CameraService::Permission::allowed : CameraService::Permission::denied;
         ask_camera(true);
         return CameraService::Permission::pending;
     });
@@ -219,7 +215,9 @@ bool DesktopHost::call_bool(const std::string& method) {
     return held;
 }
 
-void DesktopHost::analytics(const std::string& event) { append_analytics(w_.state_folder(), w_.log(), stamp(w_.now()), event); }
+void DesktopHost::analytics(const std::string& event) {
+    append_analytics(w_.state_folder(), w_.log(), stamp(w_.now()), event);
+}
 
 void DesktopHost::share() {
     std::string text =
@@ -325,7 +323,8 @@ T* DesktopHost::screen(Ref<GameObject>& slot, const char* name) {
 void DesktopHost::reward_status() {
     answer("GameModeSelection", "IzAS_statusRewardVideo", "ima");
     // The carousel keeps an answer of its own, while it is shown.
-    if (GameObject* carousel = w_.find("Panel_main-menu2")) w_.post_callback(carousel, "IzAS_statusRewardVideo", Arg(std::string("ima")));
+    if (GameObject* carousel = w_.find("Panel_main-menu2"))
+        w_.post_callback(carousel, "IzAS_statusRewardVideo", Arg(std::string("ima")));
 }
 
 void DesktopHost::show_video(bool reward_path) {
@@ -401,7 +400,8 @@ void DesktopHost::open_leaderboard(const std::string& text) {
         const std::string drill(kDrills[d]);
         for (const std::string& gun : results_.guns(drill)) {
             GunBoard g{gun, shown_gun_name(gun), {}};
-            for (const auto& [who, run] : results_.board(gun, drill)) g.rows.push_back({who, run.score, run_detail(run)});
+            for (const auto& [who, run] : results_.board(gun, drill))
+                g.rows.push_back({who, run.score, run_detail(run)});
             boards.drills[d].push_back(std::move(g));
         }
     }
@@ -412,10 +412,8 @@ void DesktopHost::ask_camera(bool for_background) {
     // The answer is one per profile, but only the flashlight's own question hands it to the game: its yes turns the
     // pulse on, and a player who chose a background chose no flashlight.
     auto tell = [this, for_background](bool yes) {
-        if (!for_background)
-            answer("_global", "GivePremissionToCameraFromAS", yes ? "True" : "False");
-        else
-            start_init::hasCameraPremission = yes;  // known to the flashlight's switch, which stays off
+        if (!for_background) answer("_global", "GivePremissionToCameraFromAS", yes ? "True" : "False");
+        else start_init::hasCameraPremission = yes;  // known to the flashlight's switch, which stays off
     };
     if (profile_.camera.value_or(false)) {
         tell(true);

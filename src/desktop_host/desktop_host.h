@@ -89,7 +89,7 @@ private:
     bool language_told_ = false;
     platform::Ref<platform::GameObject> video_, dialog_, flash_, notice_, leaderboard_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the camera permission check outlives no host
-    static constexpr double kFlashGap = 1.0 / 3;  // seconds of real time between the starts of two flashes
+    static constexpr double kFlashGap = 1.0 / 3;             // seconds of real time between the starts of two flashes
     std::optional<double> last_flash_;
     // What the gun view had at the last poll: the gun open ("" none) and the machine's round count.
     platform::Ref<platform::GameObject> master_parent_;

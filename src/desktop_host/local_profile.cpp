@@ -33,8 +33,7 @@ constexpr std::uintmax_t kAnalyticsCap = 256 * 1024;  // then the log starts afr
 void set_aside(platform::DataFolder& data, platform::Log& log, const std::string& rel, const std::string& why) {
     if (auto aside = data.move_aside(rel))
         log.warning("desktop: " + rel + " " + why + "; set aside as " + *aside + ", starting afresh");
-    else
-        log.error("desktop: " + rel + " " + why + ", and it could not be set aside: " + data.last_error());
+    else log.error("desktop: " + rel + " " + why + ", and it could not be set aside: " + data.last_error());
 }
 
 // Something at rel that is not what the game keeps there (a folder where a file goes, a file where the folder
@@ -47,7 +46,9 @@ void clear_the_way(platform::DataFolder& data, platform::Log& log, const std::st
     const auto st = fs::status(p, ec);
     if (folder ? fs::is_directory(st) : fs::is_regular_file(st)) return;
     set_aside(data, log, rel,
-              fs::is_directory(st) ? "is a folder, not a file" : folder ? "is not a folder" : "is not a plain file");
+              fs::is_directory(st) ? "is a folder, not a file"
+              : folder             ? "is not a folder"
+                                   : "is not a plain file");
 }
 
 // The file's object, or nullopt when there is none; a file that is not one is set aside.
@@ -165,8 +166,7 @@ LocalProfile::LocalProfile(platform::DataFolder* data, platform::Log& log) : dat
         const std::string code = it->is_string() ? it->get<std::string>() : std::string();
         const bool ok = code.size() >= 2 && code.size() <= 8 &&
                         std::all_of(code.begin(), code.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-        if (ok)
-            language = code;
+        if (ok) language = code;
         else
             log_.warning("desktop: the language in " + std::string(kProfile) +
                          " is not a language code; using the system's");
@@ -183,7 +183,9 @@ LocalProfile::LocalProfile(platform::DataFolder* data, platform::Log& log) : dat
                     if (g.is_string()) guided[who].insert(g.get<std::string>());
                     else odd = true;
             }
-        if (odd) log_.warning("desktop: part of \"guidedGuns\" in " + std::string(kProfile) + " is not a list of gun names; kept what was readable");
+        if (odd)
+            log_.warning("desktop: part of \"guidedGuns\" in " + std::string(kProfile) +
+                         " is not a list of gun names; kept what was readable");
     }
     if (auto it = doc->find("guns"); it != doc->end()) read_guns(*it);
 }

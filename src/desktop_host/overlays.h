@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/registry.h"
-#include "state/drill_results.h"
 #include "platform/ui/graphic.h"
+#include "state/drill_results.h"
 
 namespace fireline {
 
@@ -42,7 +42,7 @@ struct BoardRow {
 
 // One gun's board of one drill.
 struct GunBoard {
-    std::string gun;   // its slug
+    std::string gun;    // its slug
     std::string shown;  // its name as the catalogue shows it
     std::vector<BoardRow> rows;
 };

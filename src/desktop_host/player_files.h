@@ -13,7 +13,7 @@ inline constexpr platform::PlayerFile kPlayerFilesOutsideData[] = {
     {"Com*.png", platform::FolderKind::cache},                // the banner pictures (banners/banner_feed.h)
     {"fireline.log", platform::FolderKind::state},            // the game's log and its older half
     {"fireline.log.1", platform::FolderKind::state},
-    {"desktop/analytics.log", platform::FolderKind::state},   // the analytics events and their older half
+    {"desktop/analytics.log", platform::FolderKind::state},  // the analytics events and their older half
     {"desktop/analytics.old.log", platform::FolderKind::state},
 };
 

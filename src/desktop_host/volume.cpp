@@ -34,8 +34,7 @@ LocalVolume::LocalVolume(DataFolder* data, Log& log) : data_(data), log_(log) {
         if (it == v.end()) continue;
         if (it->is_number() && it->get<double>() >= 0 && it->get<double>() <= 100)
             percent[i] = static_cast<int>(std::lround(it->get<double>()));
-        else
-            log_.warning(std::string("desktop: controls.json volume.") + kGroups[i] + " is not 0..100; kept at 100");
+        else log_.warning(std::string("desktop: controls.json volume.") + kGroups[i] + " is not 0..100; kept at 100");
     }
 }
 

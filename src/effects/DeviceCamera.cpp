@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/render/camera.h"
-#include "weapons/shared/weapon_state.h"
 #include "platform/world.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 
@@ -44,7 +44,8 @@ void DeviceCamera::start() {
     Camera* cam = world().main_camera();
     if (!cam || !(size.x > 0) || !(size.y > 0)) return;
     const float s = cam->orthographicSize;
-    const float W = static_cast<float>(world().screen_width()), H = static_cast<float>(std::max(1, world().screen_height()));
+    const float W = static_cast<float>(world().screen_width()),
+                H = static_cast<float>(std::max(1, world().screen_height()));
     const float x = (2 * s / H * W) / size.x;
     transform().local_scale = {x, 1, 1};
     const float y = 2 * s / size.y;
@@ -103,7 +104,7 @@ Sequence DeviceCamera::size_wait(std::shared_ptr<WebCamTexture> feed) {
     }
     world().log().info("the width/height values are now meaningful.\n" + sizes());
     _correctlySetPlaneSoThatItShowsACorrectSquareImage(static_cast<float>(feed->width()),
-                                                        static_cast<float>(feed->height()));
+                                                       static_cast<float>(feed->height()));
 }
 
 void DeviceCamera::_correctlySetPlaneSoThatItShowsACorrectSquareImage(float incomingWidth, float incomingHeight) {

@@ -2,8 +2,8 @@
 // The mirrored view: flips the camera's projection left to right while the setting is on.
 
 #include "platform/registry.h"
-#include "weapons/shared/weapon_state.h"
 #include "platform/render/camera.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 

@@ -24,7 +24,8 @@ const json& member(const json& obj, const char* key, json::value_t kind, std::si
     const bool integer_ok = kind == json::value_t::number_integer && it->is_number_integer();
     // Any number will do where a fraction is asked for.
     const bool number_ok = kind == json::value_t::number_float && it->is_number();
-    if (it->type() != kind && !integer_ok && !number_ok) fail(row, slug, std::string("\"") + key + "\" has the wrong kind of value");
+    if (it->type() != kind && !integer_ok && !number_ok)
+        fail(row, slug, std::string("\"") + key + "\" has the wrong kind of value");
     return *it;
 }
 

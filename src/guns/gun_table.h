@@ -26,7 +26,7 @@ struct GunRow {
     std::string flash_sprite;  // the sprite the template's "eff_pucaj" shows
     std::string calibre;
     int muzzle_energy_j = 0;  // a round of that calibre's muzzle energy: sizes the flash and smoke, kicks the view
-    int length_mm = 0;  // a real gun's overall length
+    int length_mm = 0;        // a real gun's overall length
     std::string action;
     double report_db = 0;  // the report's loudness over its first 100 ms, dBFS, by
                            // calibre (the build renders it)

@@ -15,7 +15,9 @@ float rested_heat(const GunRow& gun, const ShotCone& cone, double now) {
 
 }  // namespace
 
-float cone_radius(const GunRow& gun, const ShotCone& cone, double now) { return gun.spread + rested_heat(gun, cone, now); }
+float cone_radius(const GunRow& gun, const ShotCone& cone, double now) {
+    return gun.spread + rested_heat(gun, cone, now);
+}
 
 int ring_score(float x, float y) {
     const float d = std::sqrt(x * x + y * y);

@@ -93,7 +93,8 @@ void Ads::SetVideoTrue(const std::string&) { IHaveWW = true; }
 void Ads::VideoEndedGood(const std::string&) {
     IHaveWW = false;
     VideoEnded = true;
-    world().log().info(std::string("unlockWeapon  je  :  ") + (state::GameModeSelection::unlockWeapon ? "True" : "False"));
+    world().log().info(std::string("unlockWeapon  je  :  ") +
+                       (state::GameModeSelection::unlockWeapon ? "True" : "False"));
     spend_unlock(world());
 }
 

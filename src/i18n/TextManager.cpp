@@ -65,24 +65,12 @@ std::optional<std::string> unquote(std::string_view s, std::string& why) {
             return std::nullopt;
         }
         switch (s[++i]) {
-            case 'n':
-                out += '\n';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case '"':
-                out += '"';
-                break;
-            case '\\':
-                out += '\\';
-                break;
-            default:
-                why = std::string("unknown escape \\") + s[i];
-                return std::nullopt;
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case 'r': out += '\r'; break;
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        default: why = std::string("unknown escape \\") + s[i]; return std::nullopt;
         }
     }
     return out;
@@ -164,14 +152,10 @@ LanguageParse parse_language(const std::string& text) {
             comment_fuzzy = false;
         }
         std::optional<std::string>* slot = nullptr;
-        if (word == "msgctxt")
-            slot = &e.context;
-        else if (word == "msgid")
-            slot = &e.id;
-        else if (word == "msgid_plural")
-            slot = &e.plural;
-        else if (word == "msgstr" || word == "msgstr[0]")
-            slot = &e.text;
+        if (word == "msgctxt") slot = &e.context;
+        else if (word == "msgid") slot = &e.id;
+        else if (word == "msgid_plural") slot = &e.plural;
+        else if (word == "msgstr" || word == "msgstr[0]") slot = &e.text;
         else if (word.starts_with("msgstr[")) {
             open = nullptr;  // the other plural forms: the game shows the first
             continue;

@@ -66,10 +66,8 @@ bool show_language(World& w) {
 
 void choose_language(World& w, const std::string& code) {
     auto& slot = w.service<LanguageChoiceSlot>();
-    if (auto c = slot.choice.lock())
-        c->choose(code);
-    else
-        slot.chosen_here = code;
+    if (auto c = slot.choice.lock()) c->choose(code);
+    else slot.chosen_here = code;
     show_language(w);
 }
 

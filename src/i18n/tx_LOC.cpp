@@ -9,9 +9,7 @@ namespace fireline {
 
 using namespace platform;
 
-void tx_LOC::describe(Describe<tx_LOC>& d) {
-    d.field("STRING", &tx_LOC::STRING);
-}
+void tx_LOC::describe(Describe<tx_LOC>& d) { d.field("STRING", &tx_LOC::STRING); }
 FIRELINE_COMPONENT(tx_LOC)
 
 void tx_LOC::on_enable() { show(); }

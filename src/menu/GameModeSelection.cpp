@@ -1,7 +1,7 @@
 #include "menu/GameModeSelection.h"
 
-#include "host_facade/HostActivity.h"
 #include "host_facade/Ads.h"
+#include "host_facade/HostActivity.h"
 #include "i18n/TextManager.h"
 #include "i18n/language_choice.h"
 #include "platform/store/settings_store.h"

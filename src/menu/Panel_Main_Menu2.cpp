@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-#include "settings/save_load_GlobalSettings.h"
+#include "guns/main_init_bonus.h"
 #include "guns/weapon_catalogue.h"
 #include "host_facade/Ads.h"
 #include "host_facade/HostActivity.h"
+#include "i18n/TextManager.h"
 #include "menu/GameModeSelection.h"
 #include "platform/anim/animator.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/graphic.h"
 #include "platform/world.h"
 #include "scene/main_init.h"
-#include "guns/main_init_bonus.h"
-#include "i18n/TextManager.h"
+#include "settings/save_load_GlobalSettings.h"
 #include "weapons/touch/_swipe.h"
 
 namespace fireline {

@@ -17,7 +17,8 @@ std::uint16_t detail::kind_number(const std::type_info& type) {
     static std::mutex mutex;
     static std::unordered_map<std::type_index, std::uint16_t> numbers;
     std::lock_guard lock(mutex);
-    auto [it, added] = numbers.try_emplace(type, static_cast<std::uint16_t>(std::min<std::size_t>(numbers.size(), kKindCount)));
+    auto [it, added] =
+        numbers.try_emplace(type, static_cast<std::uint16_t>(std::min<std::size_t>(numbers.size(), kKindCount)));
     (void)added;
     return it->second;
 }

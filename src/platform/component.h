@@ -5,9 +5,9 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
-#include <typeinfo>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -118,7 +118,7 @@ private:
     bool start_pending_ = false;
     bool enable_called_ = false;  // on_enable delivered and on_disable not yet
     bool destroyed_ = false;
-    bool end_called_ = false;     // on_destroy delivered
+    bool end_called_ = false;  // on_destroy delivered
 };
 
 template <class T>

@@ -107,7 +107,8 @@ public:
             roots.push_back(std::move(o));
         }
         if (const json* list = array_member(*next.doc, "children", next.where))
-            for (std::size_t i = list->size(); i-- > 0;) to_make.push_back({&(*list)[i], raw, child_place(next.where, i)});
+            for (std::size_t i = list->size(); i-- > 0;)
+                to_make.push_back({&(*list)[i], raw, child_place(next.where, i)});
     }
 
     static std::string child_place(const std::string& where, std::size_t i) {
@@ -178,8 +179,8 @@ public:
                 if (key == "type" || key == "enabled") continue;
                 const FieldInfo* f = p.component->info()->field(key);
                 if (!f) {
-                    world_.log().error(source_ + ": " + p.component->type_name() + " on " + p.component->object().path() +
-                                       " has no field '" + key + "'");
+                    world_.log().error(source_ + ": " + p.component->type_name() + " on " +
+                                       p.component->object().path() + " has no field '" + key + "'");
                     continue;
                 }
                 try {
@@ -207,15 +208,18 @@ private:
     static std::string object_fault(const json& doc) {
         if (!doc.is_object()) return "an object entry must be a JSON object, not " + std::string(doc.type_name());
         for (const char* key : {"name", "tag"})
-            if (auto it = doc.find(key); it != doc.end() && !it->is_string()) return "'" + std::string(key) + "' must be a string";
+            if (auto it = doc.find(key); it != doc.end() && !it->is_string())
+                return "'" + std::string(key) + "' must be a string";
         for (const char* key : {"active", "persistent"})
-            if (auto it = doc.find(key); it != doc.end() && !it->is_boolean()) return "'" + std::string(key) + "' must be true or false";
+            if (auto it = doc.find(key); it != doc.end() && !it->is_boolean())
+                return "'" + std::string(key) + "' must be true or false";
         return {};
     }
     static std::string component_fault(const json& doc) {
         if (!doc.is_object()) return "a component entry must be a JSON object, not " + std::string(doc.type_name());
         if (auto it = doc.find("type"); it == doc.end() || !it->is_string()) return "'type' must be a string";
-        if (auto it = doc.find("enabled"); it != doc.end() && !it->is_boolean()) return "'enabled' must be true or false";
+        if (auto it = doc.find("enabled"); it != doc.end() && !it->is_boolean())
+            return "'enabled' must be true or false";
         return {};
     }
     // The member as an array; one of another type is logged and left out.
@@ -334,7 +338,9 @@ bool World::build_step(SceneLoad& op) {
     using clock = std::chrono::steady_clock;
     const auto began = clock::now();
     const double budget = config_.build_budget_ms;
-    auto spent = [&] { return budget > 0 && std::chrono::duration<double, std::milli>(clock::now() - began).count() >= budget; };
+    auto spent = [&] {
+        return budget > 0 && std::chrono::duration<double, std::milli>(clock::now() - began).count() >= budget;
+    };
     switch (op.stage_) {
     case 0: {
         // A window's frames go on while the scene file is parsed on a worker thread.
@@ -380,7 +386,8 @@ bool World::build_step(SceneLoad& op) {
                 op.scene_->roots_.push_back(std::move(root));
             }
         }
-        op.progress_ = 0.05f + 0.8f * static_cast<float>(op.next_root_) / static_cast<float>(std::max<std::size_t>(1, objects.size()));
+        op.progress_ = 0.05f + 0.8f * static_cast<float>(op.next_root_) /
+                                   static_cast<float>(std::max<std::size_t>(1, objects.size()));
         if (op.next_root_ >= objects.size() && c.to_make.empty()) {
             for (auto& r : op.scene_->roots_) set_scene(r.get(), op.scene_.get());
             op.stage_ = 2;

@@ -13,11 +13,11 @@ namespace platform {
 
 class DrawRatio {
 public:
-    static constexpr double kCap = 2;        // past two, a phone's picture barely changes and costs 2.25x
-    static constexpr double kLong = 0.021;   // a frame interval median above this is too slow (under ~48 Hz)
-    static constexpr double kShort = 0.0185; // one at or below this keeps up with a 60 Hz screen
-    static constexpr int kWindow = 30;       // frames judged together
-    static constexpr double kRetry = 20;     // seconds before trying again a ratio found too slow
+    static constexpr double kCap = 2;         // past two, a phone's picture barely changes and costs 2.25x
+    static constexpr double kLong = 0.021;    // a frame interval median above this is too slow (under ~48 Hz)
+    static constexpr double kShort = 0.0185;  // one at or below this keeps up with a 60 Hz screen
+    static constexpr int kWindow = 30;        // frames judged together
+    static constexpr double kRetry = 20;      // seconds before trying again a ratio found too slow
 
     explicit DrawRatio(double device_ratio);
     double ratio() const { return ratio_; }

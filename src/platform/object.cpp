@@ -141,8 +141,8 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_position) {
         const Vec3 ps = parent ? parent->lossy_scale() : Vec3(1);
         const Vec3 ws(glm::length(Vec3(world[0])), glm::length(Vec3(world[1])), glm::length(Vec3(world[2])));
         transform_.local_scale = ws / glm::max(ps, Vec3(1e-6f));
-        const Quat wr = glm::quat_cast(glm::mat3(glm::normalize(Vec3(world[0])), glm::normalize(Vec3(world[1])),
-                                                 glm::normalize(Vec3(world[2]))));
+        const Quat wr = glm::quat_cast(
+            glm::mat3(glm::normalize(Vec3(world[0])), glm::normalize(Vec3(world[1])), glm::normalize(Vec3(world[2]))));
         transform_.local_rotation = parent ? glm::inverse(parent->rotation()) * wr : wr;
     }
 

@@ -8,10 +8,10 @@
 namespace platform {
 
 struct LocalDateTime {
-    int year = 2000, month = 1, day = 1;       // month 1..12, day 1..31
+    int year = 2000, month = 1, day = 1;  // month 1..12, day 1..31
     int hour = 0, minute = 0, second = 0;
-    int day_of_year = 1;                       // 1..366
-    int day_of_week = 6;                       // 0 Sunday .. 6 Saturday
+    int day_of_year = 1;  // 1..366
+    int day_of_week = 6;  // 0 Sunday .. 6 Saturday
 };
 
 // Civil-calendar helpers (proleptic Gregorian), independent of the machine's locale.

@@ -109,8 +109,7 @@ void FieldCodec<int>::read(const json& j, int& v, FieldContext&) {
         const double d = j.get<double>();
         if (!(d > double(lo) - 1 && d < double(hi) + 1)) throw out_of_range();
         v = static_cast<int>(d);
-    }
-    else if (j.is_boolean()) v = j.get<bool>();
+    } else if (j.is_boolean()) v = j.get<bool>();
     else throw FieldError("expected an int");
 }
 void FieldCodec<float>::read(const json& j, float& v, FieldContext&) { v = read_number(j, "a number"); }
@@ -133,7 +132,8 @@ void FieldCodec<Vec2>::read(const json& j, Vec2& v, FieldContext&) {
 json FieldCodec<Vec2>::write(const Vec2& v) { return json::array({finite(v.x), finite(v.y)}); }
 void FieldCodec<Vec3>::read(const json& j, Vec3& v, FieldContext&) {
     if (!j.is_array() || (j.size() != 3 && j.size() != 2)) throw FieldError("expected [x, y, z]");
-    v = {read_number(j[0], "a number"), read_number(j[1], "a number"), j.size() == 3 ? read_number(j[2], "a number") : 0.f};
+    v = {read_number(j[0], "a number"), read_number(j[1], "a number"),
+         j.size() == 3 ? read_number(j[2], "a number") : 0.f};
 }
 json FieldCodec<Vec3>::write(const Vec3& v) { return json::array({finite(v.x), finite(v.y), finite(v.z)}); }
 void FieldCodec<Color>::read(const json& j, Color& v, FieldContext&) {

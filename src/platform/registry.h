@@ -226,9 +226,10 @@ public:
     Describe& static_field(const std::string& name, M* address, S start) {
         M start_value = static_cast<M>(start);
         *address = start_value;
-        info_.static_fields.push_back({info_.name + "." + name, [address, start_value] { *address = start_value; },
-                                       [address] { return FieldCodec<M>::write(*address); },
-                                       [address](const json& j, FieldContext& c) { FieldCodec<M>::read(j, *address, c); }});
+        info_.static_fields.push_back(
+            {info_.name + "." + name, [address, start_value] { *address = start_value; },
+             [address] { return FieldCodec<M>::write(*address); },
+             [address](const json& j, FieldContext& c) { FieldCodec<M>::read(j, *address, c); }});
         return *this;
     }
 

@@ -158,7 +158,8 @@ bool Scheduler::running(std::uint64_t id) const {
 }
 
 std::size_t Scheduler::count() const {
-    return static_cast<std::size_t>(std::count_if(sequences_.begin(), sequences_.end(), [](auto& s) { return !s.dead; }));
+    return static_cast<std::size_t>(
+        std::count_if(sequences_.begin(), sequences_.end(), [](auto& s) { return !s.dead; }));
 }
 
 void Scheduler::add_invoke(Component* owner, std::function<void()> fn, double due, double rate) {

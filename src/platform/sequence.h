@@ -23,10 +23,10 @@ class World;
 struct WaitState {
     enum class Kind { none, game_time, real_time, next_frame, end_of_frame, until, sequence };
     Kind kind = Kind::none;
-    double until = 0;               // game or real time to reach
-    std::uint64_t frame = 0;        // first frame that may resume it: never the frame the wait began in
-    std::uint64_t sequence = 0;     // the child sequence awaited
-    std::function<bool()> pred;     // condition (also used for downloads and scene loads)
+    double until = 0;            // game or real time to reach
+    std::uint64_t frame = 0;     // first frame that may resume it: never the frame the wait began in
+    std::uint64_t sequence = 0;  // the child sequence awaited
+    std::function<bool()> pred;  // condition (also used for downloads and scene loads)
 };
 
 class Sequence {

@@ -112,24 +112,24 @@ void World::step(double real_dt, bool draw) {
 
     // Camera frames arrive between frames only: nothing in a frame sees a feed change under it.
     if (auto* cameras = service_if_made<CameraService>()) cameras->between_frames();
-    deliver_callbacks();          // 1
-    dispatch_pointer();           // 2
-    run_starts();                 // 3
-    run_updates();                // 4
-    web_->poll();                 // 5: finished downloads and scene loads resume their sequences
+    deliver_callbacks();  // 1
+    dispatch_pointer();   // 2
+    run_starts();         // 3
+    run_updates();        // 4
+    web_->poll();         // 5: finished downloads and scene loads resume their sequences
     advance_scene_loads();
     scheduler_.run_sequences(false);
     scheduler_.run_invokes();
     run_timed_destroys();
-    run_starts();                 // objects made by sequences start before they are drawn
-    run_late_updates();           // 6
-    advance_animation();          // 7
-    render(draw);                 // 8
+    run_starts();                    // objects made by sequences start before they are drawn
+    run_late_updates();              // 6
+    advance_animation();             // 7
+    render(draw);                    // 8
     scheduler_.run_sequences(true);  // 9
-    flush_destroyed();            // 10
+    flush_destroyed();               // 10
     compact();
 
-    time_.time += time_.delta;    // 11
+    time_.time += time_.delta;  // 11
     time_.unscaled_time += real_dt;
     time_.realtime += real_dt;
     ++time_.frame;
@@ -229,7 +229,8 @@ void World::dispatch_extra_fingers() {
     }
     // Fingers gone without an end (the player looked away) are forgotten.
     std::erase_if(finger_objects_, [&](const auto& f) {
-        return std::none_of(input_.touches().begin(), input_.touches().end(), [&](const Touch& t) { return t.id == f.first; });
+        return std::none_of(input_.touches().begin(), input_.touches().end(),
+                            [&](const Touch& t) { return t.id == f.first; });
     });
 }
 
@@ -344,7 +345,8 @@ void World::advance_animation() {
 }
 
 void World::render(bool draw) {
-    run_pass(kPreRenderPass, Component::kPreRenderHook, false, "on_pre_render", [](Component* c) { c->on_pre_render(); });
+    run_pass(kPreRenderPass, Component::kPreRenderHook, false, "on_pre_render",
+             [](Component* c) { c->on_pre_render(); });
     if (renderer_ && draw) guarded("render", [&] { renderer_->render(*this); });
 }
 
@@ -680,6 +682,5 @@ void World::destroy_now(GameObject* o) {
         }
     }
 }
-
 
 }  // namespace platform

@@ -63,11 +63,11 @@ struct WorldConfig {
 };
 
 struct Time {
-    double time = 0;            // game time: scaled
+    double time = 0;  // game time: scaled
     double delta = 0;
     double unscaled_time = 0;
     double unscaled_delta = 0;
-    double realtime = 0;        // since the world began
+    double realtime = 0;  // since the world began
     double time_scale = 1;
     std::uint64_t frame = 0;
 };

@@ -4,18 +4,18 @@
 #include <cctype>
 #include <cmath>
 
-#include "state/game_state.h"
+#include "controls/part_actions.h"
+#include "controls/tool_button_rule.h"
+#include "i18n/TextManager.h"
 #include "platform/input/collider.h"
+#include "platform/input/input.h"
+#include "platform/input/key_names.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/res/resources.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/world.h"
 #include "scene/gun_tool_buttons.h"
-#include "controls/part_actions.h"
-#include "controls/tool_button_rule.h"
-#include "i18n/TextManager.h"
-#include "platform/input/input.h"
-#include "platform/input/key_names.h"
+#include "state/game_state.h"
 
 namespace fireline {
 
@@ -98,8 +98,8 @@ std::vector<first_use_guide::Step> first_use_guide::steps_for(GameObject& gun, c
         const std::string cls = s.is_object() ? text_of(s, "part") : "";
         const std::string say = s.is_object() ? text_of(s, "say") : "";
         if (cls.empty() || say.empty()) {
-            gun.world().log().warning("first-use guide: a step of " + gun.name() + " needs \"part\" and \"say\": " +
-                                      s.dump());
+            gun.world().log().warning("first-use guide: a step of " + gun.name() +
+                                      " needs \"part\" and \"say\": " + s.dump());
             continue;
         }
         GameObject* part = find_part(gun, cls);
@@ -233,7 +233,8 @@ std::string first_use_guide::line_for(World& w, const Step& step, std::size_t in
     if (keys && !input.empty()) {
         // A keyboard or a controller: only its own input, which always does the whole step.
         how = toggle ? T::Fill("tap {0} to start, tap again to stop", {input})
-                     : fire ? T::Fill("hold {0}", {input}) : input;
+              : fire ? T::Fill("hold {0}", {input})
+                     : input;
     } else {
         // A mouse or a finger: the gesture, and what else does the step here.
         const bool mouse = device == Device::mouse || device == Device::keyboard;
@@ -241,7 +242,8 @@ std::string first_use_guide::line_for(World& w, const Step& step, std::size_t in
         if (tool_button_shown) how = T::Fill("{0} or the ringed tool button", {how});
         if (mouse && !input.empty())
             how = toggle ? T::Fill("{0}, or tap {1} to start and stop", {how, input})
-                         : fire ? T::Fill("{0}, or hold {1}", {how, input}) : T::Fill("{0}, or {1}", {how, input});
+                  : fire ? T::Fill("{0}, or hold {1}", {how, input})
+                         : T::Fill("{0}, or {1}", {how, input});
     }
     return T::Fill("Step {0} of {1}: {2} \u2014 {3}", {std::to_string(index + 1), std::to_string(count), say, how});
 }

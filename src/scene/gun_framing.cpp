@@ -105,9 +105,13 @@ void frame_gun_in_view(World& w, GameObject& gun, const GunRow& row) {
     free.max.x -= 0.3f * flash_width_share(row.muzzle_energy_j) * sh;
     in.free = free;
     if (std::getenv("FRAME_DEBUG"))
-        for (const char* p : {"InitMenuMain/btn_back", "InitMenuMain/btn_settings", "InitMenuMain/btn_media",
-                          "InitMenuMain/panel_gun_menu/txt_gun_name", "InitMenuMain/gui_bullets", "InitMenuMain/guide/box", "InitMenuMain/btn_zoom", "InitMenuMain/panel_gun_menu/btn_gun_meny_1", "InitMenuMain/panel_gun_menu/btn_gun_meny_9"})
-            if (auto r = rect_of(w, p)) std::fprintf(stderr, "HUD %s %.0f..%.0f x %.0f..%.0f\n", p, r->min.x, r->max.x, r->min.y, r->max.y);
+        for (const char* p :
+             {"InitMenuMain/btn_back", "InitMenuMain/btn_settings", "InitMenuMain/btn_media",
+              "InitMenuMain/panel_gun_menu/txt_gun_name", "InitMenuMain/gui_bullets", "InitMenuMain/guide/box",
+              "InitMenuMain/btn_zoom", "InitMenuMain/panel_gun_menu/btn_gun_meny_1",
+              "InitMenuMain/panel_gun_menu/btn_gun_meny_9"})
+            if (auto r = rect_of(w, p))
+                std::fprintf(stderr, "HUD %s %.0f..%.0f x %.0f..%.0f\n", p, r->min.x, r->max.x, r->min.y, r->max.y);
 
     // Everything the gun may draw: parts shown later (a loaded belt, an open
     // cover) count too.

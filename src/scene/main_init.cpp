@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "settings/save_load_GlobalSettings.h"
+#include "effects/mirror.h"
 #include "guns/gun_table.h"
+#include "guns/main_init_bonus.h"
 #include "host_facade/Ads.h"
 #include "host_facade/HostActivity.h"
-#include "effects/mirror.h"
+#include "i18n/TextManager.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/res/resources.h"
@@ -18,8 +19,7 @@
 #include "scene/gun_framing.h"
 #include "scene/shot_look.h"
 #include "scene/studio_wall.h"
-#include "guns/main_init_bonus.h"
-#include "i18n/TextManager.h"
+#include "settings/save_load_GlobalSettings.h"
 
 namespace fireline {
 
@@ -123,8 +123,8 @@ Sequence main_init::Init() {
 
     if (n < 0 || n >= static_cast<int>(templates.size()) || !templates[static_cast<std::size_t>(n)] ||
         n >= static_cast<int>(table.size())) {
-        w.log().error(std::string("main_init: no weapon template for ") + (is_bonus ? "bonus gun " : "catalogue number ") +
-                      std::to_string(n));
+        w.log().error(std::string("main_init: no weapon template for ") +
+                      (is_bonus ? "bonus gun " : "catalogue number ") + std::to_string(n));
         co_return;
     }
     GameObject* gun = w.instantiate(templates[static_cast<std::size_t>(n)]);

@@ -56,8 +56,8 @@ public:
     static void back_to_carousel(platform::World& w);
 
 private:
-    std::string gun_name_;       // the shown gun's name as the table has it, looked up again for a new language
-    unsigned texts_for_ = 0;     // TextManager::loads() when it was written
+    std::string gun_name_;        // the shown gun's name as the table has it, looked up again for a new language
+    unsigned texts_for_ = 0;      // TextManager::loads() when it was written
     platform::SpriteRef studio_;  // the studio wall at the size last shown
     platform::SpriteRef studio_wall(platform::GameObject& plane);
     platform::Sequence SetButtons();

@@ -47,9 +47,7 @@ std::string seconds(int steps) {
     return b;
 }
 
-std::string seconds_text(int steps) {
-    return TextManager::Fill("{0} s", {seconds(steps)});
-}
+std::string seconds_text(int steps) { return TextManager::Fill("{0} s", {seconds(steps)}); }
 
 // A result card's best or last row: time, hits and score under the card's own captions.
 std::string run_text(const DrillRun& r) {
@@ -158,18 +156,26 @@ std::vector<std::string> range_drills::preamble(const std::map<std::string, std:
         if (&g == row) break;
         if (g.bonus == row->bonus) ++index;
     }
-    std::vector<std::string> out = {
-        "seed " + std::to_string(seed), "screen " + std::to_string(sw) + " " + std::to_string(sh),
-        "pref PrviPut string no", "pref vr_Oruzja ints 0,1,2,3,4,5,6,7,8,9,10,11,12",
-        "pref checkKontrole bools " + bools, "pref slider float " + std::to_string(speed), "boot", "frames 100",
-        "tap Canvas/ContinueBtn", "frames 3", "seconds 1"};
+    std::vector<std::string> out = {"seed " + std::to_string(seed),
+                                    "screen " + std::to_string(sw) + " " + std::to_string(sh),
+                                    "pref PrviPut string no",
+                                    "pref vr_Oruzja ints 0,1,2,3,4,5,6,7,8,9,10,11,12",
+                                    "pref checkKontrole bools " + bools,
+                                    "pref slider float " + std::to_string(speed),
+                                    "boot",
+                                    "frames 100",
+                                    "tap Canvas/ContinueBtn",
+                                    "frames 3",
+                                    "seconds 1"};
     if (row->bonus) {
-        out.insert(out.end(), {"tap InitMenu/Panel_main-menu1/btn_play", "frames 2", "tap InitMenu/Panel_main-menu2/btn_prev",
-                               "frames 2", "tap InitMenu/Panel_main-menu2/MoreWeap/bonus_" + std::to_string(index)});
+        out.insert(out.end(),
+                   {"tap InitMenu/Panel_main-menu1/btn_play", "frames 2", "tap InitMenu/Panel_main-menu2/btn_prev",
+                    "frames 2", "tap InitMenu/Panel_main-menu2/MoreWeap/bonus_" + std::to_string(index)});
     } else {
         out.push_back("message InitMenu/Panel_main-menu2 choose " + std::to_string(index));
     }
-    out.insert(out.end(), {"frames 30", "message InitMenuMain/drills begin_replay " + drill->second + ":" + std::to_string(seed)});
+    out.insert(out.end(),
+               {"frames 30", "message InitMenuMain/drills begin_replay " + drill->second + ":" + std::to_string(seed)});
     return out;
 }
 
@@ -390,8 +396,7 @@ void range_drills::update() {
         }
         give_go();
         return;
-    default:
-        break;
+    default: break;
     }
     const auto& holes = range->holes;
     const int steps = static_cast<int>(w.time().frame - go_frame_);
@@ -414,7 +419,8 @@ void range_drills::update() {
         bursts.back().push_back(holes[i].score);
         last = i;
     }
-    const bool fifth_done = bursts.size() == 5 && (last + 1 < holes.size() || w.time().time - holes[last].time > kBurstGap);
+    const bool fifth_done =
+        bursts.size() == 5 && (last + 1 < holes.size() || w.time().time - holes[last].time > kBurstGap);
     if (!fifth_done) return;
     int hits = 0;
     for (const auto& b : bursts)

@@ -76,14 +76,18 @@ static Picture paint_range(int size) {
     const float scale = kRingPixels * static_cast<float>(size) / kPictureSize;
     for (int py = 0; py < size; ++py)
         for (int px = 0; px < size; ++px) {
-            const float cx = (static_cast<float>(px) + 0.5f - half) / half, cy = (static_cast<float>(py) + 0.5f - half) / half;
+            const float cx = (static_cast<float>(px) + 0.5f - half) / half,
+                        cy = (static_cast<float>(py) + 0.5f - half) / half;
             const float r = std::sqrt(cx * cx + cy * cy);
-            std::uint8_t* out = &p.rgba[(static_cast<std::size_t>(py) * static_cast<std::size_t>(size) +
-                                         static_cast<std::size_t>(px)) * 4];
+            std::uint8_t* out =
+                &p.rgba[(static_cast<std::size_t>(py) * static_cast<std::size_t>(size) + static_cast<std::size_t>(px)) *
+                        4];
             if (r > 1.0f) continue;  // outside the scope: clear
-            Rgb c = range_at(static_cast<float>(px) / static_cast<float>(size), static_cast<float>(py) / static_cast<float>(size));
+            Rgb c = range_at(static_cast<float>(px) / static_cast<float>(size),
+                             static_cast<float>(py) / static_cast<float>(size));
             Rgb paper;
-            const float tx = (static_cast<float>(px) + 0.5f - half) / scale, ty = (half - static_cast<float>(py) - 0.5f) / scale;
+            const float tx = (static_cast<float>(px) + 0.5f - half) / scale,
+                        ty = (half - static_cast<float>(py) - 0.5f) / scale;
             if (paper_at(tx, ty, paper)) c = paper;
             // The scope's dark rim and a fine reticle.
             if (std::abs(cx) < 0.006f || std::abs(cy) < 0.006f) c = mix(c, {0.05f, 0.05f, 0.05f}, 0.55f);
@@ -113,7 +117,8 @@ Picture range_target::paint(int size, const std::vector<Hole>& holes) {
         for (int py = std::max(0, y0); py <= std::min(size - 1, y1); ++py)
             for (int px = std::max(0, x0); px <= std::min(size - 1, x1); ++px) {
                 std::uint8_t* out = &p.rgba[(static_cast<std::size_t>(py) * static_cast<std::size_t>(size) +
-                                             static_cast<std::size_t>(px)) * 4];
+                                             static_cast<std::size_t>(px)) *
+                                            4];
                 if (out[3] == 0) continue;
                 const float d = std::hypot(static_cast<float>(px) + 0.5f - hx, static_cast<float>(py) + 0.5f - hy);
                 const bool on_black = out[0] < 60 && out[1] < 60;
@@ -121,7 +126,8 @@ Picture range_target::paint(int size, const std::vector<Hole>& holes) {
                     out[0] = 18, out[1] = 14, out[2] = 12;
                 } else if (d < hole_r + 0.6f) {
                     const std::uint8_t edge = on_black ? 200 : 70;
-                    out[0] = edge, out[1] = static_cast<std::uint8_t>(edge * 0.95f), out[2] = static_cast<std::uint8_t>(edge * 0.85f);
+                    out[0] = edge, out[1] = static_cast<std::uint8_t>(edge * 0.95f),
+                    out[2] = static_cast<std::uint8_t>(edge * 0.85f);
                 }
             }
     }

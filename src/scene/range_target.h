@@ -18,9 +18,9 @@ inline constexpr std::size_t kTargetSwitch = 17;
 
 class range_target : public platform::Component {
 public:
-    platform::Ref<platform::GameObject> scope;   // the inset, shown while the switch is on
-    platform::Ref<platform::RawImage> picture;   // the scope's picture: range, paper, holes
-    platform::Ref<platform::Text> score;         // the score of the holes on the paper
+    platform::Ref<platform::GameObject> scope;  // the inset, shown while the switch is on
+    platform::Ref<platform::RawImage> picture;  // the scope's picture: range, paper, holes
+    platform::Ref<platform::Text> score;        // the score of the holes on the paper
 
     // Read by the drills: every hole since the paper was last changed, oldest first; and the rounds seen.
     std::vector<Hole> holes;

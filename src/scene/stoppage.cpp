@@ -48,17 +48,21 @@ int stoppage::check(World& w) {
     const int kind = stoppage_after(*gun, w.random());
     if (!kind) return 0;
     ++count;
-    w.log().info(std::string("stoppage: ") + (kind == 1 ? "failed_to_feed (a round failed to feed)" : "stuck_case (a case stuck in the port)"));
+    w.log().info(std::string("stoppage: ") +
+                 (kind == 1 ? "failed_to_feed (a round failed to feed)" : "stuck_case (a case stuck in the port)"));
     return kind;
 }
 
 std::string stoppage::fix_for(const std::string& family, int kind) {
     // Whole sentences, so a language may order what failed and its fix as it needs.
     if (family == "rotary")
-        return kind == 1 ? TextManager::GetText("Stoppage: a round failed to feed. Switch the motor off and on to clear it.")
-                         : TextManager::GetText("Stoppage: a case is stuck in the port. Switch the motor off and on to clear it.");
-    return kind == 1 ? TextManager::GetText("Stoppage: a round failed to feed. Work the charging handle to clear it.")
-                     : TextManager::GetText("Stoppage: a case is stuck in the port. Work the charging handle to clear it.");
+        return kind == 1
+                   ? TextManager::GetText("Stoppage: a round failed to feed. Switch the motor off and on to clear it.")
+                   : TextManager::GetText(
+                         "Stoppage: a case is stuck in the port. Switch the motor off and on to clear it.");
+    return kind == 1
+               ? TextManager::GetText("Stoppage: a round failed to feed. Work the charging handle to clear it.")
+               : TextManager::GetText("Stoppage: a case is stuck in the port. Work the charging handle to clear it.");
 }
 
 void stoppage::on_disable() {
@@ -73,7 +77,8 @@ void stoppage::update() {
     if (jammed && stuck) {
         // In the port: where the gun throws its shells out.
         if (GameObject* port = world().find("Caure")) stuck->set_position(port->position());
-        // The shell sprite stands upright: a stuck case stands up out of the port, a round that failed to feed lies in it.
+        // The shell sprite stands upright: a stuck case stands up out of the port, a round that failed to feed lies in
+        // it.
         stuck->transform().local_rotation = quat_from_euler({0, 0, kind == 2 ? 20.0f : 75.0f});
     }
     const bool say = jammed && !guided;

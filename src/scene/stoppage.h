@@ -17,8 +17,8 @@ public:
     platform::Ref<platform::GameObject> stuck;  // the case or round in the port, a world sprite
     platform::Ref<platform::GameObject> box;    // the caption naming the fix, the first time
     platform::Ref<platform::Text> caption;
-    static inline bool guided = false;          // the fix has been named once
-    static inline int count = 0;                // stoppages since the game began
+    static inline bool guided = false;  // the fix has been named once
+    static inline int count = 0;        // stoppages since the game began
 
     static void describe(platform::Describe<stoppage>& d);
     void on_disable() override;

@@ -68,8 +68,8 @@ Picture paint_studio_wall(int width, int height) {
         // The lamp hangs above the view: its pool is brightest a little above the gun and fades faster upwards.
         const float pool_y = std::exp(-dy * dy * (dy < 0 ? 7.0f : 3.2f));
         const float cy = (v - 0.5f) * 2;
-        const bool on_wall = v < wall_foot, on_floor = !on_wall && v < bench_top, on_top = !on_wall && !on_floor &&
-                                                                                       v < bench_edge;
+        const bool on_wall = v < wall_foot, on_floor = !on_wall && v < bench_top,
+                   on_top = !on_wall && !on_floor && v < bench_edge;
         const float fy = static_cast<float>(y);
         const int course = static_cast<int>(fy / block_h);
         const float in_course = fy - static_cast<float>(course) * block_h;
@@ -96,7 +96,8 @@ Picture paint_studio_wall(int width, int height) {
                 for (int c = 0; c < 3; ++c) base[c] = floor_col[c];
             } else {
                 // Planks along the bench; grain runs with them, a bright bevel on the front edge.
-                const float t = on_top ? (v - bench_top) / (bench_edge - bench_top) : (v - bench_edge) / (1 - bench_edge);
+                const float t =
+                    on_top ? (v - bench_top) / (bench_edge - bench_top) : (v - bench_edge) / (1 - bench_edge);
                 const float grain = 0.5f + 0.5f * std::sin(static_cast<float>(x) * 0.035f / (hf / 720.0f) +
                                                            std::sin(fy * 0.21f) * 2.5f + fy * 0.9f);
                 if (on_top) {

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "controls/tool_button_rule.h"
+#include "i18n/TextManager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/particles/particle_system.h"
 #include "platform/render/camera.h"
@@ -10,8 +12,6 @@
 #include "platform/world.h"
 #include "scene/main_init.h"
 #include "scene/part_action_keys.h"
-#include "controls/tool_button_rule.h"
-#include "i18n/TextManager.h"
 
 namespace fireline {
 

@@ -1,7 +1,7 @@
 #include "settings/media_switch.h"
 
-#include "settings/save_load_GlobalSettings.h"
 #include "platform/world.h"
+#include "settings/save_load_GlobalSettings.h"
 
 namespace fireline {
 

@@ -8,7 +8,7 @@ namespace fireline {
 
 class media_switch : public platform::Component {
 public:
-    int index = 0;                              // the settings entry
+    int index = 0;                                 // the settings entry
     platform::Ref<platform::GameObject> settings;  // the settings panel
     platform::Ref<platform::GameObject> on;        // shown while the entry is on
 

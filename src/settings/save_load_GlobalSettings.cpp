@@ -98,7 +98,9 @@ void save_load_GlobalSettings::cold_Init(World& w) {
     st.set_int("br_dostupnih_o", br_dostupnih_oruzja);
 }
 
-void sli_slow_tools::describe(Describe<sli_slow_tools>& d) { d.method("sli_calc_text", &sli_slow_tools::sli_calc_text); }
+void sli_slow_tools::describe(Describe<sli_slow_tools>& d) {
+    d.method("sli_calc_text", &sli_slow_tools::sli_calc_text);
+}
 FIRELINE_COMPONENT(sli_slow_tools)
 
 void sli_slow_tools::sli_calc_text(float flt) {

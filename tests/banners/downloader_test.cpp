@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "banner_places.h"
 #include "banner_world.h"
 #include "banners/BannerDownloader.h"
 #include "banners/banerUrl.h"
-#include "banner_places.h"
 #include "feed_server.h"
 #include "platform/ui/graphic.h"
 
@@ -18,11 +18,11 @@ namespace {
 using namespace platform;
 using fireline::BannerDownloader;
 using fireline::BannerDownloader1;
+using fixtures::add_place;
 using fixtures::BannerWorld;
 using fixtures::FeedServer;
-using fixtures::Reply;
 using fixtures::Place;
-using fixtures::add_place;
+using fixtures::Reply;
 
 constexpr const char* kStore = "https://fireline.example/store/apps/details?id=";  // content/app.json
 
@@ -97,8 +97,8 @@ TEST(BannerPair, BothTwinsRotateTheirPicturesInArrivalOrderAndOpenTheirStorePage
 
     zero.banner->send("openHere");
     one.banner->send("openHere");
-    EXPECT_EQ(b.w->opened_urls(),
-              (std::vector<std::string>{std::string(kStore) + "com.example.one", std::string(kStore) + "com.example.two"}));
+    EXPECT_EQ(b.w->opened_urls(), (std::vector<std::string>{std::string(kStore) + "com.example.one",
+                                                            std::string(kStore) + "com.example.two"}));
     EXPECT_EQ(b.host_args("callFlurry_single"),
               (std::vector<std::string>{"[ Baner0: com.example.one ] ", "[ Baner1: com.example.two ] "}));
     EXPECT_TRUE(b.logged("com.example.one"));
@@ -125,7 +125,9 @@ TEST(BannerPair, WhatTheIdentifierTextAndThePicturesMayBe) {
          "com.example.one",
          {202}},
         {"no picture arrives",
-         {{stem + "_1.png", {404, "gone"}}, {stem + "_2.png", {404, "gone"}}, {stem + "_3.png", {.kind = Reply::Kind::endless}}},
+         {{stem + "_1.png", {404, "gone"}},
+          {stem + "_2.png", {404, "gone"}},
+          {stem + "_3.png", {.kind = Reply::Kind::endless}}},
          "com.example.one",
          {}},
     };

@@ -40,7 +40,8 @@ public:
         port_ = server_.bind_to_any_port("127.0.0.1");
         if (port_ <= 0) ADD_FAILURE() << "test server could not listen";
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int i = 0; i < 500 && !server_.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ~FeedServer() {
         stop_ = true;
@@ -66,7 +67,8 @@ private:
     // Sleeps in small steps so the server can stop while a reply waits.
     bool wait(double seconds) const {
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!stop_ && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!stop_ && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return !stop_;
     }
 
@@ -93,13 +95,14 @@ private:
             return;
         }
         if (r.kind == Reply::Kind::drip) {
-            res.set_chunked_content_provider("image/png", [this, body = r.body](std::size_t offset, httplib::DataSink& sink) {
-                if (offset >= body.size()) {
-                    sink.done();
-                    return true;
-                }
-                return wait(1) && sink.write(body.data() + offset, 1);
-            });
+            res.set_chunked_content_provider("image/png",
+                                             [this, body = r.body](std::size_t offset, httplib::DataSink& sink) {
+                                                 if (offset >= body.size()) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 return wait(1) && sink.write(body.data() + offset, 1);
+                                             });
             return;
         }
         if (r.kind == Reply::Kind::huge_length) {

@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <csignal>
-#include <sys/resource.h>
+#include <fstream>
 #include <set>
+#include <sys/resource.h>
 
+#include "banner_places.h"
 #include "banner_world.h"
 #include "banners/_banner.h"
 #include "banners/_bannerURL.h"
-#include "banner_places.h"
 #include "feed_server.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/graphic.h"
@@ -21,13 +21,13 @@ namespace {
 
 using namespace platform;
 using fireline::_banner;
-using fixtures::BannerWorld;
-using fixtures::FeedServer;
-using fixtures::Reply;
-using fixtures::Feed;
 using fixtures::add_feed;
-using fixtures::normal_feed;
+using fixtures::BannerWorld;
+using fixtures::Feed;
+using fixtures::FeedServer;
 using fixtures::kList;
+using fixtures::normal_feed;
+using fixtures::Reply;
 
 LocalDateTime day(int y, int m, int d) { return make_date_time(y, m, d, 12); }
 
@@ -81,7 +81,8 @@ TEST(BannerFeed, ARefreshCachesThePicturesAndTheSlideShowWalksThemWithTheirLinks
         b.host->clear_calls();
         f.view->object().send("openHere");
         EXPECT_EQ(b.w->opened_urls().back(), links[k - 1]);
-        EXPECT_EQ(b.host_args("callFlurry_single"), std::vector<std::string>{"[ Baner: " + std::to_string(k + 1) + " ] "});
+        EXPECT_EQ(b.host_args("callFlurry_single"),
+                  std::vector<std::string>{"[ Baner: " + std::to_string(k + 1) + " ] "});
 
         // Up for the 2 s pause, then the next one in the same frame.
         int frames = 0;
@@ -129,7 +130,7 @@ TEST(BannerFeed, EveryWayARefreshEnds) {
         std::map<std::string, Reply> changes;
         int limit;
         std::set<int> cached;
-        int last;   // stored "Last" afterwards
+        int last;  // stored "Last" afterwards
         int max_nu;
         bool shown;
         const char* log;
@@ -137,7 +138,13 @@ TEST(BannerFeed, EveryWayARefreshEnds) {
     const Case cases[] = {
         {"list DELETE", {{"/pkg.wide.test.txt", {200, "DELETE"}}}, 3, {}, 0, 0, false, "DELLETEDALL"},
         {"list missing", {{"/pkg.wide.test.txt", {404, "gone"}}}, 3, {}, 0, 0, false, "NO TXT FILE FOUND :"},
-        {"list over 64 KiB", {{"/pkg.wide.test.txt", {200, std::string(70000, 'l')}}}, 3, {}, 0, 0, false,
+        {"list over 64 KiB",
+         {{"/pkg.wide.test.txt", {200, std::string(70000, 'l')}}},
+         3,
+         {},
+         0,
+         0,
+         false,
          "NO TXT FILE FOUND :"},
         {"picture 1 small", {{pic + "1.png", {200, small}}}, 3, {}, 0, 0, false, ""},
         {"picture 1 missing", {{pic + "1.png", {404, "gone"}}}, 3, {}, 23, 0, false, "HTTP 404"},
@@ -146,9 +153,21 @@ TEST(BannerFeed, EveryWayARefreshEnds) {
         {"picture 2 missing", {{pic + "2.png", {404, "gone"}}}, 3, {1}, 23, 1, true, "HTTP 404"},
         {"picture 2 endless", {{pic + "2.png", {.kind = Reply::Kind::endless}}}, 3, {1}, 23, 1, true, "body over"},
         {"picture 3 small", {{pic + "3.png", {200, small}}}, 3, {1, 2}, 23, 2, true, ""},
-        {"picture 1 empty", {{pic + "1.png", {200, tiny_picture_in_a_big_file()}}}, 3, {}, 0, 0, false,
+        {"picture 1 empty",
+         {{pic + "1.png", {200, tiny_picture_in_a_big_file()}}},
+         3,
+         {},
+         0,
+         0,
+         false,
          "Server error - empty picture"},
-        {"picture 2 empty", {{pic + "2.png", {200, tiny_picture_in_a_big_file()}}}, 3, {1}, 23, 1, true,
+        {"picture 2 empty",
+         {{pic + "2.png", {200, tiny_picture_in_a_big_file()}}},
+         3,
+         {1},
+         23,
+         1,
+         true,
          "Server error - empty picture"},
         {"limit of four", {}, 4, {1, 2, 3, 4}, 23, 4, false, "SAVE"},
     };
@@ -217,7 +236,7 @@ TEST(BannerFeed, TheDayOfTheMonthDecidesWhetherToRefresh) {
         bool refresh;
     } cases[] = {
         {day(2026, 12, 5), false},
-        {day(2027, 1, 5), false},   // another month, the same day number
+        {day(2027, 1, 5), false},  // another month, the same day number
         {day(2026, 12, 6), true},
     };
     for (const auto& c : cases) {
@@ -343,7 +362,8 @@ TEST(BannerFeed, WithoutAFeedNothingIsAskedAndOneLineSaysSo) {
     EXPECT_TRUE(server.requests().empty());
     EXPECT_FALSE(f.shown());
     int lines = 0;
-    for (const auto& l : b.w->log().lines()) lines += l.text.find("no feed given (--banner-feed BASE)") != std::string::npos;
+    for (const auto& l : b.w->log().lines())
+        lines += l.text.find("no feed given (--banner-feed BASE)") != std::string::npos;
     EXPECT_EQ(lines, 1);
 }
 

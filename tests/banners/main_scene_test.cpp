@@ -81,7 +81,8 @@ void expect_clear_of_controls(World& w, const std::string& panel, const std::vec
             if (o.path().rfind(p, 0) == 0) return;  // the banner's own click
         ++buttons;
         for (std::size_t i = 0; i < banners.size(); ++i)
-            EXPECT_FALSE(overlap(o.get<RectTransform>()->screen_rect(), banners[i])) << o.path() << " under " << places[i];
+            EXPECT_FALSE(overlap(o.get<RectTransform>()->screen_rect(), banners[i]))
+                << o.path() << " under " << places[i];
     });
     EXPECT_GT(buttons, 3);
 }
@@ -120,7 +121,8 @@ TEST(MainSceneBanners, TheSampleFeedComesUpBesideTheControlsAndEachTapOpensItsPa
 
     // In the carousel the feed's second view sits in its corner, clear of the arrows, the panel and the back button.
     m.tap(m.at(std::string(kMenu1) + "/btn_play"));
-    m.run_until([&] { return m.at(kMenu2) && m.at(std::string(kMenu2) + "/banner_feed_small")->active_in_hierarchy(); }, 10);
+    m.run_until([&] { return m.at(kMenu2) && m.at(std::string(kMenu2) + "/banner_feed_small")->active_in_hierarchy(); },
+                10);
     ASSERT_TRUE(m.at(std::string(kMenu2) + "/banner_feed_small")->active_in_hierarchy());
     expect_clear_of_controls(m.w(), kMenu2, {std::string(kMenu2) + "/banner_feed_small"});
     measure(std::string(kMenu2) + "/banner_feed_small");
@@ -139,8 +141,9 @@ TEST(MainSceneBanners, TheSampleFeedNeverShowsOneGameTwiceAndAsksOnlyForWhatItHa
     })) << "the banners never came up";
     // The pictures' middle rows tell the games apart (each game has its own colours).
     auto row_of = [](const Picture& p) {
-        return std::vector<std::uint8_t>(p.rgba.begin() + static_cast<std::ptrdiff_t>(p.width * 4 * (p.height / 2)),
-                                         p.rgba.begin() + static_cast<std::ptrdiff_t>(p.width * 4 * (p.height / 2 + 1)));
+        return std::vector<std::uint8_t>(
+            p.rgba.begin() + static_cast<std::ptrdiff_t>(p.width * 4 * (p.height / 2)),
+            p.rgba.begin() + static_cast<std::ptrdiff_t>(p.width * 4 * (p.height / 2 + 1)));
     };
     auto shown = [&](const std::string& path) -> const Picture* {
         GameObject* o = m.at(path);
@@ -161,7 +164,8 @@ TEST(MainSceneBanners, TheSampleFeedNeverShowsOneGameTwiceAndAsksOnlyForWhatItHa
             const Picture* right = shown(p);
             if (!right) continue;
             ++looked;
-            ASSERT_TRUE(row_of(*right) != l) << "the same game on the left and at " << p << " at " << m.w().time().time << " s";
+            ASSERT_TRUE(row_of(*right) != l)
+                << "the same game on the left and at " << p << " at " << m.w().time().time << " s";
         }
     }
     EXPECT_GT(looked, 100);

@@ -1,8 +1,8 @@
 // The command line refuses a value it cannot use with one clear line and exit code 2, and nothing is run or
 // written: each case runs the real fireline binary.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -57,8 +57,9 @@ Outcome fireline(const std::vector<std::string>& args, const fs::path& out_file)
 }
 
 // The options that take a value, each of which may also be written --name=value.
-const std::vector<std::string> kValueOptions = {"--scenario", "--data-dir", "--content-dir", "--profile",
-                                                "--banner-feed", "--screenshot", "--frames", "--screen", "--language"};
+const std::vector<std::string> kValueOptions = {"--scenario", "--data-dir",    "--content-dir",
+                                                "--profile",  "--banner-feed", "--screenshot",
+                                                "--frames",   "--screen",      "--language"};
 
 // The same line with every option that has its value after it written as --name=value.
 std::vector<std::string> joined(const std::vector<std::string>& args) {
@@ -139,15 +140,16 @@ TEST_F(CommandLineTest, AValueThatCannotBeUsedIsRefusedWithExitCode2) {
 // Written --name=value, every option that takes a value is taken as written the other way.
 TEST_F(CommandLineTest, EveryValueOptionIsTakenWithAnEqualsSign) {
     const std::string quits = FIRELINE_FIXTURE_DIR "/cli/ends_with_quit.scn";
-    const Outcome r = fireline({"--headless", "--screen=64x48", "--scenario=" + quits, "--data-dir=" + (dir / "d").string(),
-                                "--profile=a=b", "--content-dir=" FIRELINE_BINARY_DIR "/share/fireline",
-                                "--banner-feed=http://127.0.0.1:9", "--frames=5", "--language=de"},
-                               dir / "out.txt");
+    const Outcome r =
+        fireline({"--headless", "--screen=64x48", "--scenario=" + quits, "--data-dir=" + (dir / "d").string(),
+                  "--profile=a=b", "--content-dir=" FIRELINE_BINARY_DIR "/share/fireline",
+                  "--banner-feed=http://127.0.0.1:9", "--frames=5", "--language=de"},
+                 dir / "out.txt");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_TRUE(fs::exists(dir / "d" / "fireline.log")) << "--data-dir=DIR is the data folder";
 #ifdef FIRELINE_HAS_SDL
-    const Outcome shot = fireline({"--screenshot=" + (dir / "shot.png").string(), "--frames=1", "--screen=64x48"},
-                                  dir / "out.txt");
+    const Outcome shot =
+        fireline({"--screenshot=" + (dir / "shot.png").string(), "--frames=1", "--screen=64x48"}, dir / "out.txt");
     EXPECT_EQ(shot.code, 0) << shot.out;
     EXPECT_TRUE(fs::is_regular_file(dir / "shot.png"));
 #endif
@@ -157,7 +159,8 @@ TEST_F(CommandLineTest, EveryValueOptionIsTakenWithAnEqualsSign) {
     for (std::string l; std::getline(lines, l);) {
         if (l.rfind("  --", 0) != 0) continue;
         const std::string name = l.substr(2, l.find(' ', 2) - 2);
-        const bool has_value = l.size() > 2 + name.size() + 1 && std::isupper(static_cast<unsigned char>(l[2 + name.size() + 1]));
+        const bool has_value =
+            l.size() > 2 + name.size() + 1 && std::isupper(static_cast<unsigned char>(l[2 + name.size() + 1]));
         const bool listed = std::find(kValueOptions.begin(), kValueOptions.end(), name) != kValueOptions.end();
         EXPECT_EQ(has_value, listed) << l;
     }
@@ -165,13 +168,14 @@ TEST_F(CommandLineTest, EveryValueOptionIsTakenWithAnEqualsSign) {
 
 // What the checks let through still runs: a new picture and one replacing a picture.
 TEST_F(CommandLineTest, AScreenshotWritesANewFileOrReplacesAFile) {
-    const Outcome first = fireline({"--headless", "--screen", "64x48", "--scenario", FIRELINE_FIXTURE_DIR "/cli/ends_with_quit.scn"},
-                               dir / "out.txt");
+    const Outcome first =
+        fireline({"--headless", "--screen", "64x48", "--scenario", FIRELINE_FIXTURE_DIR "/cli/ends_with_quit.scn"},
+                 dir / "out.txt");
     EXPECT_EQ(first.code, 0) << first.out;
 #ifdef FIRELINE_HAS_SDL
     for (int i = 0; i < 2; ++i) {
         const Outcome r = fireline({"--screenshot", (dir / "shot.png").string(), "--frames", "1", "--screen", "64x48"},
-                               dir / "out.txt");
+                                   dir / "out.txt");
         EXPECT_EQ(r.code, 0) << r.out;
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "shot.png")));
     }

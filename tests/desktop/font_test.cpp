@@ -44,7 +44,8 @@ int differing_pixels(const Picture& a, const Picture& b) {
     int n = 0;
     for (std::size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4)
         if (std::abs(a.rgba[i] - b.rgba[i]) + std::abs(a.rgba[i + 1] - b.rgba[i + 1]) +
-                std::abs(a.rgba[i + 2] - b.rgba[i + 2]) > 60)
+                std::abs(a.rgba[i + 2] - b.rgba[i + 2]) >
+            60)
             ++n;
     return n;
 }
@@ -53,9 +54,11 @@ TEST_F(NoSystemFonts, TheLoadingScreenStillHasItsWords) {
     if (std::getenv("FIRELINE_FONTS_HIDDEN")) {
         ASSERT_FALSE(fs::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) << "the system's fonts show";
     }
-    EXPECT_EQ(ui_font_candidates(FIRELINE_ASSET_DIR), std::vector<fs::path>{fs::path(FIRELINE_ASSET_DIR) / kBundledUiFont})
+    EXPECT_EQ(ui_font_candidates(FIRELINE_ASSET_DIR),
+              std::vector<fs::path>{fs::path(FIRELINE_ASSET_DIR) / kBundledUiFont})
         << "only the bundled font is left to draw with";
-    EXPECT_TRUE(fs::is_regular_file(fs::path(FIRELINE_ASSET_DIR) / kBundledUiFontLicence)) << "its licence goes with it";
+    EXPECT_TRUE(fs::is_regular_file(fs::path(FIRELINE_ASSET_DIR) / kBundledUiFontLicence))
+        << "its licence goes with it";
 
     SessionConfig cfg;
     cfg.content_dir = FIRELINE_CONTENT_DIR;
@@ -87,7 +90,8 @@ TEST(SystemFonts, AFontIsFoundForCharactersTheInterfaceFontLacksOnlyWhereOneHasT
     const fs::path dir = fs::path(testing::TempDir()) / ("fireline_fc_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" FIRELINE_ASSET_DIR
-                                         "/fonts</dir><cachedir>" << dir.string() << "</cachedir></fontconfig>\n";
+                                         "/fonts</dir><cachedir>"
+                                      << dir.string() << "</cachedir></fontconfig>\n";
     setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
     const fs::path bundled = fs::path(FIRELINE_ASSET_DIR) / kBundledUiFont;
     struct Case {
@@ -95,10 +99,8 @@ TEST(SystemFonts, AFontIsFoundForCharactersTheInterfaceFontLacksOnlyWhereOneHasT
         std::u32string chars;
         bool found;
     } cases[] = {
-        {"Cyrillic", U"\u0416\u0419", true},
-        {"Greek and Latin together", U"\u03a9a", true},
-        {"a Han character", U"\u674e", false},
-        {"one Han among Latin", U"ab\u674e", false},
+        {"Cyrillic", U"\u0416\u0419", true},   {"Greek and Latin together", U"\u03a9a", true},
+        {"a Han character", U"\u674e", false}, {"one Han among Latin", U"ab\u674e", false},
         {"nothing asked", U"", false},
     };
     for (const auto& c : cases) {
@@ -122,9 +124,9 @@ TEST(Utf8Characters, DecodesWhatTheFontIsAskedFor) {
         {"\xC3\xA9t\xC3\xA9", U"\u00e9t\u00e9"},
         {"\xE6\x9D\x8E", U"\u674e"},
         {"\xF0\x9F\x94\xA5!", U"\U0001F525!"},
-        {"a\xC3", U"a\uFFFD"},          // cut short
-        {"\x80z", U"\uFFFDz"},          // a lone continuation byte
-        {"\xE6\x41", U"\uFFFDA"},       // a lead byte without its continuation
+        {"a\xC3", U"a\uFFFD"},     // cut short
+        {"\x80z", U"\uFFFDz"},     // a lone continuation byte
+        {"\xE6\x41", U"\uFFFDA"},  // a lead byte without its continuation
     };
     for (const auto& c : cases) EXPECT_EQ(utf8_characters(c.text), c.want) << c.text;
 }

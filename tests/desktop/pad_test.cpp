@@ -17,10 +17,10 @@
 #include "platform/store/settings_store.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/world.h"
+#include "weapons/mg/kalasLock.h"
 #include "weapons/mg/mg_clip_script.h"
 #include "weapons/mg/mg_gizmo.h"
 #include "weapons/mg/mg_swipeHoriz.h"
-#include "weapons/mg/kalasLock.h"
 #include "weapons/shared/mg_bulletsNo.h"
 
 namespace {
@@ -40,9 +40,7 @@ struct PadGame : fireline_test::DesktopGame {
         GameObject* top = w().find_path("_pad/ring/top");
         return top && top->active_in_hierarchy();
     }
-    int shots() const {
-        return static_cast<int>(const_cast<PadGame*>(this)->w().service<SoundLog>().count(kShot));
-    }
+    int shots() const { return static_cast<int>(const_cast<PadGame*>(this)->w().service<SoundLog>().count(kShot)); }
 
     // The MG6 in the gun view, loaded, cocked and on automatic.
     void ready_gun() {

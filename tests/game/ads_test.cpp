@@ -78,8 +78,8 @@ struct PollCase {
 
 TEST(Ads, PollsForAReadyVideoEveryTenSecondsOfRealTime) {
     // Slow motion stretches game time, never the poll.
-    const PollCase cases[] = {{1, 1, 1}, {1, 40, 1}, {1, 41, 2}, {1, 121, 4}, {0.05, 40, 1}, {0.05, 41, 2},
-                              {0.05, 121, 4}, {0, 81, 3}};
+    const PollCase cases[] = {{1, 1, 1},     {1, 40, 1},    {1, 41, 2},     {1, 121, 4},
+                              {0.05, 40, 1}, {0.05, 41, 2}, {0.05, 121, 4}, {0, 81, 3}};
     for (const PollCase& c : cases) {
         HostWorld h("ads-poll");
         h.w->set_time_scale(c.time_scale);
@@ -160,10 +160,8 @@ struct LangCase {
 };
 
 TEST(Ads, TheDeviceLanguageIsStoredOnlyWhileNoneWasChosen) {
-    const LangCase cases[] = {{"first", -99, "", "sr"},
-                              {"not chosen", 0, "de", "sr"},
-                              {"chosen", 1, "de", "de"},
-                              {"any other", -1, "", ""}};
+    const LangCase cases[] = {
+        {"first", -99, "", "sr"}, {"not chosen", 0, "de", "sr"}, {"chosen", 1, "de", "de"}, {"any other", -1, "", ""}};
     for (const LangCase& c : cases) {
         HostWorld h("ads-lang");
         SettingsStore& st = h.w->store();
@@ -188,7 +186,8 @@ protected:
 
     void SetUp() override {
         std::filesystem::remove_all(dir);
-        session = std::make_unique<Session>(SessionConfig{FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, dir, 1920, 1080, "main"});
+        session =
+            std::make_unique<Session>(SessionConfig{FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, dir, 1920, 1080, "main"});
         ASSERT_TRUE(session->boot([this](World& wd) {
             auto h = std::make_unique<RecordingHost>(&wd.time().frame);
             host = h.get();

@@ -200,9 +200,13 @@ TEST_F(BoardRounds, TheLanguageAndTheGunsKeepEachOther) {
     } cases[] = {
         {"neither", R"({"name":"ana","signedIn":true})", "", {}},
         {"language only", R"({"name":"ana","signedIn":true,"language":"de"})", "de", {}},
-        {"guns only", R"({"name":"ana","signedIn":true,"guns":{"ana":{"mg1":{"rounds":7,"seconds":1.5}}}})", "",
+        {"guns only",
+         R"({"name":"ana","signedIn":true,"guns":{"ana":{"mg1":{"rounds":7,"seconds":1.5}}}})",
+         "",
          {{"ana", {{"mg1", Use{7, 1.5}}}}}},
-        {"both", R"({"name":"ana","language":"de","guns":{"ana":{"pkm":{"rounds":2,"seconds":4}}}})", "de",
+        {"both",
+         R"({"name":"ana","language":"de","guns":{"ana":{"pkm":{"rounds":2,"seconds":4}}}})",
+         "de",
          {{"ana", {{"pkm", Use{2, 4}}}}}},
     };
     for (const auto& c : cases) {

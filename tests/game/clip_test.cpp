@@ -9,8 +9,8 @@
 #include "weapons/mg/mg_gizmo.h"
 #include "weapons/mg/mg_mguntrigger.h"
 #include "weapons/mg/mg_shakeRotate.h"
-#include "weapons/shared/reload_script.h"
 #include "weapons/shared/mg_bulletsNo.h"
+#include "weapons/shared/reload_script.h"
 
 namespace {
 
@@ -45,10 +45,10 @@ struct Step {
 
 TEST(Clip, RefillsToCapacityAndKeepsTheChamberedRound) {
     const Step steps[] = {
-        {false, 30, true},   // into an empty gun: a full magazine
-        {true, 1, false},    // out of a cocked gun: the chambered round stays
-        {true, 31, true},    // in again: capacity plus the chambered round
-        {false, 0, false},   // out of an uncocked gun: nothing left
+        {false, 30, true},  // into an empty gun: a full magazine
+        {true, 1, false},   // out of a cocked gun: the chambered round stays
+        {true, 31, true},   // in again: capacity plus the chambered round
+        {false, 0, false},  // out of an uncocked gun: nothing left
     };
     MagStage s;
     EXPECT_FALSE(mg_clip_script::clip);

@@ -8,13 +8,13 @@
 #include "platform/ui/graphic.h"
 #include "platform/world.h"
 #include "scene/main_init.h"
-#include "weapons/mg/mg_gizmo.h"
-#include "weapons/shared/reload_script.h"
 #include "weapons/m60/reload_script_m60.h"
+#include "weapons/mg/mg_gizmo.h"
 #include "weapons/shared/bulletSS.h"
 #include "weapons/shared/bullets_m60.h"
 #include "weapons/shared/bullets_vul.h"
 #include "weapons/shared/mg_bulletsNo.h"
+#include "weapons/shared/reload_script.h"
 
 namespace {
 
@@ -24,10 +24,10 @@ using namespace fireline;
 struct Family {
     const char* cls;
     int* bullets;
-    int capacity;    // what the label shows after start
-    bool* chamber;   // cleared at 0; nullptr: none
-    int reset;       // set_bulets value that clears the chamber; 0: none
-    int not_reset;   // a value that leaves it
+    int capacity;   // what the label shows after start
+    bool* chamber;  // cleared at 0; nullptr: none
+    int reset;      // set_bulets value that clears the chamber; 0: none
+    int not_reset;  // a value that leaves it
 };
 
 const Family kFamilies[] = {

@@ -12,12 +12,11 @@
 
 #include "app/_initScript_globalVar.h"
 #include "app/start_init.h"
-#include "host_facade/Ads.h"
-#include "host_facade/LeaderBoard.h"
 #include "desktop_host/avatar.h"
 #include "desktop_host/desktop_host.h"
 #include "desktop_host/overlays.h"
-#include "scene/first_use_guide.h"
+#include "host_facade/Ads.h"
+#include "host_facade/LeaderBoard.h"
 #include "menu/GameModeSelection.h"
 #include "platform/files/data_folder.h"
 #include "platform/log/log.h"
@@ -26,6 +25,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/world.h"
+#include "scene/first_use_guide.h"
 
 namespace {
 
@@ -44,8 +44,8 @@ struct Launch {
     DesktopHost* host = nullptr;
 
     explicit Launch(const fs::path& dir, std::string profile = "") {
-        session = std::make_unique<Session>(SessionConfig{FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, dir, 1920, 1080,
-                                                          "main"});
+        session =
+            std::make_unique<Session>(SessionConfig{FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, dir, 1920, 1080, "main"});
         DesktopHostOptions o{std::move(profile), kStore};
         EXPECT_TRUE(session->boot([&](World& w) {
             auto h = std::make_unique<DesktopHost>(w, o);
@@ -293,8 +293,8 @@ TEST_F(DesktopHostTest, AnEmptyBoardAsksOnlyForWhatIsMissing) {
 TEST_F(DesktopHostTest, TheAvatarIsOnlyWrittenInsideTheDataFolder) {
     Launch g(dir);
     g.host->call("LogIn", "");
-    for (const std::string& folder : {std::string("/tmp"), (dir / ".." / "elsewhere").string(), std::string("UserIcon"),
-                                     std::string("")})
+    for (const std::string& folder :
+         {std::string("/tmp"), (dir / ".." / "elsewhere").string(), std::string("UserIcon"), std::string("")})
         EXPECT_THROW(g.host->call("SetIconPath", folder), HostError) << folder;
     EXPECT_FALSE(fs::exists(dir.parent_path() / "elsewhere"));
     EXPECT_NO_THROW(g.host->call("SetIconPath", (dir / "UserIcon").string()));
@@ -419,7 +419,8 @@ TEST_F(DesktopHostTest, ADamagedProfilePathIsSetAsideAndTheNextAnswersAreKept) {
          [](const fs::path& d) {
              fs::create_directories(d / "desktop");
              std::ofstream(d.parent_path() / (d.filename().string() + "-outside.json")) << R"({"name": "Out"})";
-             fs::create_symlink(d.parent_path() / (d.filename().string() + "-outside.json"), d / "desktop/profile.json");
+             fs::create_symlink(d.parent_path() / (d.filename().string() + "-outside.json"),
+                                d / "desktop/profile.json");
          },
          "desktop/profile.json", "desktop/profile.json.damaged"},
     };
@@ -481,9 +482,16 @@ TEST(DesktopProfile, NamesAndScoresFromOutsideAreChecked) {
     struct Name {
         std::string text;
         bool ok;
-    } names[] = {{cyrillic13, true},        {cyrillic24, true},         {cyrillic25, false},
-                 {"Ana\xff", false},        {"Ana\xc3", false},         {"\xc0\xaf", false} /* overlong */,
-                 {"\xed\xa0\x80", false} /* surrogate */, {"a\xc2\x85" "b", false} /* C1 control */,
+    } names[] = {{cyrillic13, true},
+                 {cyrillic24, true},
+                 {cyrillic25, false},
+                 {"Ana\xff", false},
+                 {"Ana\xc3", false},
+                 {"\xc0\xaf", false} /* overlong */,
+                 {"\xed\xa0\x80", false} /* surrogate */,
+                 {"a\xc2\x85"
+                  "b",
+                  false} /* C1 control */,
                  {"Jos\xc3\xa9 \xf0\x9f\x94\xa5", true}};
     for (const Name& n : names) {
         std::string why;
@@ -500,9 +508,9 @@ TEST(DesktopProfile, NamesAndScoresFromOutsideAreChecked) {
         bool ok;
         long long score;
         int board;
-    } scores[] = {{"57_0", true, 57, 0},  {"0_0", true, 0, 0}, {"12_3", true, 12, 3}, {"_0", false, 0, 0},
-                  {"57_", false, 0, 0},   {"57", false, 0, 0}, {"-1_0", false, 0, 0}, {"5 7_0", false, 0, 0},
-                  {"99999999999999999999_0", false, 0, 0}};
+    } scores[] = {{"57_0", true, 57, 0}, {"0_0", true, 0, 0},    {"12_3", true, 12, 3},
+                  {"_0", false, 0, 0},   {"57_", false, 0, 0},   {"57", false, 0, 0},
+                  {"-1_0", false, 0, 0}, {"5 7_0", false, 0, 0}, {"99999999999999999999_0", false, 0, 0}};
     for (const Score& s : scores) {
         auto r = parse_score(s.text);
         EXPECT_EQ(r.has_value(), s.ok) << s.text;

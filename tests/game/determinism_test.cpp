@@ -45,7 +45,8 @@ std::string hex(std::uint64_t v) {
 
 void replace_all(std::string& s, const std::string& from, const std::string& to) {
     if (from.empty()) return;
-    for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+    for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
 }
 
 // Floats to 4 decimals (so the last bits of a sum or a sine, which compilers and flags may round differently, do

@@ -40,8 +40,8 @@ TEST(Drag, MovesOnlyWhileZoomedIn) {
 
 TEST(Drag, ActivationRemovesLooseShellsAndRounds) {
     mech2::Stage s;
-    const char* names[] = {"m16_shell(Clone)", "t21_bullet(Clone)", "ShellAnimHold(Clone)",
-                           "AnimHold_Bullet_Rif(Clone)", "flash(Clone)", "ShellAnimHold"};
+    const char* names[] = {"m16_shell(Clone)",           "t21_bullet(Clone)", "ShellAnimHold(Clone)",
+                           "AnimHold_Bullet_Rif(Clone)", "flash(Clone)",      "ShellAnimHold"};
     for (const char* n : names) s.w->create_object(n);
     s.weapon("drag");
     s.frames();

@@ -6,13 +6,13 @@
 #include "../fixtures/weapons/mech1/stage.h"
 #include "platform/anim/animation.h"
 #include "platform/anim/animator.h"
+#include "weapons/mg/kalasLock.h"
 #include "weapons/mg/mg_clip_script.h"
 #include "weapons/mg/mg_gatlingtrigger.h"
 #include "weapons/mg/mg_gizmo.h"
 #include "weapons/mg/mg_swipeHoriz.h"
-#include "weapons/mg/kalasLock.h"
-#include "weapons/shared/reload_script.h"
 #include "weapons/shared/mg_bulletsNo.h"
+#include "weapons/shared/reload_script.h"
 
 namespace {
 
@@ -233,10 +233,14 @@ TEST(GatlingTrigger, RecoilClipAndPitchFollowTheWeaponFlags) {
         float pitch;
     };
     const Case cases[] = {
-        {&mg_gatlingtrigger::MG9, "mg9recoil", 0.8f}, {&mg_gatlingtrigger::MG3, "mg3recoil", 1},
-        {&mg_gatlingtrigger::MG4, "mg4recoil", 1},    {&mg_gatlingtrigger::MG5, "mg5recoil", 1},
-        {&mg_gatlingtrigger::MG11, "mg11recoil", 1.3f}, {&mg_gatlingtrigger::MG1, "mg1recoil", 1},
-        {&mg_gatlingtrigger::MG2, "mg2recoil", 1.1f}, {&mg_gatlingtrigger::MG8, "mg8recoil", 1},
+        {&mg_gatlingtrigger::MG9, "mg9recoil", 0.8f},
+        {&mg_gatlingtrigger::MG3, "mg3recoil", 1},
+        {&mg_gatlingtrigger::MG4, "mg4recoil", 1},
+        {&mg_gatlingtrigger::MG5, "mg5recoil", 1},
+        {&mg_gatlingtrigger::MG11, "mg11recoil", 1.3f},
+        {&mg_gatlingtrigger::MG1, "mg1recoil", 1},
+        {&mg_gatlingtrigger::MG2, "mg2recoil", 1.1f},
+        {&mg_gatlingtrigger::MG8, "mg8recoil", 1},
         {nullptr, "recoil", 1},
     };
     for (const Case& c : cases) {

@@ -11,7 +11,8 @@
 #include <map>
 #include <unistd.h>
 
-#include "settings/save_load_GlobalSettings.h"
+#include "controls/part_actions.h"
+#include "controls/tool_button_rule.h"
 #include "guns/weapon_catalogue.h"
 #include "menu/Panel_Main_Menu2.h"
 #include "platform/audio/audio_source.h"
@@ -22,13 +23,12 @@
 #include "platform/store/settings_store.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
-#include "controls/part_actions.h"
-#include "controls/tool_button_rule.h"
 #include "scene/btn_Zoom.h"
 #include "scene/first_use_guide.h"
-#include "weapons/mg/PanelUp.h"
 #include "scene/main_init.h"
 #include "scene/tool_buttons.h"
+#include "settings/save_load_GlobalSettings.h"
+#include "weapons/mg/PanelUp.h"
 
 namespace {
 
@@ -84,9 +84,8 @@ TEST_F(GunView, SwitchingWeaponsTwiceLeavesOneWeaponAndNoActiveClone) {
     ASSERT_EQ(master()->child_count(), 1u);
     EXPECT_EQ(master()->child_at(0)->name(), "mg1");
     int clones = 0;
-    world().each_object([&](GameObject& o) {
-        clones += o.active_in_hierarchy() && o.name().find("(Clone)") != std::string::npos;
-    });
+    world().each_object(
+        [&](GameObject& o) { clones += o.active_in_hierarchy() && o.name().find("(Clone)") != std::string::npos; });
     EXPECT_EQ(clones, 0);
     EXPECT_EQ(at("InitMenuMain/panel_gun_menu/txt_gun_name")->get<Text>()->text, "MG1");
 }
@@ -109,13 +108,15 @@ TEST_F(GunView, OpeningAGunWaitsForItsFiles) {
 
 struct Fit {
     int w, h;
-    float c;      // assembly scale
-    float fx, fy; // weapon factors (1 = unchanged)
+    float c;       // assembly scale
+    float fx, fy;  // weapon factors (1 = unchanged)
 };
 
 TEST_F(GunView, FitsTheAssemblyToTheAspect) {
-    const Fit fits[] = {{1920, 1080, 1.0f, 0.87f, 0.85f}, {1440, 1080, 0.5555f, 1.1f, 1.11f},
-                        {2160, 1080, 1.2222f, 0.76f, 0.78f}, {2520, 1080, 1.5555f, 0.66f, 0.68f},
+    const Fit fits[] = {{1920, 1080, 1.0f, 0.87f, 0.85f},
+                        {1440, 1080, 0.5555f, 1.1f, 1.11f},
+                        {2160, 1080, 1.2222f, 0.76f, 0.78f},
+                        {2520, 1080, 1.5555f, 0.66f, 0.68f},
                         {1620, 1080, 0.7222f, 1.0f, 1.0f}};
     for (const Fit& f : fits) {
         boot(f.w, f.h);
@@ -341,8 +342,10 @@ TEST_F(GunView, BackdropIsAStudioWallAtTheOutputSizeUnlessAPictureOrTheCameraSho
         int picture;  // switch 14 or 15 on, or 0 for neither
         bool feed;
         const char* shows;  // sprite path, or "" for none
-    } cases[] = {{1280, 720, 0, false, "studio_wall"}, {844, 390, 0, false, "studio_wall"},
-                 {1280, 720, 14, false, "scene_gun/Menu_Guns/blur"}, {1280, 720, 15, false, "scene_gun/Menu_Guns/blur2"},
+    } cases[] = {{1280, 720, 0, false, "studio_wall"},
+                 {844, 390, 0, false, "studio_wall"},
+                 {1280, 720, 14, false, "scene_gun/Menu_Guns/blur"},
+                 {1280, 720, 15, false, "scene_gun/Menu_Guns/blur2"},
                  {1280, 720, 0, true, ""}};
     for (const Case& c : cases) {
         boot(c.w, c.h);
@@ -364,7 +367,8 @@ TEST_F(GunView, BackdropIsAStudioWallAtTheOutputSizeUnlessAPictureOrTheCameraSho
             EXPECT_EQ(sprite->picture->width, c.w) << what;
             EXPECT_EQ(sprite->picture->height, c.h) << what;
             bool opaque = true;
-            for (std::size_t i = 3; i < sprite->picture->rgba.size(); i += 4) opaque = opaque && sprite->picture->rgba[i] == 255;
+            for (std::size_t i = 3; i < sprite->picture->rgba.size(); i += 4)
+                opaque = opaque && sprite->picture->rgba[i] == 255;
             EXPECT_TRUE(opaque) << what;
             // It covers the whole view at the base zoom, and no more.
             EXPECT_NEAR(sprite->size().y * plane->transform().local_scale.y, 10.0f, 1e-3) << what;
@@ -386,7 +390,9 @@ TEST_F(GunView, ToolButtonsAreBigEnoughToSeeAndGrowWithTheScreen) {
         frames(1);
         float smallest = 1e9f;
         for (int k = 1; k <= 4; ++k) {
-            const UiRect r = at("InitMenuMain/panel_gun_menu/btn_gun_meny_" + std::to_string(k))->get<RectTransform>()->screen_rect();
+            const UiRect r = at("InitMenuMain/panel_gun_menu/btn_gun_meny_" + std::to_string(k))
+                                 ->get<RectTransform>()
+                                 ->screen_rect();
             smallest = std::min({smallest, r.width(), r.height()});
             EXPECT_LE(r.max.x, static_cast<float>(c.w)) << "on screen";
         }
@@ -402,7 +408,8 @@ TEST_F(GunView, AMouseRestingOnAToolButtonNamesItsPartAndTheKeysThatWorkIt) {
     open(7);  // MG4: its feed cover is on button 8
     GameObject* tip = at("InitMenuMain/panel_gun_menu/tool_tip");
     auto point_at = [&](int k, bool held) {
-        const Vec2 c = at("InitMenuMain/panel_gun_menu/btn_gun_meny_" + std::to_string(k))->get<RectTransform>()->screen_center();
+        const Vec2 c =
+            at("InitMenuMain/panel_gun_menu/btn_gun_meny_" + std::to_string(k))->get<RectTransform>()->screen_center();
         world().input().set_pointer(c + Vec2(1, 0), held);
         frames(1);
         world().input().set_pointer(c, held);
@@ -437,7 +444,8 @@ TEST_F(GunView, AGuideKeepsOnlyTheStepsItCanShowAndSaysWhatIsWrongWithTheRest) {
         {R"({"steps": [{"part": "PanelUp"}]})", 0, true},
         {R"({"steps": [{"part": "NoSuchPart", "say": "Wave"}]})", 0, false},
         {R"({"steps": [{"part": "PanelUp", "say": "Open the {part}", "done": [{"PanelUp.panelOpen": true}]},
-                       {"part": "mg_gatlingtrigger", "say": "Hold the {part}", "verb": "hold"}]})", 2, false},
+                       {"part": "mg_gatlingtrigger", "say": "Hold the {part}", "verb": "hold"}]})",
+         2, false},
     };
     for (const Case& c : cases) {
         const std::size_t warnings_before = world().log().lines().size();
@@ -469,7 +477,8 @@ TEST_F(GunView, EachGunFiresAMuzzleFlashOfItsOwn) {
             GameObject* o = todo.back();
             todo.pop_back();
             for (std::size_t i = 0; i < o->child_count(); ++i) todo.push_back(o->child_at(i));
-            if (auto* ps = o->get<ParticleSystem>(); ps && ps->sprite && ps->sprite->path.find("flash") != std::string::npos)
+            if (auto* ps = o->get<ParticleSystem>();
+                ps && ps->sprite && ps->sprite->path.find("flash") != std::string::npos)
                 flashes.push_back(ps->sprite->path);
         }
         ASSERT_EQ(flashes, std::vector<std::string>{"weapons/" + gun->name() + "/flash"});
@@ -480,7 +489,8 @@ TEST_F(GunView, EachGunFiresAMuzzleFlashOfItsOwn) {
     }
     ASSERT_EQ(picture_of.size(), 13u);
     for (auto a = picture_of.begin(); a != picture_of.end(); ++a)
-        for (auto b = std::next(a); b != picture_of.end(); ++b) EXPECT_NE(a->second, b->second) << a->first << " and " << b->first;
+        for (auto b = std::next(a); b != picture_of.end(); ++b)
+            EXPECT_NE(a->second, b->second) << a->first << " and " << b->first;
 }
 
 TEST_F(GunView, ZoomStepsAndRecentres) {
@@ -510,8 +520,9 @@ TEST_F(GunView, TheInfoPanelSaysWhatTheOptionsAndBindingsAreNow) {
     auto column = [&](const char* c) { return at(std::string("InitMenu/PanelINFO/controls/") + c)->get<Text>()->text; };
     info->set_active(true);
     frames(1);
-    EXPECT_EQ(body(), "Pick a gun, load it, cock it and hold the trigger.\nTool buttons on the right work the parts for "
-                      "you.\nFive guns are free; the rest unlock with a short video.");
+    EXPECT_EQ(body(),
+              "Pick a gun, load it, cock it and hold the trigger.\nTool buttons on the right work the parts for "
+              "you.\nFive guns are free; the rest unlock with a short video.");
     EXPECT_EQ(column("names").rfind("Fire\nLoad or unload\n", 0), 0u) << column("names");
     EXPECT_EQ(column("keys").rfind("hold Space or 1, or the mouse\n", 0), 0u) << column("keys");
     EXPECT_EQ(column("pad").rfind("hold RT or A\nX\nY\nRB", 0), 0u) << column("pad");
@@ -521,8 +532,9 @@ TEST_F(GunView, TheInfoPanelSaysWhatTheOptionsAndBindingsAreNow) {
     fireline::control_bindings(world()).by_action["magazine"] = {"q", "pad_left"};
     info->set_active(true);
     frames(1);
-    EXPECT_EQ(body(), "Pick a gun, load it, cock it, and tap fire to start and stop it.\nTool buttons on the left work the "
-                      "parts for you.\nFive guns are free; the rest unlock with a short video.");
+    EXPECT_EQ(body(),
+              "Pick a gun, load it, cock it, and tap fire to start and stop it.\nTool buttons on the left work the "
+              "parts for you.\nFive guns are free; the rest unlock with a short video.");
     EXPECT_EQ(column("keys").rfind("tap Space or 1; hold the mouse\nQ\nC\nF\nT", 0), 0u) << column("keys");
     EXPECT_EQ(column("pad").rfind("tap RT or A\nd-pad left\nY\nRB", 0), 0u) << column("pad");
     EXPECT_NE(column("names").find("Fire (tap)\n"), std::string::npos);

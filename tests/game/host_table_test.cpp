@@ -17,9 +17,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../fixtures/host/host_world.h"
 #include "desktop_host/desktop_host.h"
 #include "host_facade/HostActivity.h"
-#include "../fixtures/host/host_world.h"
 #include "platform/host/host_check.h"
 #include "platform/host/host_methods.h"
 #include "platform/registry.h"
@@ -67,7 +67,7 @@ bool call_args(const std::string& text, std::size_t open, std::vector<std::strin
 
 // Every way the game's code reaches its host: the facade, and the world's host itself (the runtime's sample).
 struct CallForm {
-    const char* text;  // up to the "("
+    const char* text;       // up to the "("
     std::size_t method_at;  // which argument names the method
     bool asks;
 };

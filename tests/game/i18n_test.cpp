@@ -312,10 +312,8 @@ std::string literal(const std::string& body) {
         if (e == 'u' && i + 4 < body.size()) {
             const unsigned cp = static_cast<unsigned>(std::stoul(body.substr(i + 1, 4), nullptr, 16));
             i += 4;
-            if (cp < 0x80)
-                out += static_cast<char>(cp);
-            else if (cp < 0x800)
-                out += {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+            if (cp < 0x80) out += static_cast<char>(cp);
+            else if (cp < 0x800) out += {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
             else
                 out += {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
                         static_cast<char>(0x80 | (cp & 0x3F))};

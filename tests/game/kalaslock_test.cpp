@@ -4,8 +4,8 @@
 
 #include "../fixtures/weapons/mech2/stage.h"
 #include "platform/anim/animator.h"
-#include "weapons/mg/mg_swipeHoriz.h"
 #include "weapons/mg/kalasLock.h"
+#include "weapons/mg/mg_swipeHoriz.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ struct Move {
 
 TEST(KalasLock, PositionsLieSafeAutomaticSingle) {
     const Move moves[] = {
-        {kUp, 'L', "off", ""},             // past the safe end
+        {kUp, 'L', "off", ""},  // past the safe end
         {kDown, 'A', "on", "locked_auto"},
         {kDown, 'S', "on", "auto_semi"},
         {kDown, 'S', "off", "auto_semi"},  // past the single end

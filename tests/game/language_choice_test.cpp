@@ -142,9 +142,11 @@ TEST_F(Languages, CodeWrittenTextsFollowALanguageChosenWhileTheyShow) {
     info->set_active(true);
     frames(1);
     std::string controls;
-    w.each_object([&](GameObject& o) {
-        if (auto* t = o.get<Text>(); t && t->text.find("Load or unload") != std::string::npos) controls = o.path();
-    }, false);
+    w.each_object(
+        [&](GameObject& o) {
+            if (auto* t = o.get<Text>(); t && t->text.find("Load or unload") != std::string::npos) controls = o.path();
+        },
+        false);
     ASSERT_FALSE(controls.empty()) << "the Info panel's controls table";
     choose_language(w, "de");
     frames(1);
@@ -157,12 +159,15 @@ TEST_F(Languages, CodeWrittenTextsFollowALanguageChosenWhileTheyShow) {
     w.find_path("InitMenu/Panel_main-menu2")->set_active(true);
     frames(2);
     const Text* description = w.find("txt_description")->get<Text>();
-    auto german = [](const std::string& t) { return t.find("KALIBER") != std::string::npos || t.find("PATRONE:") != std::string::npos; };
+    auto german = [](const std::string& t) {
+        return t.find("KALIBER") != std::string::npos || t.find("PATRONE:") != std::string::npos;
+    };
     EXPECT_TRUE(german(description->text)) << description->text;
     choose_language(w, "en");
     frames(1);
     EXPECT_FALSE(german(description->text)) << description->text;
-    EXPECT_TRUE(description->text.find("CALIBER") != std::string::npos || description->text.find("CARTRIDGE") != std::string::npos)
+    EXPECT_TRUE(description->text.find("CALIBER") != std::string::npos ||
+                description->text.find("CARTRIDGE") != std::string::npos)
         << description->text;
 }
 
@@ -295,9 +300,10 @@ TEST(GermanWalk, EveryTextDrawnOnEveryScreenIsGerman) {
         {"the loading screen", "frames 70\n"},
         {"the menu", "tap Canvas/ContinueBtn\nframes 3\nseconds 1.1\n"},
         {"the Info panel", "tap InitMenu/Panel_main-menu1/btn_info\nframes 2\n"},
-        {"the Info panel with fire by a tap", "tap InitMenu/PanelINFO/close\nmessage PanelSettings/controls SetFireToggle true\n"
-                                              "tap InitMenu/Panel_main-menu1/btn_info\nframes 2\n"
-                                              "message PanelSettings/controls SetFireToggle false\n"},
+        {"the Info panel with fire by a tap",
+         "tap InitMenu/PanelINFO/close\nmessage PanelSettings/controls SetFireToggle true\n"
+         "tap InitMenu/Panel_main-menu1/btn_info\nframes 2\n"
+         "message PanelSettings/controls SetFireToggle false\n"},
         {"the media panel", "tap InitMenu/PanelINFO/close\ntap InitMenu/Panel_main-menu1/btn_media\nframes 2\n"},
         {"the exit panel", "tap InitMenu/PanelMediaMenu/close\ntap InitMenu/Panel_main-menu1/btn_exit\nframes 2\n"},
         {"the leaderboard", "tap InitMenu/PanelEXIT/btn_no\ntap InitMenu/Panel_main-menu1/btn_leaderboard\nframes 3\n"},
@@ -308,14 +314,16 @@ TEST(GermanWalk, EveryTextDrawnOnEveryScreenIsGerman) {
         {"the share notice", "key back\nframes 2\ntap InitMenu/Panel_main-menu1/btn_share\nframes 2\n"},
         {"the settings", "seconds 3\ntap InitMenu/Panel_main-menu1/btn_settings\nframes 2\n"},
         {"the sound page", "tap SettingsCanvas/PanelSettings/sound/open\nframes 2\n"},
-        {"the keys list", "tap SettingsCanvas/PanelSettings/sound/page/close\n"
-                          "tap SettingsCanvas/PanelSettings/controls/btn_keys\nframes 2\n"},
+        {"the keys list",
+         "tap SettingsCanvas/PanelSettings/sound/page/close\n"
+         "tap SettingsCanvas/PanelSettings/controls/btn_keys\nframes 2\n"},
         {"a key asked for", "tap SettingsCanvas/PanelSettings/keys/row_magazine/key\nframes 2\n"},
         {"a key refused", "key c\nframes 2\n"},
         {"a key kept", "key back\nframes 2\n"},
         {"the defaults back", "tap SettingsCanvas/PanelSettings/keys/btn_defaults\nframes 2\n"},
-        {"the carousel", "tap SettingsCanvas/PanelSettings/keys/btn_done\nframes 2\ntap SettingsCanvas/PanelSettings/close\n"
-                         "tap InitMenu/Panel_main-menu1/btn_play\nframes 3\n"},
+        {"the carousel",
+         "tap SettingsCanvas/PanelSettings/keys/btn_done\nframes 2\ntap SettingsCanvas/PanelSettings/close\n"
+         "tap InitMenu/Panel_main-menu1/btn_play\nframes 3\n"},
         {"the more-weapons page", "tap InitMenu/Panel_main-menu2/btn_prev\nframes 3\n"},
         {"a locked gun", "tap InitMenu/Panel_main-menu2/btn_prev\nframes 3\n"},
         {"the reward card",
@@ -326,13 +334,15 @@ TEST(GermanWalk, EveryTextDrawnOnEveryScreenIsGerman) {
         {"a tool button's tip", "move InitMenuMain/panel_gun_menu/btn_gun_meny_8\nmoveby 1 1\nframes 2\n"},
         {"the caption for a keyboard", "key t\nframes 3\n"},
         {"the caption for a controller", "key pad_lb\nframes 3\n"},
-        {"the range target", "key back\nframes 3\nmessage InitMenu/Panel_main-menu2 choose 6\nframes 30\n"
-                             "tap InitMenuMain/btn_settings\ntap PanelSettings/switch_17\ntap PanelSettings/close\nframes 2\n"},
+        {"the range target",
+         "key back\nframes 3\nmessage InitMenu/Panel_main-menu2 choose 6\nframes 30\n"
+         "tap InitMenuMain/btn_settings\ntap PanelSettings/switch_17\ntap PanelSettings/close\nframes 2\n"},
         {"the drill card, the stoppage drill refused",
          "tap InitMenuMain/drills/btn_drills\nframes 2\ntap InitMenuMain/drills/card/btn_stoppage\nframes 2\n"},
         {"a drill under way", "tap InitMenuMain/drills/card/btn_ready\nframes 40\n"},
-        {"a drill's result card", "key r\nframes 20\nkey c\nframes 20\nkey f\nframes 5\nkeydown space\nframes 20\n"
-                                  "keyup space\nframes 10\n"},
+        {"a drill's result card",
+         "key r\nframes 20\nkey c\nframes 20\nkey f\nframes 5\nkeydown space\nframes 20\n"
+         "keyup space\nframes 10\n"},
         {"the stoppage caption",
          "tap InitMenuMain/drills/result/close\ntap InitMenuMain/btn_settings\ntap PanelSettings/switch_4\n"
          "tap PanelSettings/close\nframes 2\ntap InitMenuMain/drills/btn_drills\n"
@@ -347,16 +357,18 @@ TEST(GermanWalk, EveryTextDrawnOnEveryScreenIsGerman) {
     EXPECT_TRUE(seen.count("Darf Fireline die Kamera verwenden?")) << "the walk reached the host's screens";
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const std::string& t) { return t.ends_with(" Treffer"); }))
         << "the walk reached a drill's board";
-    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const std::string& t) { return t.find("gehört schon zu") != std::string::npos; }))
-        << "the walk reached the keys list's refusal";
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const std::string& t) {
+        return t.find("gehört schon zu") != std::string::npos;
+    })) << "the walk reached the keys list's refusal";
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const std::string& t) {
         return t.starts_with("Schritt 1 von");
     })) << "the walk reached the first-use caption";
     for (const char* t : {"PUNKTE", "ÜBUNGEN", "Zeit ab LOS. „Hemmung“ braucht Ladehemmungen an.",
                           "Bereit: von der kalten Waffe zum ersten Treffer", "LETZTE"})
         EXPECT_TRUE(seen.count(t)) << "the walk reached the range and its drills: " << t;
-    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const std::string& t) { return t.starts_with("Hemmung: Eine"); }))
-        << "the walk reached the stoppage caption";
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const std::string& t) {
+        return t.starts_with("Hemmung: Eine");
+    })) << "the walk reached the stoppage caption";
     runner.run_text("quit\n");
     fs::remove_all(dir);
 }

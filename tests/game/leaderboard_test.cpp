@@ -53,7 +53,7 @@ TEST(LeaderBoard, TheSignInButtonTogglesAndOnlyTheCallbacksChangeTheState) {
     EXPECT_TRUE(h.logged("LofOut :  Ana"));
     EXPECT_EQ(h.w->store().get_int("LogInLeader"), 0);
     EXPECT_EQ(h.avatar->sprite, h.default_avatar);
-    EXPECT_EQ(h.name_label->text, "PRIJAVA");                    // shown translated
+    EXPECT_EQ(h.name_label->text, "PRIJAVA");                     // shown translated
     EXPECT_EQ(h.w->store().get_string("PlayerName"), "SIGN IN");  // stored as the key
     EXPECT_FALSE(h.w->store().dirty());
 }
@@ -199,8 +199,8 @@ TEST(LeaderBoard, AnAvatarThatCannotBeReadLeavesTheOldOne) {
     const struct {
         const char* name;
         const char* callback_arg;
-        const char* file;      // written into the avatar folder first, nullptr: nothing
-        const char* content;   // nullptr: a real PNG
+        const char* file;     // written into the avatar folder first, nullptr: nothing
+        const char* content;  // nullptr: a real PNG
     } cases[] = {
         {"missing", "g1", nullptr, nullptr},
         {"name already has the extension", "g1.png", "g1.png", nullptr},  // looks for g1.png.png

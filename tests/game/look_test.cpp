@@ -11,6 +11,7 @@
 
 #include "guns/gun_table.h"
 #include "platform/image/picture.h"
+#include "platform/particles/particle_system.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/session.h"
@@ -18,7 +19,6 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
-#include "platform/particles/particle_system.h"
 #include "scene/main_init.h"
 #include "scene/shot_look.h"
 #include "weapons/shared/part_helpers.h"

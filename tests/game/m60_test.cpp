@@ -5,11 +5,11 @@
 
 #include "../fixtures/weapons/m60/stage.h"
 #include "app/_initScript_globalVar.h"
-#include "settings/save_load_GlobalSettings.h"
 #include "app/start_init.h"
 #include "platform/anim/animation.h"
 #include "platform/ui/graphic.h"
 #include "scene/main_init.h"
+#include "settings/save_load_GlobalSettings.h"
 #include "weapons/m60/clip_script_m60.h"
 #include "weapons/m60/reload_script_m60.h"
 #include "weapons/m60/trigger_script_m60.h"

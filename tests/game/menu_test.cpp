@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "app/_initScript_globalVar.h"
-#include "settings/save_load_GlobalSettings.h"
 #include "app/start_init.h"
 #include "menu/GameModeSelection.h"
 #include "menu/Panel_Main_Menu2.h"
@@ -19,6 +18,7 @@
 #include "platform/session.h"
 #include "platform/store/settings_store.h"
 #include "platform/world.h"
+#include "settings/save_load_GlobalSettings.h"
 #include "weapons/touch/_ResizeSprite.h"
 #include "weapons/touch/_rotate.h"
 #include "weapons/touch/_swipe.h"
@@ -38,8 +38,8 @@ struct MainScene {
 
     explicit MainScene(const std::function<void(SettingsStore&)>& before) {
         fs::remove_all(dir);
-        session = std::make_unique<Session>(SessionConfig{FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, dir, 1920, 1080,
-                                                          "main"});
+        session =
+            std::make_unique<Session>(SessionConfig{FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, dir, 1920, 1080, "main"});
         const bool ok = session->boot([](World& wd) { return std::make_unique<RecordingHost>(&wd.time().frame); },
                                       [&](World& wd) { before(wd.store()); });
         EXPECT_TRUE(ok);
@@ -269,8 +269,8 @@ TEST(RewardVideo, StatusIsReadyOnlyForExactlyIma) {
     struct Case {
         const char* answer;
         bool ready;
-    } cases[] = {{"ima", true}, {"Ima", false}, {"IMA", false}, {" ima", false}, {"ima ", false}, {"", false},
-                 {"nema", false}};
+    } cases[] = {{"ima", true},   {"Ima", false}, {"IMA", false}, {" ima", false},
+                 {"ima ", false}, {"", false},    {"nema", false}};
     UnlockWorld u;
     for (const Case& c : cases) {
         u.menu->IzAS_statusRewardVideo(c.answer);

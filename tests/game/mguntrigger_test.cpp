@@ -7,14 +7,14 @@
 #include "platform/anim/animation.h"
 #include "platform/ui/graphic.h"
 #include "scene/main_init.h"
+#include "weapons/mg/kalasLock.h"
 #include "weapons/mg/mg_clip_script.h"
 #include "weapons/mg/mg_gizmo.h"
 #include "weapons/mg/mg_mguntrigger.h"
 #include "weapons/mg/mg_swipeHoriz.h"
-#include "weapons/touch/_drag.h"
-#include "weapons/mg/kalasLock.h"
-#include "weapons/shared/reload_script.h"
 #include "weapons/shared/mg_bulletsNo.h"
+#include "weapons/shared/reload_script.h"
+#include "weapons/touch/_drag.h"
 
 namespace {
 
@@ -163,8 +163,8 @@ TEST(MgunTrigger, NewPressWithinTheFireRateWaitsForItWithoutPullBackOrClick) {
 }
 
 TEST(MgunTrigger, FingerOnAnotherPartStopsTheFireUntilLifted) {
-    bool* flags[] = {&mg_gizmo::prstDole,     &reload_script::prstDole, &mg_clip_script::prstDole,
-                     &kalasLock::prstDole,    &_drag::prstDole,         &mg_swipeHoriz::prstDole};
+    bool* flags[] = {&mg_gizmo::prstDole,  &reload_script::prstDole, &mg_clip_script::prstDole,
+                     &kalasLock::prstDole, &_drag::prstDole,         &mg_swipeHoriz::prstDole};
     for (bool* flag : flags) {
         GunStage s;
         s.ready(30);
@@ -278,9 +278,12 @@ TEST(MgunTrigger, RecoilClipAndPitchFollowTheWeaponFlags) {
         float pitch;
     };
     const Case cases[] = {
-        {&mg_mguntrigger::m60, "m60recoil", 1},    {&mg_mguntrigger::MG4, "mg4recoil", 1},
-        {&mg_mguntrigger::MG7, "mg7recoil", 1},    {&mg_mguntrigger::MG10, "mg10recoil", 1.3f},
-        {&mg_mguntrigger::MG11, "mg11recoil", 1.3f}, {&mg_mguntrigger::MG12, "mg12recoil", 1.3f},
+        {&mg_mguntrigger::m60, "m60recoil", 1},
+        {&mg_mguntrigger::MG4, "mg4recoil", 1},
+        {&mg_mguntrigger::MG7, "mg7recoil", 1},
+        {&mg_mguntrigger::MG10, "mg10recoil", 1.3f},
+        {&mg_mguntrigger::MG11, "mg11recoil", 1.3f},
+        {&mg_mguntrigger::MG12, "mg12recoil", 1.3f},
         {nullptr, "recoil", 1},
     };
     for (const Case& c : cases) {

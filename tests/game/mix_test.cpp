@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "guns/gun_table.h"
-#include "platform/backend/headless/scenario.h"
 #include "platform/audio/audio_mix.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/sound_log.h"
+#include "platform/backend/headless/scenario.h"
 #include "platform/backend/sdl/openal_device.h"
 #include "platform/ui/controls.h"
 

@@ -6,8 +6,8 @@
 #include "platform/anim/animation.h"
 #include "weapons/mg/mg_clip_script.h"
 #include "weapons/rifle/lock_script.h"
-#include "weapons/shared/reload_script.h"
 #include "weapons/shared/mg_bulletsNo.h"
+#include "weapons/shared/reload_script.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ struct LockCase {
     const char* what;
     bool locked, auto_;  // before the tap
     bool locked_after, auto_after;
-    const char* clip;     // "" : nothing plays
+    const char* clip;  // "" : nothing plays
 };
 
 TEST(LockScript, TapSwapsSafeAndAutomatic) {

@@ -11,8 +11,8 @@
 #include "platform/audio/audio_source.h"
 #include "platform/res/resources.h"
 #include "platform/ui/graphic.h"
-#include "weapons/shared/CaureRif.h"
 #include "weapons/rifle/trigger_script.h"
+#include "weapons/shared/CaureRif.h"
 #include "weapons/shared/weapon_state.h"
 
 namespace {
@@ -193,10 +193,11 @@ TEST(LooseRounds, FallClipIsUniformOverFiveAndEachRemovesItself) {
         const char* prefab;
         const char* stem;
     };
-    const Case cases[] = {{"Prefab/ShellAnimHold", "m16_shell_anim_"}, {"Prefab/AnimHold_Bullet_Rif", "t21_bullet_anim_"}};
+    const Case cases[] = {{"Prefab/ShellAnimHold", "m16_shell_anim_"},
+                          {"Prefab/AnimHold_Bullet_Rif", "t21_bullet_anim_"}};
     for (const Case& c : cases) {
-        World w(WorldConfig{FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, std::filesystem::temp_directory_path(), 1920,
-                            1080});
+        World w(
+            WorldConfig{FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, std::filesystem::temp_directory_path(), 1920, 1080});
         w.create_scene("test");
         w.random().seed(7);
         for (const char* holder : {"ShellSprite", "BulletSprite"}) {

@@ -9,17 +9,17 @@
 #include "app/_initScript_globalVar.h"
 #include "platform/anim/animation.h"
 #include "platform/audio/audio_source.h"
-#include "platform/res/resources.h"
 #include "platform/registry.h"
+#include "platform/res/resources.h"
 #include "platform/ui/graphic.h"
 #include "scene/main_init.h"
-#include "weapons/touch/_drag.h"
 #include "weapons/rotary/cev.h"
 #include "weapons/rotary/clip_script_vul.h"
 #include "weapons/rotary/lock_script_vul.h"
 #include "weapons/rotary/trigger_script_vul.h"
 #include "weapons/rotary/vulcan_cyl.h"
 #include "weapons/shared/bullets_vul.h"
+#include "weapons/touch/_drag.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "settings/save_load_GlobalSettings.h"
 #include "guns/weapon_catalogue.h"
 #include "platform/store/settings_store.h"
 #include "platform/world.h"
 #include "scene/main_init.h"
+#include "settings/save_load_GlobalSettings.h"
 
 namespace {
 
@@ -17,7 +17,8 @@ using namespace platform;
 using fireline::save_load_GlobalSettings;
 
 struct GameWorld : ::testing::Test {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("fireline-game-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("fireline-game-" + std::to_string(::getpid()));
     std::unique_ptr<World> w;
     void SetUp() override {
         std::filesystem::remove_all(dir);
@@ -65,10 +66,10 @@ struct Day {
 
 TEST_F(GameWorld, DayCountAndWeekdayRule) {
     // Mon 21 Dec, Wed 23 Dec, Sat 26 Dec 2026: the third day of use is a Saturday.
-    const Day days[] = {{2026, 12, 21, 1, 12}, {2026, 12, 23, 2, 12}, {2026, 12, 26, 3, 13},
-                        {2026, 12, 26, 3, 12},  // a second call the same day
-                        {2026, 12, 24, 3, 12},  // the clock set back: no new day
-                        {2026, 12, 30, 4, 13},  // Wednesday
+    const Day days[] = {{2026, 12, 21, 1, 12}, {2026, 12, 23, 2, 12},
+                        {2026, 12, 26, 3, 13}, {2026, 12, 26, 3, 12},  // a second call the same day
+                        {2026, 12, 24, 3, 12},                         // the clock set back: no new day
+                        {2026, 12, 30, 4, 13},                         // Wednesday
                         {2026, 12, 31, 5, 12}};
     for (const Day& d : days) {
         on(d.y, d.m, d.d);
@@ -105,9 +106,9 @@ TEST_F(GameWorld, StoredCountersStopAtTheLargestNumberInsteadOfWrapping) {
 TEST(Catalogue, ToolButtonsPerRow) {
     const auto& t = fireline::weapon_table();
     ASSERT_EQ(t.size(), 13u);
-    const std::vector<std::vector<int>> shown = {{1, 2, 3, 4, 7}, {1, 2, 3, 4, 7}, {1, 2, 5}, {1, 2, 3, 4}, {1, 3, 4},
-                                                 {1, 2, 3, 4},    {1, 2, 3, 4},    {1, 2, 3, 4, 8}, {1, 2, 3, 4},
-                                                 {1, 2, 3, 4},    {1, 2, 3, 4},    {1, 2, 3, 4},    {1, 2, 4}};
+    const std::vector<std::vector<int>> shown = {
+        {1, 2, 3, 4, 7}, {1, 2, 3, 4, 7}, {1, 2, 5},    {1, 2, 3, 4}, {1, 3, 4},    {1, 2, 3, 4}, {1, 2, 3, 4},
+        {1, 2, 3, 4, 8}, {1, 2, 3, 4},    {1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 4}};
     for (int row = 0; row < 13; ++row) {
         std::vector<int> got;
         for (int k = 1; k <= 9; ++k)
@@ -129,9 +130,15 @@ struct Aspect {
 };
 
 TEST(GunViewFit, WeaponFactorsByAspect) {
-    const Aspect cases[] = {{16.f / 9, true, 0.87f, 0.85f}, {4.f / 3, true, 1.1f, 1.11f},   {2.0f, true, 0.76f, 0.78f},
-                            {19.5f / 9, true, 0.76f, 0.78f}, {20.f / 9, true, 0.76f, 0.78f}, {21.f / 9, true, 0.66f, 0.68f},
-                            {1.5f, false, 1, 1},            {2.3f, false, 1, 1},            {1.76f, false, 1, 1}};
+    const Aspect cases[] = {{16.f / 9, true, 0.87f, 0.85f},
+                            {4.f / 3, true, 1.1f, 1.11f},
+                            {2.0f, true, 0.76f, 0.78f},
+                            {19.5f / 9, true, 0.76f, 0.78f},
+                            {20.f / 9, true, 0.76f, 0.78f},
+                            {21.f / 9, true, 0.66f, 0.68f},
+                            {1.5f, false, 1, 1},
+                            {2.3f, false, 1, 1},
+                            {1.76f, false, 1, 1}};
     for (const Aspect& a : cases) {
         float fx = 1, fy = 1;
         EXPECT_EQ(fireline::main_init::weapon_factors(a.r, fx, fy), a.changes) << a.r;

@@ -96,8 +96,8 @@ TEST(ShotCone, RingsScoreTenToSix) {
         float x, y;
         int score;
     };
-    const Case cases[] = {{0, 0, 10}, {0.19f, 0, 10}, {0, 0.21f, 9}, {0.3f, 0.3f, 8}, {0.7f, 0, 7},
-                          {0, -0.95f, 6}, {1.0f, 0, 0}, {0.8f, 0.8f, 0}};
+    const Case cases[] = {{0, 0, 10},   {0.19f, 0, 10}, {0, 0.21f, 9}, {0.3f, 0.3f, 8},
+                          {0.7f, 0, 7}, {0, -0.95f, 6}, {1.0f, 0, 0},  {0.8f, 0.8f, 0}};
     for (const Case& c : cases) EXPECT_EQ(fireline::ring_score(c.x, c.y), c.score) << c.x << "," << c.y;
 }
 

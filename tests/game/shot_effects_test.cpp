@@ -9,15 +9,15 @@
 
 #include "../fixtures/weapons/mech1/stage.h"
 #include "app/_initScript_globalVar.h"
-#include "settings/save_load_GlobalSettings.h"
 #include "app/start_init.h"
 #include "platform/store/settings_store.h"
+#include "settings/save_load_GlobalSettings.h"
+#include "weapons/mg/kalasLock.h"
 #include "weapons/mg/mg_clip_script.h"
 #include "weapons/mg/mg_gatlingtrigger.h"
 #include "weapons/mg/mg_gizmo.h"
 #include "weapons/mg/mg_mguntrigger.h"
 #include "weapons/mg/mg_swipeHoriz.h"
-#include "weapons/mg/kalasLock.h"
 #include "weapons/shared/mg_bulletsNo.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include "../fixtures/weapons/mech2/stage.h"
 #include "effects/mirror.h"
+#include "weapons/mg/kalasLock.h"
 #include "weapons/mg/mg_shakeRotate.h"
 #include "weapons/mg/mg_swipeHoriz.h"
-#include "weapons/mg/kalasLock.h"
 
 namespace {
 

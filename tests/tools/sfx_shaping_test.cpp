@@ -35,15 +35,21 @@ TEST_F(SfxShaping, BadShapingFailsWithOneLineNamingTheField) {
     };
     const Case cases[] = {
         {"{\"layers\": [{" + beep + R"(, "repeat": {"count": 0}}]})", "layers[0].repeat.count: must be a whole number"},
-        {"{\"layers\": [{" + beep + R"(, "repeat": {"count": 2.5, "every": 1}}]})", "layers[0].repeat.count: must be a whole"},
+        {"{\"layers\": [{" + beep + R"(, "repeat": {"count": 2.5, "every": 1}}]})",
+         "layers[0].repeat.count: must be a whole"},
         {"{\"layers\": [{" + beep + R"(, "repeat": {"count": 3}}]})", "layers[0].repeat: needs every or jitter"},
-        {"{\"layers\": [{" + beep + R"(, "repeat": {"count": 100, "every": 1}}]})", "layers[0].repeat: its last copy ends after"},
-        {"{\"layers\": [{" + beep + R"(, "repeat": {"count": 2, "evry": 1}}]})", "layers[0].repeat: unknown key 'evry'"},
+        {"{\"layers\": [{" + beep + R"(, "repeat": {"count": 100, "every": 1}}]})",
+         "layers[0].repeat: its last copy ends after"},
+        {"{\"layers\": [{" + beep + R"(, "repeat": {"count": 2, "evry": 1}}]})",
+         "layers[0].repeat: unknown key 'evry'"},
         {"{\"layers\": [{" + beep + R"(, "tremolo": {"depth": 0.5}}]})", "layers[0].tremolo.rate: is required"},
-        {"{\"layers\": [{" + beep + R"(, "tremolo": {"rate": 5, "depth": 2}}]})", "layers[0].tremolo.depth: must be between"},
+        {"{\"layers\": [{" + beep + R"(, "tremolo": {"rate": 5, "depth": 2}}]})",
+         "layers[0].tremolo.depth: must be between"},
         {"{\"loop\": {\"crossfade\": 0.2}, \"layers\": [{" + bed + "}]}", "loop: needs a length"},
-        {"{\"length\": 1, \"loop\": {\"crossfade\": 2}, \"layers\": [{" + bed + "}]}", "loop.crossfade: must not be longer"},
-        {"{\"length\": 1, \"fade_out\": 0.01, \"loop\": {}, \"layers\": [{" + bed + "}]}", "fade_out: has no meaning for a loop"},
+        {"{\"length\": 1, \"loop\": {\"crossfade\": 2}, \"layers\": [{" + bed + "}]}",
+         "loop.crossfade: must not be longer"},
+        {"{\"length\": 1, \"fade_out\": 0.01, \"loop\": {}, \"layers\": [{" + bed + "}]}",
+         "fade_out: has no meaning for a loop"},
         {"{\"length\": 29, \"loop\": {\"crossfade\": 2}, \"layers\": [{" + bed + "}]}", "loop: length plus crossfade"},
     };
     for (const Case& c : cases) {
@@ -67,7 +73,8 @@ TEST_F(SfxShaping, RepeatPlacesCopiesWithinTheirJitterAndLevelAndPitchSpread) {
 
     // Pitch jitter of a fifth keeps every copy's tone within a fifth of 1 kHz, and they do not all agree.
     const auto p = render(R"({"length": 2.0, "dc_block_hz": 0, "layers": [{)" + beep +
-                              R"(, "repeat": {"count": 10, "every": 0.2, "pitch_jitter": 7}}]})", "pitched");
+                              R"(, "repeat": {"count": 10, "every": 0.2, "pitch_jitter": 7}}]})",
+                          "pitched");
     double lowest = 1e9, highest = 0.0;
     for (int k = 0; k < 10; ++k) {
         const double hz = crossings_per_second(p, k * 0.2 + 0.002, k * 0.2 + 0.018) / 2.0;
@@ -98,8 +105,7 @@ TEST_F(SfxShaping, LoopKeepsItsLengthAndItsEndRunsIntoItsStart) {
         biggest_step = std::max(biggest_step, static_cast<double>(std::abs(s.samples[i] - s.samples[i - 1])));
     EXPECT_LT(std::abs(s.samples.front() - s.samples.back()), 0.5 * biggest_step);
     const double level = rms_db(s, 0.3, 1.0);
-    for (double t : {0.0, 0.05, 0.1, 0.15, 0.2, 0.95})
-        EXPECT_NEAR(rms_db(s, t, t + 0.05), level, 2.5) << "at " << t;
+    for (double t : {0.0, 0.05, 0.1, 0.15, 0.2, 0.95}) EXPECT_NEAR(rms_db(s, t, t + 0.05), level, 2.5) << "at " << t;
 
     // Past the crossfade the loop is the plain render, only scaled.
     const auto plain = render(R"({"seed": 9, "length": 1.25, "fade_out": 0, "layers": [{)" + bed + "}]}", "plain");

@@ -25,7 +25,8 @@ void put32(Bytes& b, std::uint32_t v) {
     put16(b, v >> 16);
 }
 void put_tag(Bytes& b, const char* t) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i]));  // not insert(): GCC 12 misreads it at -O2
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<std::uint8_t>(t[i]));  // not insert(): GCC 12 misreads it at -O2
 }
 void put_chunk(Bytes& b, const char* tag, const Bytes& body, std::uint32_t declared) {
     put_tag(b, tag);
@@ -57,7 +58,8 @@ Bytes fmt_body(const Fmt& f) {
         put16(b, f.bits);
         put32(b, f.channels == 2 ? 3 : 4);
         put16(b, f.code);  // sub-format GUID: the format code, then the fixed tail
-        const std::uint8_t tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+        const std::uint8_t tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                       0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
         b.insert(b.end(), tail, tail + 14);
     }
     return b;
@@ -121,7 +123,12 @@ TEST(Wav, RoundTripKeepsFormatAndSamples) {
 
 TEST(Wav, EncodeClampsAndRounds) {
     platform::Sound s;
-    s.samples = {2.0f, -2.0f, 1.0f, -1.0f, 0.5f / 32768.0f * 0.9f, std::numeric_limits<float>::quiet_NaN(),
+    s.samples = {2.0f,
+                 -2.0f,
+                 1.0f,
+                 -1.0f,
+                 0.5f / 32768.0f * 0.9f,
+                 std::numeric_limits<float>::quiet_NaN(),
                  std::numeric_limits<float>::infinity()};
     const auto r = platform::decode_wav(platform::encode_wav16(s));
     ASSERT_TRUE(r.sound) << r.error;
@@ -131,7 +138,8 @@ TEST(Wav, EncodeClampsAndRounds) {
 
 TEST(Wav, DecodesFloatExtensibleAndOddChunks) {
     // Float stereo, a float beyond full scale is clamped.
-    auto r = platform::decode_wav(wav_file({.code = 3, .channels = 2, .bits = 32}, float32({0.25f, -0.5f, 1.5f, 0.0f})));
+    auto r =
+        platform::decode_wav(wav_file({.code = 3, .channels = 2, .bits = 32}, float32({0.25f, -0.5f, 1.5f, 0.0f})));
     ASSERT_TRUE(r.sound) << r.error;
     EXPECT_EQ(r.sound->channels, 2);
     EXPECT_EQ(r.sound->samples, (std::vector<float>{0.25f, -0.5f, 1.0f, 0.0f}));

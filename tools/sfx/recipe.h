@@ -32,13 +32,13 @@ struct Sweep {
 };
 
 struct Envelope {
-    double attack = 0.001;   // linear rise to full level
-    double hold = 0.0;       // stays at full level
-    double decay = 0.1;      // falls to sustain
-    double curve = 6.9;      // decay steepness: 0 is linear, 6.9 is about -60 dB per decay length
-    double sustain = 0.0;    // level held after decay, 0..1
+    double attack = 0.001;  // linear rise to full level
+    double hold = 0.0;      // stays at full level
+    double decay = 0.1;     // falls to sustain
+    double curve = 6.9;     // decay steepness: 0 is linear, 6.9 is about -60 dB per decay length
+    double sustain = 0.0;   // level held after decay, 0..1
     double sustain_time = 0.0;
-    double release = 0.0;    // falls from sustain to silence, same curve
+    double release = 0.0;  // falls from sustain to silence, same curve
     double length() const { return attack + hold + decay + sustain_time + release; }
     double at(double t) const;
 };
@@ -61,16 +61,16 @@ struct Repeat {
 
 // Amplitude wobble at a steady rate: the pulses inside an insect's chirp, a rattle.
 struct Tremolo {
-    double rate = 10.0;   // Hz
-    double depth = 1.0;   // 0 leaves the level alone, 1 dips to silence once per cycle
+    double rate = 10.0;  // Hz
+    double depth = 1.0;  // 0 leaves the level alone, 1 dips to silence once per cycle
 };
 
 struct Layer {
     std::string name;
     Wave wave = Wave::sine;
-    Sweep freq;            // oscillators only
-    double duty = 0.5;     // square only
-    double delay = 0.0;    // start time in the sound, seconds
+    Sweep freq;          // oscillators only
+    double duty = 0.5;   // square only
+    double delay = 0.0;  // start time in the sound, seconds
     double gain_db = 0.0;
     Envelope env;
     std::vector<Filter> filters;  // in series, before the envelope
@@ -82,15 +82,15 @@ struct Layer {
 };
 
 struct TailTap {
-    double delay = 0.1;    // seconds after the dry sound
+    double delay = 0.1;  // seconds after the dry sound
     double gain_db = -6.0;
 };
 
 struct Tail {
     std::vector<TailTap> taps;
-    double feedback = 0.0;     // each tap repeats at its own delay with this loop gain, 0..0.95
-    double damp_hz = 6000.0;   // low-pass on every pass, so later echoes get duller
-    double length = 0.0;       // seconds the tail adds after the layers; 0 works it out from the feedback
+    double feedback = 0.0;    // each tap repeats at its own delay with this loop gain, 0..0.95
+    double damp_hz = 6000.0;  // low-pass on every pass, so later echoes get duller
+    double length = 0.0;      // seconds the tail adds after the layers; 0 works it out from the feedback
 };
 
 // A seamless loop: the sound renders crossfade seconds past its length and that overhang is faded onto the head,
@@ -101,13 +101,13 @@ struct Loop {
 
 struct Recipe {
     std::uint64_t seed = 1;
-    double peak_db = -1.0;      // final peak after normalisation, dBFS
+    double peak_db = -1.0;  // final peak after normalisation, dBFS
     double dc_block_hz = 20.0;
-    double length = 0.0;        // total seconds; 0 means layers plus tail
-    double fade_out = 0.005;    // seconds of fade at the very end so a cut tail never clicks
+    double length = 0.0;      // total seconds; 0 means layers plus tail
+    double fade_out = 0.005;  // seconds of fade at the very end so a cut tail never clicks
     std::vector<Layer> layers;
     std::optional<Tail> tail;
-    std::optional<Loop> loop;   // set: length is the loop's length and there is no end fade
+    std::optional<Loop> loop;  // set: length is the loop's length and there is no end fade
 };
 
 // Parses and checks a recipe; throws RecipeError with the offending field named.

@@ -34,22 +34,21 @@ public:
     double next() {
         const double w = random_.uniform();
         switch (colour_) {
-            case Wave::pink: {  // Kellet's filter bank: within about 0.05 dB of -3 dB/octave over the audio band
-                b_[0] = 0.99886 * b_[0] + w * 0.0555179;
-                b_[1] = 0.99332 * b_[1] + w * 0.0750759;
-                b_[2] = 0.96900 * b_[2] + w * 0.1538520;
-                b_[3] = 0.86650 * b_[3] + w * 0.3104856;
-                b_[4] = 0.55000 * b_[4] + w * 0.5329522;
-                b_[5] = -0.7616 * b_[5] - w * 0.0168980;
-                const double p = b_[0] + b_[1] + b_[2] + b_[3] + b_[4] + b_[5] + b_[6] + w * 0.5362;
-                b_[6] = w * 0.115926;
-                return p * 0.11;
-            }
-            case Wave::brown:  // leaky integrator: -6 dB/octave without wandering off
-                b_[0] = (b_[0] + 0.02 * w) / 1.02;
-                return b_[0] * 3.5;
-            default:
-                return w;
+        case Wave::pink: {  // Kellet's filter bank: within about 0.05 dB of -3 dB/octave over the audio band
+            b_[0] = 0.99886 * b_[0] + w * 0.0555179;
+            b_[1] = 0.99332 * b_[1] + w * 0.0750759;
+            b_[2] = 0.96900 * b_[2] + w * 0.1538520;
+            b_[3] = 0.86650 * b_[3] + w * 0.3104856;
+            b_[4] = 0.55000 * b_[4] + w * 0.5329522;
+            b_[5] = -0.7616 * b_[5] - w * 0.0168980;
+            const double p = b_[0] + b_[1] + b_[2] + b_[3] + b_[4] + b_[5] + b_[6] + w * 0.5362;
+            b_[6] = w * 0.115926;
+            return p * 0.11;
+        }
+        case Wave::brown:  // leaky integrator: -6 dB/octave without wandering off
+            b_[0] = (b_[0] + 0.02 * w) / 1.02;
+            return b_[0] * 3.5;
+        default: return w;
         }
     }
 
@@ -80,16 +79,16 @@ public:
         const double t = phase_;
         double v = 0.0;
         switch (wave_) {
-            case Wave::sine: v = std::sin(two_pi * t); break;
-            case Wave::triangle: v = t < 0.25 ? 4.0 * t : (t < 0.75 ? 2.0 - 4.0 * t : 4.0 * t - 4.0); break;
-            case Wave::saw: v = 2.0 * t - 1.0 - poly_blep(t, dt); break;
-            case Wave::square: {
-                v = t < duty_ ? 1.0 : -1.0;
-                v += poly_blep(t, dt);
-                v -= poly_blep(std::fmod(t + 1.0 - duty_, 1.0), dt);
-                break;
-            }
-            default: break;
+        case Wave::sine: v = std::sin(two_pi * t); break;
+        case Wave::triangle: v = t < 0.25 ? 4.0 * t : (t < 0.75 ? 2.0 - 4.0 * t : 4.0 * t - 4.0); break;
+        case Wave::saw: v = 2.0 * t - 1.0 - poly_blep(t, dt); break;
+        case Wave::square: {
+            v = t < duty_ ? 1.0 : -1.0;
+            v += poly_blep(t, dt);
+            v -= poly_blep(std::fmod(t + 1.0 - duty_, 1.0), dt);
+            break;
+        }
+        default: break;
         }
         phase_ += dt;
         if (phase_ >= 1.0) phase_ -= 1.0;
@@ -123,9 +122,21 @@ private:
         const double alpha = std::sin(w0) / (2.0 * f_.q);
         double b0 = 0, b1 = 0, b2 = 0;
         switch (f_.type) {
-            case FilterType::lowpass: b0 = (1.0 - cw) / 2.0; b1 = 1.0 - cw; b2 = b0; break;
-            case FilterType::highpass: b0 = (1.0 + cw) / 2.0; b1 = -(1.0 + cw); b2 = b0; break;
-            case FilterType::bandpass: b0 = alpha; b1 = 0.0; b2 = -alpha; break;  // 0 dB at the centre
+        case FilterType::lowpass:
+            b0 = (1.0 - cw) / 2.0;
+            b1 = 1.0 - cw;
+            b2 = b0;
+            break;
+        case FilterType::highpass:
+            b0 = (1.0 + cw) / 2.0;
+            b1 = -(1.0 + cw);
+            b2 = b0;
+            break;
+        case FilterType::bandpass:
+            b0 = alpha;
+            b1 = 0.0;
+            b2 = -alpha;
+            break;  // 0 dB at the centre
         }
         const double a0 = 1.0 + alpha;
         b0_ = b0 / a0;

@@ -1,9 +1,9 @@
 #include "platform/anim/animation_clip.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
-#include <cmath>
 #include <stdexcept>
 
 #include "platform/res/resources.h"
@@ -94,8 +94,7 @@ ClipCurve read_curve(const json& c, const SpriteLoader& sprites, const std::stri
             if (v.is_boolean()) key.value = v.get<bool>() ? 1.f : 0.f;
             else key.value = number(v, kat + "value (true or false)") != 0 ? 1.f : 0.f;
             break;
-        default:
-            key.value = float_number(v, kat + "value");
+        default: key.value = float_number(v, kat + "value");
         }
         curve.keys.push_back(std::move(key));
     }
@@ -116,16 +115,15 @@ ClipEvent read_event(const json& e, const std::string& where) {
     if (ev.method.empty()) throw ClipError(where + "method must not be empty");
     if (auto a = e.find("arg"); a != e.end() && !a->is_null()) {
         if (a->is_number_integer()) {
-            const bool fits = a->is_number_unsigned()
-                                  ? a->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
-                                  : a->get<std::int64_t>() >= std::numeric_limits<int>::min() &&
-                                        a->get<std::int64_t>() <= std::numeric_limits<int>::max();
+            const bool fits = a->is_number_unsigned() ? a->get<std::uint64_t>() <=
+                                                            static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                                                      : a->get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                                            a->get<std::int64_t>() <= std::numeric_limits<int>::max();
             if (!fits) throw ClipError(where + "arg is out of range for an int");
             ev.arg = static_cast<int>(a->get<std::int64_t>());
         } else if (a->is_number()) {
             ev.arg = float_number(*a, where + "arg");
-        }
-        else if (a->is_string()) ev.arg = a->get<std::string>();
+        } else if (a->is_string()) ev.arg = a->get<std::string>();
         else throw ClipError(where + "arg must be an int, a float or a string");
     }
     return ev;
@@ -161,7 +159,8 @@ AnimationClip read_clip(const json& doc, const SpriteLoader& sprites, std::strin
         }
         for (std::size_t i = 0; i < clip.events.size(); ++i)
             if (clip.events[i].time > clip.length)
-                throw ClipError("event " + std::to_string(i) + ": time is after the clip's end, so it would never fire");
+                throw ClipError("event " + std::to_string(i) +
+                                ": time is after the clip's end, so it would never fire");
         std::stable_sort(clip.events.begin(), clip.events.end(),
                          [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
     } catch (const ClipError& e) {
@@ -262,7 +261,8 @@ ClipHandle load_clip(World& world, std::string_view path) {
     // json_doc reports a missing or malformed file itself.
     if (auto doc = world.resources().json_doc(path)) {
         std::string_view base = path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1);
-        ClipParse p = parse_clip(*doc, [&](std::string_view s) { return world.resources().sprite(s); }, base);
+        ClipParse p = parse_clip(
+            *doc, [&](std::string_view s) { return world.resources().sprite(s); }, base);
         if (p.clip) clip = p.clip;
         else world.log().error("clip file " + std::string(path) + ": " + p.error);
     }
@@ -342,9 +342,7 @@ bool ClipCursor::advance(const AnimationClip& clip, double delta, std::vector<co
             finished = true;
             remaining = 0;
             break;
-        case WrapMode::clamp_forever:
-            remaining = 0;
-            break;
+        case WrapMode::clamp_forever: remaining = 0; break;
         case WrapMode::loop:
             // The next lap starts at the other end, and an event right there fires for it.
             if (remaining > 0) {

@@ -45,7 +45,7 @@ enum class Interpolation { linear, step };
 
 struct ClipKey {
     double time = 0;
-    float value = 0;         // numbers; active: 0 or 1
+    float value = 0;          // numbers; active: 0 or 1
     std::string sprite_path;  // sprite keys
     SpriteRef sprite;         // null when the sprite could not be loaded (the loader has said so)
 };
@@ -96,10 +96,10 @@ ClipHandle load_clip(World& world, std::string_view path);
 
 // Where a state is inside its clip, and the events crossed as it moves. Shared by Animation and Animator.
 struct ClipCursor {
-    double time = 0;        // seconds into the clip, 0..length
-    int direction = 1;      // pingpong: -1 on the way back
-    bool fresh = true;      // placed but not yet moved: an event right at this time fires on the first move
-    double travelled = 0;   // clip seconds moved since the start (Animator's running normalized time)
+    double time = 0;       // seconds into the clip, 0..length
+    int direction = 1;     // pingpong: -1 on the way back
+    bool fresh = true;     // placed but not yet moved: an event right at this time fires on the first move
+    double travelled = 0;  // clip seconds moved since the start (Animator's running normalized time)
 
     // Places the cursor at the start for the direction of play: 0, or the end when going backwards.
     void restart(const AnimationClip& clip, double speed);

@@ -161,7 +161,8 @@ void Animator::setup() {
     for (const AnimatorStateDef& s : states) {
         ClipHandle c = set_.find(s.clip);
         // A clip file that failed has been reported; the state then just holds still.
-        if (!c && !set_.had_failures()) report("state '" + s.name + "' plays clip '" + s.clip + "', which it does not have");
+        if (!c && !set_.had_failures())
+            report("state '" + s.name + "' plays clip '" + s.clip + "', which it does not have");
         state_clips_.push_back(std::move(c));
     }
     for (const AnimatorTransition& t : transitions) {
@@ -219,8 +220,7 @@ bool Animator::get_bool(std::string_view name) const {
 
 const std::string& Animator::state_name() const {
     static const std::string none;
-    return current_.state >= 0 && current_.state < static_cast<int>(states.size()) ? states[current_.state].name
-                                                                                    : none;
+    return current_.state >= 0 && current_.state < static_cast<int>(states.size()) ? states[current_.state].name : none;
 }
 
 double Animator::normalized_time() const { return current_.normalized(); }
@@ -266,8 +266,7 @@ void Animator::advance(double game_dt, double) {
 
     const float w = previous_.state >= 0 && blend_length_ > 0 ? std::min(1.f, blend_elapsed_ / blend_length_) : 1.f;
     if (current_.clip) pose_.add(object(), *current_.clip, current_.cursor.time, w);
-    if (previous_.state >= 0 && previous_.clip)
-        pose_.add(object(), *previous_.clip, previous_.cursor.time, 1 - w);
+    if (previous_.state >= 0 && previous_.clip) pose_.add(object(), *previous_.clip, previous_.cursor.time, 1 - w);
     pose_.apply();
 
     GameObject& o = object();

@@ -132,9 +132,7 @@ void PoseBlender::apply() {
                           o->path() + " has no SpriteRenderer for the sprite curve");
             }
             break;
-        case PropertyKind::active:
-            flags.push_back(&c);
-            break;
+        case PropertyKind::active: flags.push_back(&c); break;
         }
     }
     for (auto& [id, list] : angles)

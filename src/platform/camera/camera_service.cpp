@@ -60,7 +60,8 @@ void WebCamTexture::poll() {
     switch (stream_->poll(scratch_, why)) {
     case CameraStream::Poll::frame:
         if (scratch_.width <= 0 || scratch_.height <= 0 ||
-            scratch_.rgba.size() != static_cast<std::size_t>(scratch_.width) * static_cast<std::size_t>(scratch_.height) * 4)
+            scratch_.rgba.size() !=
+                static_cast<std::size_t>(scratch_.width) * static_cast<std::size_t>(scratch_.height) * 4)
             return fail("the camera sent a damaged frame");
         // A picture someone still holds is never written into: it gets a fresh one instead.
         if (!picture_ || picture_.use_count() > 1) picture_ = std::make_shared<Picture>();
@@ -122,7 +123,7 @@ public:
         const int w = setup_.width, h = setup_.height;
         pattern_.resize(static_cast<std::size_t>(w) * 2 * static_cast<std::size_t>(h) * 4);
         static constexpr std::uint8_t bars[8][3] = {{235, 235, 235}, {235, 235, 16}, {16, 235, 235}, {16, 235, 16},
-                                                    {235, 16, 235}, {235, 16, 16},   {16, 16, 235},  {40, 40, 40}};
+                                                    {235, 16, 235},  {235, 16, 16},  {16, 16, 235},  {40, 40, 40}};
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < 2 * w; ++x) {
                 const int xx = x % w;
@@ -152,7 +153,8 @@ public:
         const auto shift = static_cast<std::size_t>((polls_ * static_cast<std::int64_t>(w) / 1280) % w);
         for (int y = 0; y < h; ++y) {
             std::uint8_t* row = &out.rgba[static_cast<std::size_t>(y) * w * 4];
-            std::memcpy(row, &pattern_[(static_cast<std::size_t>(y) * 2 * w + shift) * 4], static_cast<std::size_t>(w) * 4);
+            std::memcpy(row, &pattern_[(static_cast<std::size_t>(y) * 2 * w + shift) * 4],
+                        static_cast<std::size_t>(w) * 4);
             if (grid_row(y)) continue;  // already dark across
             for (int x = 0; x < w; x += cell_)
                 for (int k = x; k < std::min(w, x + 2); ++k)

@@ -42,7 +42,7 @@ public:
     // free name of "<rel>.damaged", "<rel>.damaged.2", ...; returns that name, or nullopt (last_error says why).
     std::optional<std::string> move_aside(std::string_view rel);
     std::vector<std::string> list(std::string_view rel) const;  // entry names, sorted
-    void clear();  // empty the whole folder, keep root
+    void clear();                                               // empty the whole folder, keep root
 
     // Files written so far (write and write_text): the browser copies the folder to its storage when it grows.
     std::uint64_t writes() const { return writes_; }
@@ -58,7 +58,8 @@ private:
 };
 
 // A regular file's bytes, refused past max_bytes before any is read (and if it grew past them while read), with
-// why in error ("file not found", "not a regular file", "over N bytes", "could not read"). Touches no folder object: safe on any thread.
+// why in error ("file not found", "not a regular file", "over N bytes", "could not read"). Touches no folder object:
+// safe on any thread.
 std::optional<std::vector<std::uint8_t>> read_file_capped(const std::filesystem::path& file, std::size_t max_bytes,
                                                           std::string& error);
 

@@ -24,11 +24,11 @@ struct HostCallback {
 struct HostMethod {
     std::string name;
     HostArg arg = HostArg::none;
-    std::string arg_meaning;     // what the game passes
+    std::string arg_meaning;  // what the game passes
     HostAnswer answer = HostAnswer::none;
-    std::string does;            // what the game relies on, on any host
+    std::string does;  // what the game relies on, on any host
     std::vector<HostCallback> callbacks;
-    std::string sample;          // an argument of the game's own shape, for checks
+    std::string sample;  // an argument of the game's own shape, for checks
 };
 
 std::span<const HostMethod> host_methods();

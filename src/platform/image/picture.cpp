@@ -211,12 +211,14 @@ bool picture_target_ok(const std::filesystem::path& file, std::string* why) {
     struct stat st {};
     // Nothing there (or no way there): nothing to replace, and the write itself says why it fails.
     if (::lstat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
-    const char* what = S_ISLNK(st.st_mode)   ? "a link"
-                       : S_ISDIR(st.st_mode) ? "a folder"
-                       : S_ISFIFO(st.st_mode) ? "a pipe"
+    const char* what = S_ISLNK(st.st_mode)                          ? "a link"
+                       : S_ISDIR(st.st_mode)                        ? "a folder"
+                       : S_ISFIFO(st.st_mode)                       ? "a pipe"
                        : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
-                                                                  : "not a file";
-    if (why) *why = file.string() + " exists and is not a regular file (" + what + "); name a new file or a picture to replace";
+                                                                    : "not a file";
+    if (why)
+        *why =
+            file.string() + " exists and is not a regular file (" + what + "); name a new file or a picture to replace";
     return false;
 }
 

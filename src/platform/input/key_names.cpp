@@ -16,19 +16,16 @@ const std::vector<std::pair<std::string, std::string>>& keyboard_table() {
             v.emplace_back(std::string(1, c), std::string(1, static_cast<char>(std::toupper(c))));
         for (char c = '0'; c <= '9'; ++c) v.emplace_back(std::string(1, c), std::string(1, c));
         const std::pair<const char*, const char*> rest[] = {
-            {"space", "Space"},       {"enter", "Enter"},         {"tab", "Tab"},
-            {"shift", "Shift"},       {"ctrl", "Ctrl"},           {"alt", "Alt"},
-            {"up", "Up"},             {"down", "Down"},           {"left", "Left"},
-            {"right", "Right"},       {"insert", "Insert"},       {"delete", "Delete"},
-            {"home", "Home"},         {"end", "End"},             {"pageup", "Page Up"},
-            {"pagedown", "Page Down"}, {"minus", "-"},            {"equals", "="},
-            {"leftbracket", "["},     {"rightbracket", "]"},      {"backslash", "\\"},
-            {"semicolon", ";"},       {"apostrophe", "'"},        {"grave", "`"},
-            {"comma", ","},           {"period", "."},            {"slash", "/"},
-            {"f1", "F1"},             {"f2", "F2"},               {"f3", "F3"},
-            {"f4", "F4"},             {"f5", "F5"},               {"f6", "F6"},
-            {"f7", "F7"},             {"f8", "F8"},               {"f9", "F9"},
-            {"f10", "F10"},           {"f12", "F12"},
+            {"space", "Space"},  {"enter", "Enter"}, {"tab", "Tab"},        {"shift", "Shift"},
+            {"ctrl", "Ctrl"},    {"alt", "Alt"},     {"up", "Up"},          {"down", "Down"},
+            {"left", "Left"},    {"right", "Right"}, {"insert", "Insert"},  {"delete", "Delete"},
+            {"home", "Home"},    {"end", "End"},     {"pageup", "Page Up"}, {"pagedown", "Page Down"},
+            {"minus", "-"},      {"equals", "="},    {"leftbracket", "["},  {"rightbracket", "]"},
+            {"backslash", "\\"}, {"semicolon", ";"}, {"apostrophe", "'"},   {"grave", "`"},
+            {"comma", ","},      {"period", "."},    {"slash", "/"},        {"f1", "F1"},
+            {"f2", "F2"},        {"f3", "F3"},       {"f4", "F4"},          {"f5", "F5"},
+            {"f6", "F6"},        {"f7", "F7"},       {"f8", "F8"},          {"f9", "F9"},
+            {"f10", "F10"},      {"f12", "F12"},
         };
         for (auto [n, l] : rest) v.emplace_back(n, l);
         return v;
@@ -38,10 +35,18 @@ const std::vector<std::pair<std::string, std::string>>& keyboard_table() {
 
 const std::vector<std::pair<std::string, std::string>>& pad_table() {
     static const std::vector<std::pair<std::string, std::string>> t = {
-        {"pad_a", "A"},          {"pad_x", "X"},           {"pad_y", "Y"},
-        {"pad_lb", "LB"},        {"pad_rb", "RB"},         {"pad_lt", "LT"},
-        {"pad_rt", "RT"},        {"pad_up", "d-pad up"},   {"pad_down", "d-pad down"},
-        {"pad_left", "d-pad left"}, {"pad_right", "d-pad right"}, {"pad_start", "Start"},
+        {"pad_a", "A"},
+        {"pad_x", "X"},
+        {"pad_y", "Y"},
+        {"pad_lb", "LB"},
+        {"pad_rb", "RB"},
+        {"pad_lt", "LT"},
+        {"pad_rt", "RT"},
+        {"pad_up", "d-pad up"},
+        {"pad_down", "d-pad down"},
+        {"pad_left", "d-pad left"},
+        {"pad_right", "d-pad right"},
+        {"pad_start", "Start"},
         {"pad_select", "Back"},
     };
     return t;

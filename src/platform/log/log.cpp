@@ -53,7 +53,8 @@ std::string time_stamp() {
 
 // Appending, and never through a link: one planted in the log's place could aim our writes at any file.
 std::FILE* open_log(const std::filesystem::path& path, bool truncate) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (truncate ? O_TRUNC : O_APPEND), 0644);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (truncate ? O_TRUNC : O_APPEND), 0644);
     if (fd < 0) return nullptr;
     std::FILE* f = ::fdopen(fd, truncate ? "wb" : "ab");
     if (!f) ::close(fd);

@@ -22,10 +22,10 @@ std::string scheme_of(std::string_view url) {
     const auto colon = url.find(':');
     if (colon == std::string_view::npos || colon == 0) return {};
     const std::string_view s = url.substr(0, colon);
-    const bool well_formed = std::isalpha(static_cast<unsigned char>(s[0])) &&
-                             std::all_of(s.begin(), s.end(), [](char c) {
-                                 return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
-                             });
+    const bool well_formed =
+        std::isalpha(static_cast<unsigned char>(s[0])) && std::all_of(s.begin(), s.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+        });
     return well_formed ? lower(s) : std::string{};
 }
 
@@ -104,7 +104,9 @@ std::optional<WebOrigin> web_origin(std::string_view url) {
     if (!has_prefix_nocase(url, o.scheme + "://")) return std::nullopt;
     const std::string_view rest = url.substr(o.scheme.size() + 3);
     const std::string_view server = rest.substr(0, rest.find_first_of("/?#"));
-    const auto odd = [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f || c == '\\' || c == '%' || c == '@'; };
+    const auto odd = [](char c) {
+        return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f || c == '\\' || c == '%' || c == '@';
+    };
     if (server.empty() || std::any_of(server.begin(), server.end(), odd)) return std::nullopt;
     std::string_view host = server, port;
     if (server.front() == '[') {
@@ -184,7 +186,8 @@ bool web_address_ok(const std::string& url, std::string* error) {
         url.size() == scheme.size() + 3 || url[scheme.size() + 3] == '/') {
         return refuse("only http and https addresses open in the browser");
     }
-    if (std::any_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; })) {
+    if (std::any_of(url.begin(), url.end(),
+                    [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; })) {
         return refuse("address contains spaces or control characters");
     }
     return true;

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -207,27 +207,27 @@ bool WebLoader::finish_curl(Transfer& t, int code_value) {
         why = over_limit(t.max_bytes);
     } else {
         switch (code) {
-            case CURLE_OPERATION_TIMEDOUT: why = "time-out"; break;
-            case CURLE_COULDNT_CONNECT: {
-                // curl's own text only says "Couldn't connect"; the socket's errno says why.
-                long os_errno = 0;
-                curl_easy_getinfo(t.easy, CURLINFO_OS_ERRNO, &os_errno);
-                if (os_errno == ECONNREFUSED) why = "connection refused";
-                else if (os_errno == ENETUNREACH || os_errno == EHOSTUNREACH) why = "network unreachable";
-                else why = "could not connect: " + detail;
-                break;
-            }
-            case CURLE_COULDNT_RESOLVE_HOST: why = "host not found"; break;
-            case CURLE_COULDNT_RESOLVE_PROXY: why = "proxy not found"; break;
-            case CURLE_TOO_MANY_REDIRECTS: why = "too many redirects"; break;
-            case CURLE_UNSUPPORTED_PROTOCOL: why = "redirect to an unsupported scheme"; break;
-            case CURLE_URL_MALFORMAT: why = "malformed address"; break;
-            case CURLE_GOT_NOTHING: why = "empty reply from server"; break;
-            case CURLE_PEER_FAILED_VERIFICATION: why = "certificate not trusted: " + detail; break;
-            case CURLE_SSL_CONNECT_ERROR: why = "TLS failed: " + detail; break;
-            case CURLE_SEND_ERROR:
-            case CURLE_RECV_ERROR: why = "connection broken"; break;
-            default: why = detail.empty() ? curl_easy_strerror(code) : detail; break;
+        case CURLE_OPERATION_TIMEDOUT: why = "time-out"; break;
+        case CURLE_COULDNT_CONNECT: {
+            // curl's own text only says "Couldn't connect"; the socket's errno says why.
+            long os_errno = 0;
+            curl_easy_getinfo(t.easy, CURLINFO_OS_ERRNO, &os_errno);
+            if (os_errno == ECONNREFUSED) why = "connection refused";
+            else if (os_errno == ENETUNREACH || os_errno == EHOSTUNREACH) why = "network unreachable";
+            else why = "could not connect: " + detail;
+            break;
+        }
+        case CURLE_COULDNT_RESOLVE_HOST: why = "host not found"; break;
+        case CURLE_COULDNT_RESOLVE_PROXY: why = "proxy not found"; break;
+        case CURLE_TOO_MANY_REDIRECTS: why = "too many redirects"; break;
+        case CURLE_UNSUPPORTED_PROTOCOL: why = "redirect to an unsupported scheme"; break;
+        case CURLE_URL_MALFORMAT: why = "malformed address"; break;
+        case CURLE_GOT_NOTHING: why = "empty reply from server"; break;
+        case CURLE_PEER_FAILED_VERIFICATION: why = "certificate not trusted: " + detail; break;
+        case CURLE_SSL_CONNECT_ERROR: why = "TLS failed: " + detail; break;
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR: why = "connection broken"; break;
+        default: why = detail.empty() ? curl_easy_strerror(code) : detail; break;
         }
     }
     fail(r, status, std::move(why));
@@ -256,8 +256,8 @@ void WebLoader::poll() {
             if (msg->msg != CURLMSG_DONE) continue;
             CURL* easy = msg->easy_handle;
             const CURLcode result = msg->data.result;
-            const auto it = std::find_if(transfers_.begin(), transfers_.end(),
-                                         [easy](const auto& t) { return t->easy == easy; });
+            const auto it =
+                std::find_if(transfers_.begin(), transfers_.end(), [easy](const auto& t) { return t->easy == easy; });
             if (it == transfers_.end()) continue;
             if (finish_curl(**it, result)) drop(static_cast<std::size_t>(it - transfers_.begin()));
         }
@@ -287,7 +287,8 @@ bool open_in_browser(const std::string& url, std::string* error) {
     char prog[] = "xdg-open";
     char* argv[] = {prog, arg.data(), nullptr};
     int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) return refuse(std::string("could not start xdg-open: ") + std::strerror(errno));
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return refuse(std::string("could not start xdg-open: ") + std::strerror(errno));
 
     const pid_t child = ::fork();
     if (child < 0) {

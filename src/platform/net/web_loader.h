@@ -13,8 +13,8 @@
 namespace platform {
 
 struct WebOptions {
-    std::size_t max_bytes = 8u << 20;       // bodies past this abort
-    double timeout_seconds = 20;            // whole transfer; 0 = none
+    std::size_t max_bytes = 8u << 20;  // bodies past this abort
+    double timeout_seconds = 20;       // whole transfer; 0 = none
     double connect_timeout_seconds = 10;
 };
 
@@ -22,9 +22,9 @@ class WebLoader;
 
 class WebRequest {
 public:
-    bool done() const { return done_; }  // finished, successfully or not
-    bool ok() const { return ok_; }      // done and HTTP 2xx, or the file was read
-    long status() const { return status_; }  // HTTP status received; 0 for file:// or when none arrived
+    bool done() const { return done_; }                  // finished, successfully or not
+    bool ok() const { return ok_; }                      // done and HTTP 2xx, or the file was read
+    long status() const { return status_; }              // HTTP status received; 0 for file:// or when none arrived
     const std::string& error() const { return error_; }  // empty when ok, else a one-line reason
     const std::vector<std::uint8_t>& body() const { return body_; }
     std::string text() const { return std::string(body_.begin(), body_.end()); }

@@ -1,5 +1,5 @@
-#include "platform/net/web_loader.h"
 #include "platform/net/web_address.h"
+#include "platform/net/web_loader.h"
 
 namespace platform {
 

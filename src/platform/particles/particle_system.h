@@ -31,8 +31,8 @@ struct FieldCodec<ParticleBurst, void> {
 };
 
 struct Particle {
-    Vec3 position;  // world space in particles()
-    Vec3 velocity;  // units/s, in the simulation space
+    Vec3 position;                        // world space in particles()
+    Vec3 velocity;                        // units/s, in the simulation space
     float size, rotation, age, lifetime;  // rotation in degrees
     Color color;
     float start_size, angular_velocity;  // degrees/s
@@ -55,11 +55,11 @@ class ParticleSystem : public Component {
 public:
     bool playOnAwake = true;
     bool looping = true;
-    float duration = 5;          // seconds of one emission cycle
-    float rateOverTime = 10;     // particles per second while playing
+    float duration = 5;       // seconds of one emission cycle
+    float rateOverTime = 10;  // particles per second while playing
     std::vector<ParticleBurst> bursts;
     int maxParticles = 1000;
-    Vec2 startLifetime{5, 5};    // each range is [min, max]
+    Vec2 startLifetime{5, 5};  // each range is [min, max]
     Vec2 startSpeed{5, 5};
     Vec2 startSize{1, 1};
     Vec2 startRotation{0, 0};    // degrees
@@ -71,7 +71,7 @@ public:
     float drag = 0;              // fraction of speed lost per second (exponential)
     Color startColor;
     Color endColor;
-    Vec2 sizeOverLife{1, 1};     // multipliers at birth and at death
+    Vec2 sizeOverLife{1, 1};  // multipliers at birth and at death
     SpriteRef sprite;
     int sortingOrder = 0;
     bool simulateInWorld = false;  // true: particles stay where they were emitted when the object moves

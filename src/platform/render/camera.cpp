@@ -34,7 +34,8 @@ Vec2 Camera::world_to_ndc(const Vec3& p) const {
 Vec2 Camera::world_to_screen(const Vec3& p) const {
     const Vec2 ndc = world_to_ndc(p);
     const World& w = world();
-    return {(ndc.x + 1) * 0.5f * static_cast<float>(w.screen_width()), (ndc.y + 1) * 0.5f * static_cast<float>(w.screen_height())};
+    return {(ndc.x + 1) * 0.5f * static_cast<float>(w.screen_width()),
+            (ndc.y + 1) * 0.5f * static_cast<float>(w.screen_height())};
 }
 
 Mat4 Camera::world_to_screen_matrix() const {

@@ -85,8 +85,8 @@ void collect_world(World& w, Camera& cam, float out_w, float out_h, std::vector<
 
     // World to output pixels: the projection of Camera::world_to_ndc, then NDC to pixels with y down.
     const Vec3 eye = cam.object().position();
-    const Mat4 view = glm::scale(Mat4(1), Vec3(sx / hw, 1 / hh, 1)) * glm::mat4_cast(glm::inverse(cam.object().rotation())) *
-                      glm::translate(Mat4(1), -eye);
+    const Mat4 view = glm::scale(Mat4(1), Vec3(sx / hw, 1 / hh, 1)) *
+                      glm::mat4_cast(glm::inverse(cam.object().rotation())) * glm::translate(Mat4(1), -eye);
     const Mat4 to_pixels =
         glm::scale(glm::translate(Mat4(1), Vec3(out_w * 0.5f, out_h * 0.5f, 0)), Vec3(out_w * 0.5f, -out_h * 0.5f, 1));
     const Mat4 world_to_pixels = to_pixels * view;
@@ -105,7 +105,8 @@ void collect_world(World& w, Camera& cam, float out_w, float out_h, std::vector<
                     if (sr->sprite && visible(sr->color) && sr->is_active_and_enabled())
                         entries.push_back({sr->sortingOrder, seq++, sr});
                 } else if (auto* ps = c->as<ParticleSystem>()) {
-                    if (ps->alive() > 0 && ps->is_active_and_enabled()) entries.push_back({ps->sortingOrder, seq++, ps});
+                    if (ps->alive() > 0 && ps->is_active_and_enabled())
+                        entries.push_back({ps->sortingOrder, seq++, ps});
                 } else if (auto* pl = c->as<PlaneRenderer>()) {
                     if (pl->drawn()) entries.push_back({pl->sortingOrder, seq++, pl});
                 }

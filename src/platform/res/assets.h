@@ -17,9 +17,9 @@ struct SpriteAsset {
     std::string path;
     // Pixels made or loaded at run time (a downloaded avatar) instead of the picture file at path.
     std::shared_ptr<const Picture> picture;
-    int width = 0, height = 0;      // pixels
+    int width = 0, height = 0;  // pixels
     float pixels_per_unit = 100;
-    Vec2 pivot{0.5f, 0.5f};         // 0..1 from the bottom left
+    Vec2 pivot{0.5f, 0.5f};  // 0..1 from the bottom left
     Vec2 size() const { return {width / pixels_per_unit, height / pixels_per_unit}; }
 };
 

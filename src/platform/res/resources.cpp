@@ -99,10 +99,13 @@ std::shared_ptr<const nlohmann::json> Resources::json_doc(std::string_view path)
 }
 
 Resources::Fetch Resources::fetch(std::string_view path, bool sounds_too) {
-    if (!kBackgroundThreads || docs_.count(path) || clips_.count(path) || not_prefetched_.count(path)) return Fetch::loaded;
+    if (!kBackgroundThreads || docs_.count(path) || clips_.count(path) || not_prefetched_.count(path))
+        return Fetch::loaded;
     auto ready = [](auto& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
-    if (auto it = doc_reads_.find(path); it != doc_reads_.end()) return ready(it->second) ? Fetch::loaded : Fetch::reading;
-    if (auto it = sound_reads_.find(path); it != sound_reads_.end()) return ready(it->second) ? Fetch::loaded : Fetch::reading;
+    if (auto it = doc_reads_.find(path); it != doc_reads_.end())
+        return ready(it->second) ? Fetch::loaded : Fetch::reading;
+    if (auto it = sound_reads_.find(path); it != sound_reads_.end())
+        return ready(it->second) ? Fetch::loaded : Fetch::reading;
     if (sounds_too)
         if (auto f = find(path, {".wav", ".ogg"})) {
             sound_reads_.emplace(std::string(path), background_->run([f = *f] { return load_sound_file(f); }));

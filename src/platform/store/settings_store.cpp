@@ -227,9 +227,10 @@ bool SettingsStore::open(const fs::path& file) {
         if (!links_out_of(folder_of(file), p, target)) continue;
         const fs::path aside = aside_name(p);
         if (aside.empty() || (fs::rename(p, aside, ec), ec))
-            return memory_only(p.string() + " is a link to " + target + " outside its folder, and moving it aside failed");
-        log_.warning(std::string(prefix) + p.string() + " is a link to " + target + " outside its folder; moved aside to " +
-                     aside.string());
+            return memory_only(p.string() + " is a link to " + target +
+                               " outside its folder, and moving it aside failed");
+        log_.warning(std::string(prefix) + p.string() + " is a link to " + target +
+                     " outside its folder; moved aside to " + aside.string());
     }
 
     std::string reason;
@@ -381,7 +382,8 @@ bool SettingsStore::load(std::string& reason, bool& damaged, bool read_only) {
     if (int rc = scalar("PRAGMA application_id", app_id); rc != SQLITE_OK) return fail(rc);
     bool has_settings = false;
     {
-        Statement tables(db_, "SELECT name FROM sqlite_schema WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+        Statement tables(
+            db_, "SELECT name FROM sqlite_schema WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
         if (!tables.ok()) return fail(tables.rc());
         int rc;
         while ((rc = tables.step()) == SQLITE_ROW) {
@@ -422,12 +424,17 @@ bool SettingsStore::load(std::string& reason, bool& damaged, bool read_only) {
         if (!wal) log_.info(std::string(prefix) + "WAL unavailable, using a rollback journal");
     }
     if (!has_settings && !read_only) {
-        std::string sql = "BEGIN IMMEDIATE;"
-                          "PRAGMA application_id=" + std::to_string(application_id) + ";"
-                          "PRAGMA user_version=" + std::to_string(schema_version) + ";"
-                          "CREATE TABLE IF NOT EXISTS settings("
-                          "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
-                          "COMMIT;";
+        std::string sql =
+            "BEGIN IMMEDIATE;"
+            "PRAGMA application_id=" +
+            std::to_string(application_id) +
+            ";"
+            "PRAGMA user_version=" +
+            std::to_string(schema_version) +
+            ";"
+            "CREATE TABLE IF NOT EXISTS settings("
+            "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
+            "COMMIT;";
         if (int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK) {
             if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             return fail(rc);
@@ -488,10 +495,8 @@ bool SettingsStore::load(std::string& reason, bool& damaged, bool read_only) {
             }
             break;
         }
-        if (good)
-            values_.emplace(std::move(key), std::move(value));
-        else
-            ++skipped;
+        if (good) values_.emplace(std::move(key), std::move(value));
+        else ++skipped;
     }
     if (rc != SQLITE_DONE) return fail(rc);
     // Rows we cannot read stay in the file untouched; only the readable ones are served.
@@ -540,10 +545,9 @@ void SettingsStore::set(std::string_view key, StoredValue v) {
         // Same value as memory means the file already has it or the write is already pending.
         // Floats compare by bits so that -0 and NaN payloads are kept exactly.
         bool same = it->second.index() == v.index() &&
-                    (std::holds_alternative<float>(v)
-                         ? std::bit_cast<std::uint32_t>(std::get<float>(v)) ==
-                               std::bit_cast<std::uint32_t>(std::get<float>(it->second))
-                         : it->second == v);
+                    (std::holds_alternative<float>(v) ? std::bit_cast<std::uint32_t>(std::get<float>(v)) ==
+                                                            std::bit_cast<std::uint32_t>(std::get<float>(it->second))
+                                                      : it->second == v);
         if (same) return;
         it->second = std::move(v);
     } else {
@@ -636,8 +640,6 @@ bool SettingsStore::save() {
     return true;
 }
 
-std::vector<std::pair<std::string, StoredValue>> SettingsStore::all() const {
-    return {values_.begin(), values_.end()};
-}
+std::vector<std::pair<std::string, StoredValue>> SettingsStore::all() const { return {values_.begin(), values_.end()}; }
 
 }  // namespace platform

@@ -25,7 +25,8 @@ bool good_reference(Vec2 r) { return std::isfinite(r.x) && std::isfinite(r.y) &&
 void Canvas::on_enable() {
     shown_ = true;
     if (!good_reference(referenceResolution))
-        world().log().error(object().path() + ": Canvas referenceResolution must be two positive numbers; using 1920 x 1080");
+        world().log().error(object().path() +
+                            ": Canvas referenceResolution must be two positive numbers; using 1920 x 1080");
     if (!(matchWidthOrHeight >= 0 && matchWidthOrHeight <= 1))
         world().log().warning(object().path() + ": Canvas matchWidthOrHeight outside 0..1 is clamped");
 }
@@ -53,7 +54,8 @@ UiFrame Canvas::root_frame() const {
     UiFrame f;
     f.to_screen = glm::scale(Mat4(1.0f), Vec3(s, s, 1));
     f.rect.min = {0, 0};
-    f.rect.max = {static_cast<float>(std::max(1, w.screen_width())) / s, static_cast<float>(std::max(1, w.screen_height())) / s};
+    f.rect.max = {static_cast<float>(std::max(1, w.screen_width())) / s,
+                  static_cast<float>(std::max(1, w.screen_height())) / s};
     return f;
 }
 

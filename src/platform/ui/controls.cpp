@@ -12,11 +12,13 @@ namespace platform {
 // ---------------------------------------------------------------- bindings
 
 void FieldCodec<UiBinding>::read(const json& j, UiBinding& v, FieldContext& c) {
-    if (!j.is_object()) throw FieldError("a binding is {\"target\": path, \"method\": name, \"arg\": value}, got " + j.dump());
+    if (!j.is_object())
+        throw FieldError("a binding is {\"target\": path, \"method\": name, \"arg\": value}, got " + j.dump());
     for (auto& [key, value] : j.items())
         if (key != "target" && key != "method" && key != "arg") throw FieldError("a binding has no key '" + key + "'");
     auto m = j.find("method");
-    if (m == j.end() || !m->is_string() || m->get<std::string>().empty()) throw FieldError("a binding needs a method name");
+    if (m == j.end() || !m->is_string() || m->get<std::string>().empty())
+        throw FieldError("a binding needs a method name");
     const std::string method = m->get<std::string>();
     auto t = j.find("target");
     if (t == j.end() || t->is_null()) throw FieldError("the binding to '" + method + "' needs a target");
@@ -27,7 +29,8 @@ void FieldCodec<UiBinding>::read(const json& j, UiBinding& v, FieldContext& c) {
         if (a->is_boolean()) arg = a->get<bool>() ? 1 : 0;  // bool methods read ints; no bool in Arg
         else if (a->is_number_integer()) {
             const auto i = a->get<long long>();
-            if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) throw FieldError("binding arg " + a->dump() + " is out of int range");
+            if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
+                throw FieldError("binding arg " + a->dump() + " is out of int range");
             arg = static_cast<int>(i);
         } else if (a->is_number()) arg = a->get<float>();
         else if (a->is_string()) arg = a->get<std::string>();

@@ -19,8 +19,8 @@ void graphic_fields(Describe<T>& d) {
 
 json sprite_json(const SpriteRef& s) { return s ? json(s->path) : json(nullptr); }
 
-constexpr const char* kAnchorNames[] = {"upperLeft",  "upperCenter", "upperRight",  "middleLeft", "middleCenter",
-                                        "middleRight", "lowerLeft",  "lowerCenter", "lowerRight"};
+constexpr const char* kAnchorNames[] = {"upperLeft",   "upperCenter", "upperRight",  "middleLeft", "middleCenter",
+                                        "middleRight", "lowerLeft",   "lowerCenter", "lowerRight"};
 
 }  // namespace
 

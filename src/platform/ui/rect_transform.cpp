@@ -43,7 +43,8 @@ std::optional<Vec2> UiFrame::local_point(Vec2 screen) const {
 }
 
 std::array<Vec2, 4> UiFrame::corners_of(const UiRect& r) const {
-    return {screen_point(r.min), screen_point({r.max.x, r.min.y}), screen_point(r.max), screen_point({r.min.x, r.max.y})};
+    return {screen_point(r.min), screen_point({r.max.x, r.min.y}), screen_point(r.max),
+            screen_point({r.min.x, r.max.y})};
 }
 
 UiRect UiFrame::screen_rect() const {
@@ -102,8 +103,8 @@ UiFrame ui_child_frame(const UiFrame& parent, const GameObject& child) {
     if (!rt) return parent;
     static_assert(sizeof(RectTransform::FrameKey) == sizeof(UiFrame) + sizeof(Transform) + 10 * sizeof(float),
                   "compared bit for bit: no padding");
-    RectTransform::FrameKey key{parent, child.transform(), rt->anchorMin, rt->anchorMax, rt->pivot,
-                                rt->anchoredPosition, rt->sizeDelta};
+    RectTransform::FrameKey key{parent,    child.transform(),    rt->anchorMin, rt->anchorMax,
+                                rt->pivot, rt->anchoredPosition, rt->sizeDelta};
     if (rt->kept_valid_ && std::memcmp(&key, &rt->made_from_, sizeof key) == 0) return rt->kept_;
     rt->made_from_ = key;
     rt->kept_ = child_frame_made(parent, child, *rt);

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "platform/component.h"
-#include "platform/object.h"
 #include "platform/math.h"
+#include "platform/object.h"
 
 namespace platform {
 

@@ -83,7 +83,8 @@ FittedText fit_text(std::string_view text, int box_width, int box_height, int wa
     const auto lines = paragraphs(text);
     auto fits = [&](int px) {
         return static_cast<long>(r.lines.size()) * m.line_height(px) <= box_height &&
-               std::all_of(r.lines.begin(), r.lines.end(), [&](const std::string& l) { return m.width(l, px) <= box_width; });
+               std::all_of(r.lines.begin(), r.lines.end(),
+                           [&](const std::string& l) { return m.width(l, px) <= box_width; });
     };
     // First smaller, keeping the lines as written (a table's columns stay in step), then wrapped at words.
     for (int px = std::max(1, want_px); px >= least; --px) {

@@ -2,8 +2,8 @@
 // Fitting a text into its box: the largest whole pixel size, from the one asked for down to a least one, at which
 // the text fits the box in both directions with its lines as written; failing that, the largest at which it fits
 // wrapped at word boundaries; failing that, the least size with long words broken between characters and the
-// lines past the box's foot left out, the last shown ending in "...", so a text never spills out of its box. Whole sizes and whole-pixel widths keep it repeatable: the same
-// font gives the same lines on every machine.
+// lines past the box's foot left out, the last shown ending in "...", so a text never spills out of its box. Whole
+// sizes and whole-pixel widths keep it repeatable: the same font gives the same lines on every machine.
 
 #include <string>
 #include <string_view>

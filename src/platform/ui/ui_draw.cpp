@@ -41,7 +41,8 @@ void top_canvases(World& w, std::vector<Canvas*>& out) {
         std::size_t si = 0, ri = 0;
         for (; si < scenes.size(); ++si) {
             const Scene& s = *scenes[si];
-            for (ri = 0; ri < s.root_count() && s.root_at(ri) != x; ++ri) {}
+            for (ri = 0; ri < s.root_count() && s.root_at(ri) != x; ++ri) {
+            }
             if (ri < s.root_count()) break;
         }
         if (si == scenes.size()) continue;  // a scene on its way out

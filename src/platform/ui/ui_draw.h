@@ -20,7 +20,17 @@ class Canvas;
 class Graphic;
 struct Picture;
 
-enum class TextAnchor { upperLeft, upperCenter, upperRight, middleLeft, middleCenter, middleRight, lowerLeft, lowerCenter, lowerRight };
+enum class TextAnchor {
+    upperLeft,
+    upperCenter,
+    upperRight,
+    middleLeft,
+    middleCenter,
+    middleRight,
+    lowerLeft,
+    lowerCenter,
+    lowerRight
+};
 
 enum class UiDrawKind {
     image,    // a sprite (or a plain tinted quad when sprite is null)
@@ -41,7 +51,7 @@ struct UiDrawItem {
     std::shared_ptr<const Picture> picture;
     std::uint64_t picture_version = 0;  // changes whenever the picture is replaced, so uploads can be cached
     std::string text;
-    float font_size = 0;  // screen pixels
+    float font_size = 0;      // screen pixels
     float min_font_size = 0;  // screen pixels: fit the text into its rect down to this size; 0: no fitting
     TextAnchor alignment = TextAnchor::upperLeft;
     int canvas_order = 0;

@@ -142,7 +142,8 @@ SoundResult decode_wav(std::span<const std::uint8_t> bytes) {
         sound.samples.resize(data.size() / 4);
         for (std::size_t i = 0; i < sound.samples.size(); ++i) {
             const float v = std::bit_cast<float>(read_u32(data, i * 4));
-            if (!std::isfinite(v)) return fail("non-finite float sample at frame " + std::to_string(i / sound.channels));
+            if (!std::isfinite(v))
+                return fail("non-finite float sample at frame " + std::to_string(i / sound.channels));
             sound.samples[i] = std::clamp(v, -1.0f, 1.0f);
         }
     }

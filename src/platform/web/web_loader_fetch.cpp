@@ -185,7 +185,8 @@ void WebLoader::poll() {
                 continue;
             }
             const double age = now - t.started;
-            const bool timed_out = (t.timeout > 0 && age > t.timeout) || (!t.heard && t.connect_timeout > 0 && age > t.connect_timeout);
+            const bool timed_out =
+                (t.timeout > 0 && age > t.timeout) || (!t.heard && t.connect_timeout > 0 && age > t.connect_timeout);
             if (t.outcome == Outcome::pending && !timed_out) continue;
             finish_curl(t, 0);
             drop(i);

@@ -45,9 +45,9 @@ void trigger_script_m60::OnMouseOver() {
     // No selector and no finger-elsewhere rule: the handle and the box are worked between bursts.
     if (!trigger_core::due(world(), object(), nextFire, fireRate)) return;
     // The first due tick only takes the trigger back: the first shot waits one more interval.
-    const bool first = trigger_core::register_press(pressed, [this] { trigger_back(); }, aud.get(), Locked,
-                                                    {!state::reload_script_m60::OnceReloaded, !state::clip_script_m60::clip,
-                                                     state::bullets_m60::Bullets == 0});
+    const bool first = trigger_core::register_press(
+        pressed, [this] { trigger_back(); }, aud.get(), Locked,
+        {!state::reload_script_m60::OnceReloaded, !state::clip_script_m60::clip, state::bullets_m60::Bullets == 0});
     trigger_core::stoppage_click(first, aud.get(), Locked);
     if (first) return;
     Pucaj();

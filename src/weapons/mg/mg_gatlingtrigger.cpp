@@ -1,8 +1,8 @@
 #include "weapons/mg/mg_gatlingtrigger.h"
 
+#include <string>
 #include "weapons/shared/part_helpers.h"
 #include "weapons/shared/trigger_core.h"
-#include <string>
 
 #include "host_facade/Ads.h"
 #include "host_facade/HostActivity.h"
@@ -105,7 +105,11 @@ void mg_gatlingtrigger::OnMouseOver() {
     if (!trigger_core::due(world(), object(), nextFire, fireRate)) return;
     // The dragged handle's flag, even on a gun cocked with the pressed handle; one click for both safes.
     const bool first = trigger_core::register_press(
-        pressed, [this] { if (anim) anim->play("trigger_back"); }, aud.get(), Locked,
+        pressed,
+        [this] {
+            if (anim) anim->play("trigger_back");
+        },
+        aud.get(), Locked,
         {!state::mg_gizmo::OnceReloaded, !state::mg_clip_script::clip, state::mg_bulletsNo::Bullets == 0,
          state::mg_swipeHoriz::locked || state::kalasLock::locked});
     trigger_core::stoppage_click(first, aud.get(), Locked);

@@ -6,8 +6,8 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/world.h"
 #include "weapons/shared/mg_bulletsNo.h"
-#include "weapons/shared/weapon_state.h"
 #include "weapons/shared/trigger_core.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 

@@ -1,11 +1,11 @@
 #include "weapons/mg/mg_mguntrigger.h"
 
-#include "weapons/shared/part_helpers.h"
-#include "weapons/shared/trigger_core.h"
 #include "platform/particles/particle_system.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/world.h"
 #include "weapons/shared/mg_bulletsNo.h"
+#include "weapons/shared/part_helpers.h"
+#include "weapons/shared/trigger_core.h"
 #include "weapons/shared/weapon_state.h"
 
 namespace fireline {
@@ -101,7 +101,11 @@ void mg_mguntrigger::OnMouseOver() {
     if (trigger_core::finger_on_machine_gun_part()) return;
     if (!trigger_core::due(world(), object(), nextFire, fireRate)) return;
     const bool first = trigger_core::register_press(
-        pressed, [this] { if (anim) anim->play("trigger_back"); }, aud.get(), Locked,
+        pressed,
+        [this] {
+            if (anim) anim->play("trigger_back");
+        },
+        aud.get(), Locked,
         {!state::mg_gizmo::OnceReloaded, !state::mg_clip_script::clip, state::mg_bulletsNo::Bullets == 0,
          state::mg_swipeHoriz::locked, state::kalasLock::locked});
     trigger_core::stoppage_click(first, aud.get(), Locked);

@@ -47,10 +47,10 @@ void trigger_script::start() {
 void trigger_script::OnMouseOver() {
     // No finger-elsewhere rule on the rifle: its handle and selector are worked between bursts.
     if (!trigger_core::due(world(), object(), nextFire, fireRate)) return;
-    const bool first = trigger_core::register_press(
-        pressed, [this] { trigger_back(); }, aud.get(), Locked,
-        {!state::reload_script::OnceReloaded, state::lock_script::lock_locked, !state::mg_clip_script::clip,
-         state::bulletSS::Bullets == 0});
+    const bool first =
+        trigger_core::register_press(pressed, [this] { trigger_back(); }, aud.get(), Locked,
+                                     {!state::reload_script::OnceReloaded, state::lock_script::lock_locked,
+                                      !state::mg_clip_script::clip, state::bulletSS::Bullets == 0});
     trigger_core::stoppage_click(first, aud.get(), Locked);
     // The rifle fires only in automatic; on safe a press only pulls the trigger and clicks.
     if (state::lock_script::lock_auto) Pucaj();

@@ -20,9 +20,7 @@ FIRELINE_COMPONENT(CaureRif)
 void MeciRif::describe(Describe<MeciRif>& d) { d.field("bulletSprite", &MeciRif::bulletSprite); }
 FIRELINE_COMPONENT(MeciRif)
 
-void bullet_des_script::describe(Describe<bullet_des_script>& d) {
-    d.method("UnistiME", &bullet_des_script::UnistiME);
-}
+void bullet_des_script::describe(Describe<bullet_des_script>& d) { d.method("UnistiME", &bullet_des_script::UnistiME); }
 FIRELINE_COMPONENT(bullet_des_script)
 
 namespace {

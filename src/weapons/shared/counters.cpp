@@ -11,9 +11,7 @@ namespace fireline {
 
 using namespace platform;
 
-std::string counter_text::text(int left, int capacity) {
-    return std::to_string(left) + "/" + std::to_string(capacity);
-}
+std::string counter_text::text(int left, int capacity) { return std::to_string(left) + "/" + std::to_string(capacity); }
 
 bool counter_text::show(World& w, int left, int capacity) {
     GameObject* o = w.find("txt_bullets_num");

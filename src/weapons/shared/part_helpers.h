@@ -57,5 +57,4 @@ inline void fade_clip(Animation* a, const char* clip, double from, float speed) 
     a->cross_fade(clip);
 }
 
-
 }  // namespace fireline::parts

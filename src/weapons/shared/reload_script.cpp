@@ -1,8 +1,8 @@
 #include "weapons/shared/reload_script.h"
 
 #include "platform/world.h"
-#include "weapons/shared/weapon_state.h"
 #include "weapons/shared/trigger_core.h"
+#include "weapons/shared/weapon_state.h"
 
 namespace fireline {
 

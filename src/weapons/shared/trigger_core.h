@@ -86,7 +86,10 @@ void set_stoppage_check(StoppageCheck check);
 // once at the first tick of every new press.
 void stoppage_click(bool first_tick_of_press, platform::AudioSource* aud, const platform::AudioClipRef& click);
 // A stroke of the handle clears a stoppage.
-inline void clear_stoppage() { state::stoppage::jammed = false; state::stoppage::kind = 0; }
+inline void clear_stoppage() {
+    state::stoppage::jammed = false;
+    state::stoppage::kind = 0;
+}
 
 // The recoil on "MasterParent": from the clip's start at `speed`, played or cross-faded.
 void kick(platform::Animation* bta, const char* clip, float speed, bool cross_fade);

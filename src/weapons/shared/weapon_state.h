@@ -129,7 +129,7 @@ struct stoppage {
 
 // Fields of the gun view that weapon parts and the camera background read.
 struct main_init {
-    static inline bool _unlimitAmmo = false;  // the counters ignore decrements while set
+    static inline bool _unlimitAmmo = false;       // the counters ignore decrements while set
     static inline bool cameraFeedPlaying = false;  // set by the camera background: no studio wall behind a feed
 };
 struct btn_Zoom {

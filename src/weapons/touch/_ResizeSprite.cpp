@@ -21,7 +21,8 @@ void _ResizeSprite::Resize() {
     Camera* cam = world().main_camera();
     if (!cam || w <= 0 || h <= 0 || world().screen_height() <= 0) return;
     const float view_h = 2 * cam->orthographicSize;
-    const float view_w = view_h / static_cast<float>(world().screen_height()) * static_cast<float>(world().screen_width());
+    const float view_w =
+        view_h / static_cast<float>(world().screen_height()) * static_cast<float>(world().screen_width());
     const float a = view_w / w;
     // Only a sprite narrower than the screen's shape is blown up; a wide one stays as it is.
     if (a * 1.15f > view_h / h) transform().local_scale = {a * 1.2f, a * 1.2f, 1.2f};

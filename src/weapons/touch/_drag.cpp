@@ -70,9 +70,7 @@ float _drag::share_in_view(float shift_x, float shift_y) const {
     return seen / std::min(w * h, sw * sh);
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void _drag::on_enable() {
     // Loose shells and rounds of earlier weapons go.

@@ -29,13 +29,9 @@ void _swipe::update() {
         SW = false;
         startpos = {t.position.x, 0, t.position.y};
         break;
-    case TouchPhase::moved:
-        SW = true;
-        break;
+    case TouchPhase::moved: SW = true; break;
     case TouchPhase::cancelled:
-    case TouchPhase::stationary:
-        SW = false;
-        break;
+    case TouchPhase::stationary: SW = false; break;
     case TouchPhase::ended: {
         world().log().info("swipe ended");
         // A finger that came to rest before lifting was a tap.

@@ -73,8 +73,8 @@ TEST(Animation, WrapModes) {
         float x;  // after 1.25 s of a 1 s ramp
         bool playing;
     };
-    const Case cases[] = {{"once", 1, false}, {"loop", 0.25f, true}, {"pingpong", 0.75f, true},
-                          {"clampForever", 1, true}};
+    const Case cases[] = {
+        {"once", 1, false}, {"loop", 0.25f, true}, {"pingpong", 0.75f, true}, {"clampForever", 1, true}};
     for (const Case& c : cases) {
         Rig r;
         r.a->add_clip(clip_from(ramp(c.wrap)));
@@ -142,7 +142,8 @@ TEST(Animation, StepAndLinearKeys) {
     for (const Case& c : cases) {
         Rig r;
         r.a->add_clip(clip_from(std::string(R"({"name": "k", "length": 2, "curves": [{"property": "localPosition.x",
-            "interpolation": ")") + c.interpolation + R"(", "keys": [[0, 0], [1, 10]]}]})"));
+            "interpolation": ")") +
+                                c.interpolation + R"(", "keys": [[0, 0], [1, 10]]}]})"));
         r.a->play("k");
         run(r.w, c.at);
         EXPECT_NEAR(r.x(), c.x, 1e-4) << c.interpolation << " at " << c.at;

@@ -95,8 +95,7 @@ TEST(Animator, SpeedsScaleTheNormalizedTime) {
         g.a->speed = c.overall;
         g.a->states[0].speed = c.state;
         run(g.w, c.seconds);
-        EXPECT_NEAR(g.a->normalized_time(), c.normalized, 1e-6)
-            << c.overall << " x " << c.state;
+        EXPECT_NEAR(g.a->normalized_time(), c.normalized, 1e-6) << c.overall << " x " << c.state;
     }
 }
 

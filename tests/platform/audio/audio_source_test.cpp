@@ -43,8 +43,8 @@ class Rig {
 public:
     Rig() {
         static int made = 0;
-        dir_ = fs::temp_directory_path() /
-               ("fireline_audio_" + std::to_string(::getpid()) + "_" + std::to_string(++made));
+        dir_ =
+            fs::temp_directory_path() / ("fireline_audio_" + std::to_string(::getpid()) + "_" + std::to_string(++made));
         fs::remove_all(dir_);
         write_clip(dir_, "sfx/half", 0.5);
         write_clip(dir_, "sfx/one", 1.0);

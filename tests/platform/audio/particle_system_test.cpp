@@ -18,7 +18,7 @@ void frames(World& w, int n) {
 
 // A system built from content the way scenes make them; `extra` overrides the quiet defaults below.
 ParticleSystem* build(World& w, const nlohmann::json& extra, const std::string& name = "smoke") {
-    nlohmann::json c = {{"type", "ParticleSystem"}, {"playOnAwake", false}, {"rateOverTime", 0},
+    nlohmann::json c = {{"type", "ParticleSystem"},  {"playOnAwake", false}, {"rateOverTime", 0},
                         {"startLifetime", {10, 10}}, {"startSpeed", {0, 0}}, {"seed", 7}};
     c.update(extra);
     GameObject* o = w.build({{"name", name}, {"components", {c}}}, nullptr, "test");
@@ -92,8 +92,11 @@ TEST(ParticleSystem, RateAndBurstsFollowTheCycle) {
 
 TEST(ParticleSystem, ParticlesAgeOutAndChangeOverTheirLife) {
     World w;
-    ParticleSystem* ps = build(w, {{"startLifetime", {0.5, 0.5}}, {"startSize", {2, 2}}, {"sizeOverLife", {1, 3}},
-                                   {"startColor", {1, 0, 0, 1}}, {"endColor", {0, 0, 1, 0}}});
+    ParticleSystem* ps = build(w, {{"startLifetime", {0.5, 0.5}},
+                                   {"startSize", {2, 2}},
+                                   {"sizeOverLife", {1, 3}},
+                                   {"startColor", {1, 0, 0, 1}},
+                                   {"endColor", {0, 0, 1, 0}}});
     ps->emit(10);
     frames(w, 15);  // a quarter second: half the life
     ASSERT_EQ(ps->alive(), 10u);
@@ -140,10 +143,16 @@ TEST(ParticleSystem, StopLetsLiveParticlesFinishAndClearRemovesThem) {
 }
 
 TEST(ParticleSystem, SameSeedRepeatsExactly) {
-    const nlohmann::json fields = {{"rateOverTime", 40},      {"startSpeed", {1, 3}}, {"angle", {30, 150}},
-                                   {"shapeRadius", 0.5},      {"startSize", {0.1, 0.4}},
-                                   {"startRotation", {0, 90}}, {"angularVelocity", {-45, 45}}, {"gravity", 2},
-                                   {"drag", 0.5},              {"playOnAwake", true}};
+    const nlohmann::json fields = {{"rateOverTime", 40},
+                                   {"startSpeed", {1, 3}},
+                                   {"angle", {30, 150}},
+                                   {"shapeRadius", 0.5},
+                                   {"startSize", {0.1, 0.4}},
+                                   {"startRotation", {0, 90}},
+                                   {"angularVelocity", {-45, 45}},
+                                   {"gravity", 2},
+                                   {"drag", 0.5},
+                                   {"playOnAwake", true}};
     auto run = [&](const nlohmann::json& seed, const std::string& name) {
         World w;
         nlohmann::json f = fields;
@@ -213,7 +222,9 @@ TEST(ParticleSystem, GravityPullsDownInTheWorldAndEmissionTurnsWithTheObject) {
         World w;
         // Gravity cases start at rest so only gravity moves them.
         const float speed = c.gravity == 0 ? 2.f : 0.f;
-        ParticleSystem* ps = build(w, {{"gravity", c.gravity}, {"angle", {0, 0}}, {"startSpeed", {speed, speed}},
+        ParticleSystem* ps = build(w, {{"gravity", c.gravity},
+                                       {"angle", {0, 0}},
+                                       {"startSpeed", {speed, speed}},
                                        {"simulateInWorld", c.in_world}});
         ps->object().set_local_euler({0, 0, c.object_rotation});
         ps->emit(1);

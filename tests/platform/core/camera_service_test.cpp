@@ -67,7 +67,10 @@ TEST(CameraService, NoStreamOutlivesTheFeedsOrTheWorld) {
         const char* name;
         void (*end)(std::unique_ptr<World>&, Feeds&);
     } cases[] = {
-        {"each feed stopped", [](std::unique_ptr<World>&, Feeds& feeds) { for (auto& f : feeds) f->Stop(); }},
+        {"each feed stopped",
+         [](std::unique_ptr<World>&, Feeds& feeds) {
+             for (auto& f : feeds) f->Stop();
+         }},
         {"stop_all", [](std::unique_ptr<World>& w, Feeds&) { w->service<CameraService>().stop_all(); }},
         {"the world goes, the textures stay held", [](std::unique_ptr<World>& w, Feeds&) { w.reset(); }},
     };

@@ -84,19 +84,19 @@ TEST(Content, IntFieldsOutOfRangeAreRefusedWithALogLine) {
         const char* hits;
         int want;
         bool refused;
-    } cases[] = {{"5", 5, false}, {"5.7", 5, false}, {"-2147483648", INT_MIN, false},
-                 {"2147483648", 0, true}, {"3.4e39", 0, true}, {"-1e300", 0, true}, {"1e12", 0, true}};
+    } cases[] = {{"5", 5, false},         {"5.7", 5, false},   {"-2147483648", INT_MIN, false},
+                 {"2147483648", 0, true}, {"3.4e39", 0, true}, {"-1e300", 0, true},
+                 {"1e12", 0, true}};
     for (const Case& c : cases) {
         const std::size_t before = w.log().lines().size();
-        GameObject* o = w.build(json::parse(std::string(R"({"components": [{"type": "Recorder", "hits": )") + c.hits +
-                                            "}]}"),
-                                nullptr, "templates/numbers");
+        GameObject* o =
+            w.build(json::parse(std::string(R"({"components": [{"type": "Recorder", "hits": )") + c.hits + "}]}"),
+                    nullptr, "templates/numbers");
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(static_cast<Recorder*>(o->get("Recorder"))->hits, c.want) << c.hits;
         EXPECT_EQ(w.log().lines().size() > before, c.refused) << c.hits;
     }
 }
-
 
 // A window's build reads what a component names on worker threads: the results are those of a read in the
 // frame, none of them counts as a sound decoded in the frame, and a missing one is reported as before.

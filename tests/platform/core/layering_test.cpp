@@ -49,7 +49,8 @@ std::map<std::string, int> declared_floors(const fs::path& root) {
     const std::string list = all.substr(at, all.find(')', at) - at);
     const std::regex quoted("\"([^\"]*)\"");
     int floor = 0;
-    for (auto it = std::sregex_iterator(list.begin(), list.end(), quoted); it != std::sregex_iterator(); ++it, ++floor) {
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), quoted); it != std::sregex_iterator();
+         ++it, ++floor) {
         std::istringstream folders((*it)[1].str());
         for (std::string f; folders >> f;) floors[f] = floor;
     }

@@ -90,9 +90,9 @@ TEST(Lifecycle, TemplateTreeWakesParentsFirstBeforeAnyStart) {
     GameObject* gun = w.instantiate(t);
     ASSERT_NE(gun, nullptr);
     EXPECT_EQ(gun->name(), "gun(Clone)");
-    EXPECT_EQ(take_journal(), (std::vector<std::string>{"root1.awake", "root1.on_enable", "root2.awake",
-                                                         "root2.on_enable", "trigger.awake", "trigger.on_enable",
-                                                         "spring.awake", "spring.on_enable"}));
+    EXPECT_EQ(take_journal(),
+              (std::vector<std::string>{"root1.awake", "root1.on_enable", "root2.awake", "root2.on_enable",
+                                        "trigger.awake", "trigger.on_enable", "spring.awake", "spring.on_enable"}));
     w.step(kFrame);
     auto j = take_journal();
     ASSERT_GE(j.size(), 4u);
@@ -249,7 +249,7 @@ TEST(Lifecycle, FrameOrder) {
     w.destroy(o);
     w.step(kFrame);
     EXPECT_EQ(take_journal(), (std::vector<std::string>{"update", "sequence", "late_update", "advance", "pre_render",
-                                                         "end_of_frame", "destroy"}));
+                                                        "end_of_frame", "destroy"}));
 }
 
 TEST(Lifecycle, HostCallbacksArriveAtTheStartOfTheNextFrame) {

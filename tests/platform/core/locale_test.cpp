@@ -41,19 +41,15 @@ struct Environment : ::testing::Test {
     }
     void TearDown() override {
         for (int i = 0; i < 3; ++i) {
-            if (saved[i])
-                ::setenv(kNames[i], saved[i]->c_str(), 1);
-            else
-                ::unsetenv(kNames[i]);
+            if (saved[i]) ::setenv(kNames[i], saved[i]->c_str(), 1);
+            else ::unsetenv(kNames[i]);
         }
     }
     void set(const char* all, const char* messages, const char* lang) {
         const char* values[] = {all, messages, lang};
         for (int i = 0; i < 3; ++i) {
-            if (values[i])
-                ::setenv(kNames[i], values[i], 1);
-            else
-                ::unsetenv(kNames[i]);
+            if (values[i]) ::setenv(kNames[i], values[i], 1);
+            else ::unsetenv(kNames[i]);
         }
     }
 };

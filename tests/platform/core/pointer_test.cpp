@@ -202,7 +202,8 @@ TEST(MainCamera, TheTaggedOneWinsOverTheFirstAwake) {
         EXPECT_EQ(w.main_camera(), main) << "inside the frame's loop too; tagged first: " << tagged_first;
         w.input().set_pointer({960, 540}, true);
         w.step(kFrame);
-        EXPECT_EQ(probe->count("down"), 1) << "the screen's centre is the tagged camera's; tagged first: " << tagged_first;
+        EXPECT_EQ(probe->count("down"), 1)
+            << "the screen's centre is the tagged camera's; tagged first: " << tagged_first;
     }
 }
 

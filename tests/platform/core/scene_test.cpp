@@ -8,7 +8,6 @@
 namespace fireline_test {
 namespace {
 
-
 TEST(Scenes, AsyncLoadHoldsActivationBackAndNeverBuildsEverythingInOneFrame) {
     World w(WorldConfig{FIRELINE_FIXTURE_DIR "/core", {}, {}, 1920, 1080});
     ASSERT_TRUE(w.load_scene("first"));
@@ -120,7 +119,8 @@ TEST(Scenes, ABudgetedLoadBuildsTheSameSceneInMoreSlices) {
         w.each_object([&](GameObject& o) { r.objects.push_back(o.path() + "#" + std::to_string(o.id())); });
         // Every frame's updates of the scene before differ with the number of frames; the rest must not.
         for (auto& e : take_journal())
-            if (e.find(".update") == std::string::npos && e.find(".late_update") == std::string::npos) r.journal.push_back(e);
+            if (e.find(".update") == std::string::npos && e.find(".late_update") == std::string::npos)
+                r.journal.push_back(e);
         return r;
     };
     const Run fixed = load(0), budgeted = load(1e-6);

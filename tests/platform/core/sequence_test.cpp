@@ -82,8 +82,9 @@ TEST_P(SeqTimeScale, GameWaitsFollowTheTimeScaleRealWaitsDoNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, SeqTimeScale,
-                         ::testing::Values(TimeCase{1.0, false, 30}, TimeCase{0.5, false, 60}, TimeCase{0.25, false, 120},
-                                           TimeCase{0.5, true, 30}, TimeCase{0.1, true, 30}));
+                         ::testing::Values(TimeCase{1.0, false, 30}, TimeCase{0.5, false, 60},
+                                           TimeCase{0.25, false, 120}, TimeCase{0.5, true, 30},
+                                           TimeCase{0.1, true, 30}));
 
 TEST_F(SeqWorld, ZeroWaitStillWaitsAFrame) {
     s->start_sequence(s->steps(0, false));

@@ -13,9 +13,9 @@ struct Screen {
     const char* name;
     std::vector<double> frames;  // the real length of each frame, cycled
     int frames_run;
-    int steps;                   // steps over the whole run
-    int most_in_a_frame;         // at most this many in one frame
-    int fewest_in_a_frame = 0;   // at least this many (1: a 60 Hz screen steps every frame despite its jitter)
+    int steps;                  // steps over the whole run
+    int most_in_a_frame;        // at most this many in one frame
+    int fewest_in_a_frame = 0;  // at least this many (1: a 60 Hz screen steps every frame despite its jitter)
 };
 
 // Steps over a run of frames: the game's time follows the wall clock, whatever the screen does.

@@ -31,9 +31,18 @@ TEST(Transforms, AKeptWorldMatrixFollowsEveryChangeBitForBit) {
     const std::vector<Case> cases = {
         {"nothing", [] {}},
         {"the object moves", [&] { c->transform().local_position.x += 0.25f; }},
-        {"a grandparent turns", [&] { a->set_local_euler({0, 0, 30}); }},
-        {"a parent grows", [&] { b->transform().local_scale = {1.5f, 0.5f, 1}; }},
-        {"set back to the same", [&] { b->transform().local_scale = {1.5f, 0.5f, 1}; }},
+        {"a grandparent turns",
+         [&] {
+             a->set_local_euler({0, 0, 30});
+         }},
+        {"a parent grows",
+         [&] {
+             b->transform().local_scale = {1.5f, 0.5f, 1};
+         }},
+        {"set back to the same",
+         [&] {
+             b->transform().local_scale = {1.5f, 0.5f, 1};
+         }},
         {"moved under another", [&] { b->set_parent(other); }},
         {"moved keeping its place", [&] { c->set_parent(a, true); }},
         {"made a root", [&] { c->set_parent(nullptr); }},

@@ -73,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"boot\ntap nowhere\n", 2, "no object 'nowhere'"},
                       BadLine{"boot\ncall panel NoSuchMethod\n", 2, "has no method NoSuchMethod"},
                       BadLine{"boot\nmessage @1,2 Hit\n", 2, "not a screen point"},
-                      BadLine{"date 2024-02-30\n", 1, "bad date"},
-                      BadLine{"boot\nscreen 800 600\n", 2, "before boot"},
+                      BadLine{"date 2024-02-30\n", 1, "bad date"}, BadLine{"boot\nscreen 800 600\n", 2, "before boot"},
                       BadLine{"pref k colour red\n", 1, "pref type"},
                       BadLine{"boot\nhold panel\n", 2, "usage: hold TARGET N"},
                       BadLine{"boot\necho \"unclosed\n", 2, "unterminated quote"},
@@ -104,8 +103,8 @@ TEST(Scenario, ALineOfAnyWhiteSpaceAloneIsBlank) {
     struct Case {
         const char* name;
         const char* blank;
-    } cases[] = {{"cr", "\r"},       {"cr-cr", "\r\r"},        {"vt", "\v"},     {"ff", "\f"},
-                 {"mixed", " \t\v\f\r"}, {"crlf-doubled", "\r\r\r"}};
+    } cases[] = {{"cr", "\r"}, {"cr-cr", "\r\r"},      {"vt", "\v"},
+                 {"ff", "\f"}, {"mixed", " \t\v\f\r"}, {"crlf-doubled", "\r\r\r"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Runner r(std::string("blank-") + c.name);
@@ -238,7 +237,8 @@ TEST(ScenarioCommands, TheReadmeListsEveryCommandAsTheTableHasIt) {
     ASSERT_FALSE(spans.empty()) << "no scenario section in the README";
     std::map<std::string, std::string> usage;
     for (const auto& c : ScenarioRunner::commands()) {
-        EXPECT_TRUE(usage.emplace(std::string(c.name), std::string(c.usage)).second) << "twice in the table: " << c.name;
+        EXPECT_TRUE(usage.emplace(std::string(c.name), std::string(c.usage)).second)
+            << "twice in the table: " << c.name;
         EXPECT_TRUE(std::find(spans.begin(), spans.end(), std::string(c.usage)) != spans.end())
             << "the README does not list `" << c.usage << "`";
     }

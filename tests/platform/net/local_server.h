@@ -21,11 +21,11 @@ namespace fireline_test_net {
 struct Route {
     int status = 200;
     std::string body;
-    std::string location;         // sent as a redirect target when set; "{port}" is this server's port
-    bool send_length = true;      // false: the body ends when the connection closes
-    bool silent = false;          // accept, read the request, never answer
-    int delay_ms = 0;             // wait this long before answering
-    std::size_t chunk = 0;        // > 0: the body goes out in pieces this big, a few milliseconds apart
+    std::string location;     // sent as a redirect target when set; "{port}" is this server's port
+    bool send_length = true;  // false: the body ends when the connection closes
+    bool silent = false;      // accept, read the request, never answer
+    int delay_ms = 0;         // wait this long before answering
+    std::size_t chunk = 0;    // > 0: the body goes out in pieces this big, a few milliseconds apart
 };
 
 // A small real HTTP/1.1 server on 127.0.0.1, one thread per connection, every reply closes the connection.

@@ -196,7 +196,8 @@ TEST(DecodePictureWithin, ScalesDownOnceToFitKeepingItsShape) {
     ASSERT_TRUE(as_is.picture);
     EXPECT_EQ(as_is.picture->rgba, p.rgba);
 
-    EXPECT_FALSE(platform::decode_picture_within(std::vector<std::uint8_t>(png.begin(), png.begin() + 40), 2, 2).picture);
+    EXPECT_FALSE(
+        platform::decode_picture_within(std::vector<std::uint8_t>(png.begin(), png.begin() + 40), 2, 2).picture);
 }
 
 }  // namespace

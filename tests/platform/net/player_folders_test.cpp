@@ -46,11 +46,17 @@ TEST(PlayerFolders, FollowXdgAndIgnoreRelativeOnes) {
         const char *data, *config, *cache, *state;
         PlayerFolders want;
     } cases[] = {
-        {nullptr, nullptr, nullptr, nullptr,
+        {nullptr,
+         nullptr,
+         nullptr,
+         nullptr,
          {"/home/p/.local/share/fireline", "/home/p/.config/fireline", "/home/p/.cache/fireline",
           "/home/p/.local/state/fireline"}},
         {"/x/d", "/x/c", "/x/k", "/x/s", {"/x/d/fireline", "/x/c/fireline", "/x/k/fireline", "/x/s/fireline"}},
-        {"rel/d", "", "rel/k", "/x/s",
+        {"rel/d",
+         "",
+         "rel/k",
+         "/x/s",
          {"/home/p/.local/share/fireline", "/home/p/.config/fireline", "/home/p/.cache/fireline", "/x/s/fireline"}},
     };
     EnvVar home("HOME", "/home/p");
@@ -97,10 +103,14 @@ TEST_F(OlderFolder, EveryFileMovesOnceAndTheDataStays) {
     EXPECT_EQ(first.moved.size(), 5u) << first.summary();
     EXPECT_TRUE(first.kept.empty()) << first.summary();
     const std::pair<fs::path, std::string> after[] = {
-        {f.config / "window.json", "{\"width\":800}"}, {f.config / "desktop/controls.json", "{\"fireToggle\":true}"},
-        {f.cache / "Com1.png", "picture one"},         {f.cache / "Com2.png", "picture two"},
-        {f.state / "game.log", "old log\n"},           {f.data / "settings.db", "store"},
-        {f.data / "desktop/profile.json", "{\"name\":\"p\"}"}, {f.data / "Com1.png.part", "half a download"},
+        {f.config / "window.json", "{\"width\":800}"},
+        {f.config / "desktop/controls.json", "{\"fireToggle\":true}"},
+        {f.cache / "Com1.png", "picture one"},
+        {f.cache / "Com2.png", "picture two"},
+        {f.state / "game.log", "old log\n"},
+        {f.data / "settings.db", "store"},
+        {f.data / "desktop/profile.json", "{\"name\":\"p\"}"},
+        {f.data / "Com1.png.part", "half a download"},
     };
     for (const auto& [file, text] : after) EXPECT_EQ(read(file), text) << file;
     for (const char* gone : {"window.json", "desktop/controls.json", "Com1.png", "Com2.png", "game.log"})

@@ -120,7 +120,7 @@ TEST_F(WebLoaderTest, HttpOutcomes) {
         std::string url;
         platform::WebOptions opt;
         bool ok;
-        long status;  // -1: not checked
+        long status;        // -1: not checked
         std::string error;  // expected substring; "" means no error
         std::string body;
     } cases[] = {
@@ -236,8 +236,9 @@ TEST_F(WebLoaderTest, FileAddresses) {
 }
 
 TEST_F(WebLoaderTest, OtherSchemesAreRefusedAtOnce) {
-    const char* refused[] = {"ftp://127.0.0.1/file", "javascript:alert(1)", "gopher://x/", "data:text/plain,hi",
-                             "", "no scheme at all", "http:/one-slash", "HTTPS:missing-slashes"};
+    const char* refused[] = {
+        "ftp://127.0.0.1/file", "javascript:alert(1)", "gopher://x/",          "data:text/plain,hi", "",
+        "no scheme at all",     "http:/one-slash",     "HTTPS:missing-slashes"};
     for (const char* url : refused) {
         SCOPED_TRACE(url);
         const auto r = loader_.get(url);
@@ -288,7 +289,7 @@ TEST_F(WebLoaderTest, ARequestItsCallerLetGoOfIsDropped) {
 
 TEST(OpenInBrowser, RefusesAnythingButWebAddresses) {
     const char* refused[] = {"file:///etc/passwd", "javascript:alert(1)", "ftp://host/x", "http://",
-                             "https://a b", "http://x\n--help", "-x http://y", ""};
+                             "https://a b",        "http://x\n--help",    "-x http://y",  ""};
     for (const char* url : refused) {
         SCOPED_TRACE(url);
         std::string error;
@@ -310,7 +311,7 @@ TEST(RedirectRule, OnlyTheServerAskedAndNeverDownToHttp) {
     } cases[] = {
         {"http://feed.example/a", "http://feed.example/b?q=1", ""},
         {"http://feed.example/a", "http://FEED.example:80/b", ""},
-        {"http://feed.example/a", "https://feed.example/b", ""},              // 80 to 443: the plain upgrade
+        {"http://feed.example/a", "https://feed.example/b", ""},  // 80 to 443: the plain upgrade
         {"http://feed.example:8080/a", "https://feed.example:8080/b", ""},
         {"https://feed.example/a", "https://feed.example:443/b", ""},
         {"http://[::1]:81/a", "http://[::1]:81/b", ""},

@@ -29,7 +29,8 @@ Sound tone(double freq, double seconds, int channels = 1) {
     s.channels = channels;
     const auto n = static_cast<std::size_t>(seconds * kRate);
     for (std::size_t i = 0; i < n; ++i) {
-        const float v = kAmp * static_cast<float>(std::sin(2 * std::numbers::pi * freq * static_cast<double>(i) / kRate));
+        const float v =
+            kAmp * static_cast<float>(std::sin(2 * std::numbers::pi * freq * static_cast<double>(i) / kRate));
         for (int c = 0; c < channels; ++c) s.samples.push_back(v);
     }
     return s;
@@ -42,8 +43,8 @@ fs::path asset_dir() {
         fs::create_directories(d / "sfx");
         auto write = [&](const char* name, const Sound& s) {
             const auto bytes = encode_wav16(s);
-            std::ofstream(d / "sfx" / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                    static_cast<std::streamsize>(bytes.size()));
+            std::ofstream(d / "sfx" / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         };
         write("tone440.wav", tone(440, 1.0));
         write("tone660.wav", tone(660, 1.0));

@@ -50,7 +50,8 @@ TEST(WindowPlacement, RemembersTheSizeAndShrugsOffABadFile) {
         bool error;
     } cases[] = {
         {"no file yet", nullptr, std::nullopt, false},
-        {"a good file", R"({"width": 1600, "height": 900, "fullscreen": true})", WindowPlacement{1600, 900, true}, false},
+        {"a good file", R"({"width": 1600, "height": 900, "fullscreen": true})", WindowPlacement{1600, 900, true},
+         false},
         {"without fullscreen", R"({"width": 1000, "height": 700})", WindowPlacement{1000, 700, false}, false},
         {"tiny and huge are clamped", R"({"width": 5, "height": 1e9})", WindowPlacement{320, 16384, false}, false},
         {"not JSON", "{width: 1600", std::nullopt, true},

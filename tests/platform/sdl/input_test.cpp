@@ -164,13 +164,19 @@ TEST_F(SdlInputTest, KeysArriveByTheirGameNames) {
         SDL_Scancode scan;
         const char* name;
     } cases[] = {
-        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, "back"}, {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, "back"},
-        {SDLK_1, SDL_SCANCODE_1, "1"},             {SDLK_9, SDL_SCANCODE_9, "9"},
-        {SDLK_KP_4, SDL_SCANCODE_KP_4, "4"},       {SDLK_SPACE, SDL_SCANCODE_SPACE, "space"},
-        {SDLK_0, SDL_SCANCODE_0, "0"},             {SDLK_r, SDL_SCANCODE_R, "r"},
-        {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, "shift"}, {SDLK_F5, SDL_SCANCODE_F5, "f5"},
+        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, "back"},
+        {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, "back"},
+        {SDLK_1, SDL_SCANCODE_1, "1"},
+        {SDLK_9, SDL_SCANCODE_9, "9"},
+        {SDLK_KP_4, SDL_SCANCODE_KP_4, "4"},
+        {SDLK_SPACE, SDL_SCANCODE_SPACE, "space"},
+        {SDLK_0, SDL_SCANCODE_0, "0"},
+        {SDLK_r, SDL_SCANCODE_R, "r"},
+        {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, "shift"},
+        {SDLK_F5, SDL_SCANCODE_F5, "f5"},
         // By place, not by what the layout types: AZERTY's number row gives & and its A sits where Q is.
-        {SDLK_AMPERSAND, SDL_SCANCODE_1, "1"},     {SDLK_a, SDL_SCANCODE_Q, "q"},
+        {SDLK_AMPERSAND, SDL_SCANCODE_1, "1"},
+        {SDLK_a, SDL_SCANCODE_Q, "q"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,8 +191,7 @@ TEST_F(SdlInputTest, KeysArriveByTheirGameNames) {
         frame();
         EXPECT_TRUE(in.key_released(c.name));
     }
-    EXPECT_FALSE(map.handle(key(SDL_KEYDOWN, SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN), in))
-        << "keys nobody binds";
+    EXPECT_FALSE(map.handle(key(SDL_KEYDOWN, SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN), in)) << "keys nobody binds";
     EXPECT_EQ(SdlInput::key_name(SDL_SCANCODE_F11), "") << "F11 is the window's own";
 }
 
@@ -267,12 +272,18 @@ TEST_F(SdlInputTest, ControllerButtonsArriveByName) {
         Uint8 button;
         const char* name;
     } cases[] = {
-        {SDL_CONTROLLER_BUTTON_A, "pad_a"},        {SDL_CONTROLLER_BUTTON_B, "back"},
-        {SDL_CONTROLLER_BUTTON_X, "pad_x"},        {SDL_CONTROLLER_BUTTON_Y, "pad_y"},
-        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "pad_lb"}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "pad_rb"},
-        {SDL_CONTROLLER_BUTTON_DPAD_UP, "pad_up"}, {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "pad_down"},
-        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "pad_left"}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "pad_right"},
-        {SDL_CONTROLLER_BUTTON_START, "pad_start"}, {SDL_CONTROLLER_BUTTON_BACK, "pad_select"},
+        {SDL_CONTROLLER_BUTTON_A, "pad_a"},
+        {SDL_CONTROLLER_BUTTON_B, "back"},
+        {SDL_CONTROLLER_BUTTON_X, "pad_x"},
+        {SDL_CONTROLLER_BUTTON_Y, "pad_y"},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "pad_lb"},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "pad_rb"},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, "pad_up"},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "pad_down"},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "pad_left"},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "pad_right"},
+        {SDL_CONTROLLER_BUTTON_START, "pad_start"},
+        {SDL_CONTROLLER_BUTTON_BACK, "pad_select"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

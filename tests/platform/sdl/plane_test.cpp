@@ -25,7 +25,8 @@ struct HalvesTexture : Texture {
 };
 
 PlaneRenderer* plane(World& w, float turn) {
-    GameObject* o = w.build({{"name", "plane"}, {"rotation", {0, 0, turn}},
+    GameObject* o = w.build({{"name", "plane"},
+                             {"rotation", {0, 0, turn}},
                              {"components", {{{"type", "PlaneRenderer"}, {"size", {4, 2}}}}}},
                             nullptr, "test");
     return o->get<PlaneRenderer>();
@@ -34,9 +35,9 @@ PlaneRenderer* plane(World& w, float turn) {
 TEST_F(RenderWorld, PlaneShowsItsTextureAsTheMaterialTilesIt) {
     struct Case {
         const char* name;
-        float turn;        // degrees about z: 0 takes the scaled copy, 30 the general path
-        float scale_x;     // the material's texture scale
-        Rgb left, right;   // a unit left and right of the centre, along the plane
+        float turn;       // degrees about z: 0 takes the scaled copy, 30 the general path
+        float scale_x;    // the material's texture scale
+        Rgb left, right;  // a unit left and right of the centre, along the plane
     } cases[] = {
         {"whole texture", 0, 1, kRed, kBlue},
         {"left half only", 0, 0.5f, kRed, kRed},

@@ -1,5 +1,5 @@
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -61,11 +61,17 @@ TEST_F(RenderWorld, TurnsFollowTheWholeTransform) {
         std::vector<Probe> probes;
     } cases[] = {
         {"long and thin, unturned", {0, 0, 0}, {3, 0.4f, 1}, {{1.2f, 0, true}, {0, 1.2f, false}}},
-        {"turned 90 degrees about z: it stands up", {0, 0, 90}, {3, 0.4f, 1},
+        {"turned 90 degrees about z: it stands up",
+         {0, 0, 90},
+         {3, 0.4f, 1},
          {{0, 1.2f, true}, {0, -1.2f, true}, {1.2f, 0, false}, {-1.2f, 0, false}}},
-        {"turned 60 degrees about x: half as tall, as wide", {60, 0, 0}, {2, 2, 1},
+        {"turned 60 degrees about x: half as tall, as wide",
+         {60, 0, 0},
+         {2, 2, 1},
          {{0, 0.4f, true}, {0, 0.7f, false}, {0.9f, 0, true}}},
-        {"turned 45 degrees about z: corners on the axes", {0, 0, 45}, {2, 2, 1},
+        {"turned 45 degrees about z: corners on the axes",
+         {0, 0, 45},
+         {2, 2, 1},
          {{0, 1.3f, true}, {1.3f, 0, true}, {0.9f, 0.9f, false}}},
     };
     for (const Case& c : cases) {
@@ -98,9 +104,9 @@ TEST_F(RenderWorld, FlipsTurnsAndTheMirrorMoveTheArrowsTailDot) {
         float turn;  // degrees about z
         bool mirror;
     } cases[] = {
-        {false, false, 0, false}, {true, false, 0, false}, {false, true, 0, false}, {true, true, 0, false},
-        {false, false, 90, false}, {true, false, 90, false}, {false, true, 30, false}, {true, false, 30, true},
-        {false, false, 0, true}, {false, false, 180, false}, {false, true, -90, true}, {false, false, 89.98f, false},
+        {false, false, 0, false},  {true, false, 0, false},    {false, true, 0, false},  {true, true, 0, false},
+        {false, false, 90, false}, {true, false, 90, false},   {false, true, 30, false}, {true, false, 30, true},
+        {false, false, 0, true},   {false, false, 180, false}, {false, true, -90, true}, {false, false, 89.98f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "flipX " << c.flip_x << " flipY " << c.flip_y << " turn " << c.turn
@@ -147,10 +153,12 @@ TEST_F(RenderWorld, ColourTintsAndAlphaBlends) {
 // (smoke), or filled skewed (a belt's links sit under an unevenly scaled, turned parent). Wherever things move, the
 // frame must look like SDL scaling, tinting and filling every quad itself.
 TEST_F(RenderWorld, SpritesDrawnFromKeptCopiesLookDrawnAfresh) {
-    GameObject* belt = object({{"name", "belt"}, {"position", {0, 0, 0}}, {"rotation", {0, 0, 25}}, {"scale", {1.6, 0.7, 1}}});
+    GameObject* belt =
+        object({{"name", "belt"}, {"position", {0, 0, 0}}, {"rotation", {0, 0, 25}}, {"scale", {1.6, 0.7, 1}}});
     for (int i = 0; i < 4; ++i) {
-        GameObject* link = sprite("link" + std::to_string(i), "sample/arrow", {-2.0f + 1.3f * static_cast<float>(i), 0.5f, 0},
-                                  i, {{"color", {1, 0.6 + 0.1 * i, 0.3, 0.85}}});
+        GameObject* link =
+            sprite("link" + std::to_string(i), "sample/arrow", {-2.0f + 1.3f * static_cast<float>(i), 0.5f, 0}, i,
+                   {{"color", {1, 0.6 + 0.1 * i, 0.3, 0.85}}});
         link->set_parent(belt, false);
         link->set_local_euler({0, 0, 40.0f + 5.0f * static_cast<float>(i)});
     }
@@ -168,8 +176,12 @@ TEST_F(RenderWorld, SpritesDrawnFromKeptCopiesLookDrawnAfresh) {
     struct Move {
         const char* name;
         float dx, dy, turn;
-    } moves[] = {{"first frame", 0, 0, 0},      {"the same again", 0, 0, 0},      {"three pixels right", 3, 0, 0},
-                 {"two down, one left", -1, -2, 0}, {"a third of a pixel", 1.0f / 3, 0.25f, 0}, {"turned a little", 0, 0, 0.7f},
+    } moves[] = {{"first frame", 0, 0, 0},
+                 {"the same again", 0, 0, 0},
+                 {"three pixels right", 3, 0, 0},
+                 {"two down, one left", -1, -2, 0},
+                 {"a third of a pixel", 1.0f / 3, 0.25f, 0},
+                 {"turned a little", 0, 0, 0.7f},
                  {"back where it began", 0, 0, 0}};
     for (const Move& m : moves) {
         SCOPED_TRACE(m.name);
@@ -252,10 +264,16 @@ TEST_F(RenderWorld, ParticlesSortWithSprites) {
         GameObject* o = object({{"name", "puff"},
                                 {"position", {0, 0, 0}},
                                 {"components",
-                                 {{{"type", "ParticleSystem"}, {"playOnAwake", false}, {"rateOverTime", 0},
-                                   {"startLifetime", {10, 10}}, {"startSpeed", {0, 0}}, {"startSize", {2, 2}},
-                                   {"startColor", {0, 1, 0, 1}}, {"endColor", {0, 1, 0, 1}},
-                                   {"sortingOrder", c.particle_order}, {"seed", 3}}}}});
+                                 {{{"type", "ParticleSystem"},
+                                   {"playOnAwake", false},
+                                   {"rateOverTime", 0},
+                                   {"startLifetime", {10, 10}},
+                                   {"startSpeed", {0, 0}},
+                                   {"startSize", {2, 2}},
+                                   {"startColor", {0, 1, 0, 1}},
+                                   {"endColor", {0, 1, 0, 1}},
+                                   {"sortingOrder", c.particle_order},
+                                   {"seed", 3}}}}});
         o->get<ParticleSystem>()->emit(1);
         draw();
         ASSERT_EQ(o->get<ParticleSystem>()->particles().size(), 1u);

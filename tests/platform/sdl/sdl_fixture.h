@@ -108,13 +108,14 @@ struct RenderWorld : ::testing::Test {
         screen->renderer->attach(*w);
         camera = nullptr;
         if (with_camera) {
-            GameObject* cam = w->build(
-                {{"name", "Main Camera"},
-                 {"tag", "MainCamera"},
-                 {"position", {0, 0, -10}},
-                 {"components",
-                  {{{"type", "Camera"}, {"orthographicSize", 5}, {"backgroundColor", {20 / 255.0, 40 / 255.0, 60 / 255.0, 1}}}}}},
-                nullptr, "test");
+            GameObject* cam = w->build({{"name", "Main Camera"},
+                                        {"tag", "MainCamera"},
+                                        {"position", {0, 0, -10}},
+                                        {"components",
+                                         {{{"type", "Camera"},
+                                           {"orthographicSize", 5},
+                                           {"backgroundColor", {20 / 255.0, 40 / 255.0, 60 / 255.0, 1}}}}}},
+                                       nullptr, "test");
             camera = cam->get<Camera>();
         }
     }
@@ -127,8 +128,9 @@ struct RenderWorld : ::testing::Test {
     // Big, soft, slow puffs that fade over ten seconds (smoke, steam), all emitted at once; spinning ones turn.
     GameObject* puffs(const std::string& name, std::vector<float> pos, std::vector<float> colour, int order, int seed,
                       int count, bool spinning) {
-        nlohmann::json ps = {{"type", "ParticleSystem"}, {"playOnAwake", false}, {"rateOverTime", 0},
-                             {"startLifetime", {10, 10}}, {"startSpeed", {0.2, 0.6}}, {"startSize", {2, 4}},
+        nlohmann::json ps = {{"type", "ParticleSystem"}, {"playOnAwake", false},
+                             {"rateOverTime", 0},        {"startLifetime", {10, 10}},
+                             {"startSpeed", {0.2, 0.6}}, {"startSize", {2, 4}},
                              {"startColor", colour},     {"endColor", {colour[0], colour[1], colour[2], 0}},
                              {"sortingOrder", order},    {"seed", seed}};
         if (spinning) ps.update({{"startRotation", {10, 170}}, {"angularVelocity", {-40, 40}}});

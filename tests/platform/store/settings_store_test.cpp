@@ -54,7 +54,8 @@ std::vector<std::string> warnings(const Log& log) {
 // Floats compare by bits: -0 must stay -0 and NaN must stay the same NaN.
 bool same(const StoredValue& a, const StoredValue& b) {
     if (a.index() != b.index()) return false;
-    if (auto fa = std::get_if<float>(&a)) return std::bit_cast<std::uint32_t>(*fa) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+    if (auto fa = std::get_if<float>(&a))
+        return std::bit_cast<std::uint32_t>(*fa) == std::bit_cast<std::uint32_t>(std::get<float>(b));
     return a == b;
 }
 
@@ -65,10 +66,8 @@ std::string describe(const StoredValue& v) {
             using T = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<T, float>)
                 os << "float bits 0x" << std::hex << std::bit_cast<std::uint32_t>(x);
-            else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, std::string>)
-                os << x;
-            else
-                os << "array of " << x.size();
+            else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, std::string>) os << x;
+            else os << "array of " << x.size();
         },
         v);
     return os.str();
@@ -164,7 +163,8 @@ TEST_F(SettingsStoreTest, EveryTypeRoundTripsThroughTheFileSortedByKey) {
     EXPECT_FALSE(store.dirty());
     for (const auto& [key, value] : cases) {
         EXPECT_TRUE(store.has(key)) << key;
-        EXPECT_TRUE(same(get_as(store, key, value.index()), value)) << key << ": " << describe(get_as(store, key, value.index()));
+        EXPECT_TRUE(same(get_as(store, key, value.index()), value))
+            << key << ": " << describe(get_as(store, key, value.index()));
     }
     auto all = store.all();
     std::vector<std::pair<std::string, StoredValue>> expected(std::begin(cases), std::end(cases));
@@ -346,7 +346,8 @@ TEST_F(SettingsStoreTest, KillDuringSavesKeepsEveryAcknowledgedSaveWhole) {
         }
         close(fds[1]);
         int acked = 0;
-        for (int seen = 0; seen < acks_before_kill; ++seen) ASSERT_EQ(read(fds[0], &acked, sizeof acked), static_cast<ssize_t>(sizeof acked));
+        for (int seen = 0; seen < acks_before_kill; ++seen)
+            ASSERT_EQ(read(fds[0], &acked, sizeof acked), static_cast<ssize_t>(sizeof acked));
         kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -445,7 +446,8 @@ const DamageCase damage_cases[] = {
     {"FewRandomBytes", [](const fs::path&) { return random_bytes(37, 2); }},
     {"TruncatedHeader", [](const fs::path& d) { return real_store_bytes(d, 3).substr(0, 60); }},
     {"TornAfterFirstPage", [](const fs::path& d) { return real_store_bytes(d, 200).substr(0, 4096 + 1000); }},
-    {"HeaderThenGarbage", [](const fs::path& d) { return real_store_bytes(d, 3).substr(0, 100) + random_bytes(8092, 3); }},
+    {"HeaderThenGarbage",
+     [](const fs::path& d) { return real_store_bytes(d, 3).substr(0, 100) + random_bytes(8092, 3); }},
     {"ForeignDatabase",
      [](const fs::path& d) {
          return foreign_database(d, "CREATE TABLE scores(name TEXT, points INT); INSERT INTO scores VALUES('a', 1);");
@@ -464,7 +466,8 @@ const DamageCase damage_cases[] = {
      }},
     {"ForeignDatabaseWithSettingsTable",
      [](const fs::path& d) {
-         return foreign_database(d, "CREATE TABLE settings(key TEXT, type INT, value); INSERT INTO settings VALUES('k', 0, 1);");
+         return foreign_database(
+             d, "CREATE TABLE settings(key TEXT, type INT, value); INSERT INTO settings VALUES('k', 0, 1);");
      }},
 };
 
@@ -546,8 +549,8 @@ TEST_F(SettingsStoreTest, AReadOnlyFolderServesTheSavedValuesAndWarnsOnceThatCha
     const std::string before = read_bytes(file_);
     fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                               fs::perms::others_read);
+    fs::permissions(file_,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     const int failures = in_child_without_write_access(dir_, [&] {
         int bad = 0;
         Log log;

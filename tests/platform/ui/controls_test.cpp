@@ -35,7 +35,8 @@ TEST_F(UiWorld, ToggleFlipsOnClickAndPassesItsValueOrTheConstant) {
     click(kCentre);
     EXPECT_FALSE(toggle->isOn);
     EXPECT_FALSE(check->active_self());
-    EXPECT_EQ(probe->events, (std::vector<std::string>{"TakeBool true", "TakeText fixed", "TakeBool false", "TakeText fixed"}));
+    EXPECT_EQ(probe->events,
+              (std::vector<std::string>{"TakeBool true", "TakeText fixed", "TakeBool false", "TakeText fixed"}));
     EXPECT_EQ(heard, (std::vector<bool>{true, false}));
 
     toggle->interactable = false;
@@ -53,7 +54,8 @@ TEST_F(UiWorld, ToggleGroupKeepsOneOn) {
         auto* tg = o->add<Toggle>();
         tg->isOn = i == 0;
         tg->set_group(group);
-        tg->value_listeners.push_back([&heard, i](bool on) { heard.push_back(std::to_string(i) + (on ? " on" : " off")); });
+        tg->value_listeners.push_back(
+            [&heard, i](bool on) { heard.push_back(std::to_string(i) + (on ? " on" : " off")); });
         t.push_back(tg);
     }
     click({960, 540});  // the middle one
@@ -91,7 +93,8 @@ TEST_F(UiWorld, PressingAndDraggingASliderSetsItsValueAlongItsRect) {
     };
     for (const SliderCase& c : cases) {
         make(1440, 1080);
-        const bool horizontal = c.direction == SliderDirection::leftToRight || c.direction == SliderDirection::rightToLeft;
+        const bool horizontal =
+            c.direction == SliderDirection::leftToRight || c.direction == SliderDirection::rightToLeft;
         GameObject* o = box("slider", {0, 0}, horizontal ? Vec2(400, 40) : Vec2(40, 400));
         GameObject* fill = element("fill", o, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
         GameObject* handle = element("handle", o, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {20, 20});
@@ -106,10 +109,12 @@ TEST_F(UiWorld, PressingAndDraggingASliderSetsItsValueAlongItsRect) {
 
         const UiRect r = o->get<RectTransform>()->screen_rect();
         auto at = [&](float f) {
-            return horizontal ? Vec2(r.min.x + f * r.width(), r.center().y) : Vec2(r.center().x, r.min.y + f * r.height());
+            return horizontal ? Vec2(r.min.x + f * r.width(), r.center().y)
+                              : Vec2(r.center().x, r.min.y + f * r.height());
         };
         const int axis = horizontal ? 0 : 1;
-        const bool reversed = c.direction == SliderDirection::rightToLeft || c.direction == SliderDirection::topToBottom;
+        const bool reversed =
+            c.direction == SliderDirection::rightToLeft || c.direction == SliderDirection::topToBottom;
         auto* frt = fill->get<RectTransform>();
         auto* hrt = handle->get<RectTransform>();
 
@@ -207,7 +212,8 @@ TEST_F(UiWorld, BindingsWriteBackAsTheyAreWritten) {
     GameObject* r = w->create_object("Receiver", &canvas->object());
     EXPECT_EQ(FieldCodec<UiBinding>::write({r, "TakeFloat", 0.5f}),
               json::parse(R"({"target": "Canvas/Receiver", "method": "TakeFloat", "arg": 0.5})"));
-    EXPECT_EQ(FieldCodec<UiBinding>::write({r, "Fire", {}}), json::parse(R"({"target": "Canvas/Receiver", "method": "Fire"})"));
+    EXPECT_EQ(FieldCodec<UiBinding>::write({r, "Fire", {}}),
+              json::parse(R"({"target": "Canvas/Receiver", "method": "Fire"})"));
 
     // A bound object that is gone is reported when the control fires, not silently skipped.
     auto* b = box("b", {0, 0}, {100, 100})->add<Button>();

@@ -18,11 +18,11 @@ TEST(CanvasScale, WeightedGeometricMeanOfTheTwoRatios) {
     struct Case {
         float w, h, match, want;
     } cases[] = {
-        {1920, 1080, 0.5f, 1.0f},          {1280, 720, 0.5f, 0.6666667f},  // same shape: every match agrees
-        {1280, 720, 0.0f, 0.6666667f},     {2560, 1080, 0.0f, 1.3333333f},  // width only
-        {2560, 1080, 1.0f, 1.0f},          {2560, 1080, 0.5f, 1.1547005f},  // height only, the mean
-        {1440, 1080, 0.5f, 0.8660254f},    {1024, 768, 0.25f, 0.5731040f},
-        {2560, 1080, -3.0f, 1.3333333f},   {2560, 1080, 7.0f, 1.0f},        // out of range: clamped
+        {1920, 1080, 0.5f, 1.0f},        {1280, 720, 0.5f, 0.6666667f},   // same shape: every match agrees
+        {1280, 720, 0.0f, 0.6666667f},   {2560, 1080, 0.0f, 1.3333333f},  // width only
+        {2560, 1080, 1.0f, 1.0f},        {2560, 1080, 0.5f, 1.1547005f},  // height only, the mean
+        {1440, 1080, 0.5f, 0.8660254f},  {1024, 768, 0.25f, 0.5731040f},
+        {2560, 1080, -3.0f, 1.3333333f}, {2560, 1080, 7.0f, 1.0f},  // out of range: clamped
     };
     for (const Case& c : cases)
         EXPECT_NEAR(Canvas::scale_for({c.w, c.h}, {1920, 1080}, c.match), c.want, 1e-5f)
@@ -36,8 +36,8 @@ TEST(CanvasScale, WeightedGeometricMeanOfTheTwoRatios) {
 TEST(CanvasScale, ExpandFitsTheWholeReferenceAtEveryAspect) {
     struct Case {
         float w, h, want;
-    } cases[] = {{1920, 1080, 1.0f}, {1280, 720, 0.6666667f}, {1024, 768, 0.5333333f}, {1680, 720, 0.6666667f},
-                 {2560, 1080, 1.0f}, {720, 1280, 0.375f}};
+    } cases[] = {{1920, 1080, 1.0f},      {1280, 720, 0.6666667f}, {1024, 768, 0.5333333f},
+                 {1680, 720, 0.6666667f}, {2560, 1080, 1.0f},      {720, 1280, 0.375f}};
     for (const Case& c : cases) {
         const float s = Canvas::scale_for({c.w, c.h}, {1920, 1080}, 0.5f, true);
         EXPECT_NEAR(s, c.want, 1e-5f) << c.w << "x" << c.h;
@@ -77,26 +77,96 @@ struct Placement {
 
 TEST_F(UiWorld, ElementsSitWhereTheirAnchorsSayAtEveryAspect) {
     const Placement placements[] = {
-        {"bottom left", {0, 0}, {0, 0}, {0, 0}, {20, 30}, {200, 100},
-         [](float, float, float s) { return UiRect{{20 * s, 30 * s}, {220 * s, 130 * s}}; }},
-        {"top right", {1, 1}, {1, 1}, {1, 1}, {-20, -30}, {200, 100},
-         [](float w, float h, float s) { return UiRect{{w - 220 * s, h - 130 * s}, {w - 20 * s, h - 30 * s}}; }},
-        {"top left", {0, 1}, {0, 1}, {0, 1}, {10, -10}, {50, 50},
-         [](float, float h, float s) { return UiRect{{10 * s, h - 60 * s}, {60 * s, h - 10 * s}}; }},
-        {"bottom right", {1, 0}, {1, 0}, {1, 0}, {-10, 10}, {50, 50},
-         [](float w, float, float s) { return UiRect{{w - 60 * s, 10 * s}, {w - 10 * s, 60 * s}}; }},
-        {"centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 120},
-         [](float w, float h, float s) { return UiRect{{w / 2 - 150 * s, h / 2 - 60 * s}, {w / 2 + 150 * s, h / 2 + 60 * s}}; }},
-        {"centre, pivot bottom left, offset", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, -50}, {80, 40},
-         [](float w, float h, float s) { return UiRect{{w / 2 + 100 * s, h / 2 - 50 * s}, {w / 2 + 180 * s, h / 2 - 10 * s}}; }},
-        {"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -60},
-         [](float w, float h, float s) { return UiRect{{20 * s, 30 * s}, {w - 20 * s, h - 30 * s}}; }},
-        {"top bar", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 80},
-         [](float w, float h, float s) { return UiRect{{0, h - 80 * s}, {w, h}}; }},
-        {"left column", {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {150, -100},
-         [](float, float h, float s) { return UiRect{{0, 50 * s}, {150 * s, h - 50 * s}}; }},
-        {"middle half", {0.25f, 0.5f}, {0.75f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 40},
-         [](float w, float h, float s) { return UiRect{{w / 4, h / 2 - 20 * s}, {3 * w / 4, h / 2 + 20 * s}}; }},
+        {"bottom left",
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         {20, 30},
+         {200, 100},
+         [](float, float, float s) {
+             return UiRect{{20 * s, 30 * s}, {220 * s, 130 * s}};
+         }},
+        {"top right",
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {-20, -30},
+         {200, 100},
+         [](float w, float h, float s) {
+             return UiRect{{w - 220 * s, h - 130 * s}, {w - 20 * s, h - 30 * s}};
+         }},
+        {"top left",
+         {0, 1},
+         {0, 1},
+         {0, 1},
+         {10, -10},
+         {50, 50},
+         [](float, float h, float s) {
+             return UiRect{{10 * s, h - 60 * s}, {60 * s, h - 10 * s}};
+         }},
+        {"bottom right",
+         {1, 0},
+         {1, 0},
+         {1, 0},
+         {-10, 10},
+         {50, 50},
+         [](float w, float, float s) {
+             return UiRect{{w - 60 * s, 10 * s}, {w - 10 * s, 60 * s}};
+         }},
+        {"centre",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {300, 120},
+         [](float w, float h, float s) {
+             return UiRect{{w / 2 - 150 * s, h / 2 - 60 * s}, {w / 2 + 150 * s, h / 2 + 60 * s}};
+         }},
+        {"centre, pivot bottom left, offset",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {100, -50},
+         {80, 40},
+         [](float w, float h, float s) {
+             return UiRect{{w / 2 + 100 * s, h / 2 - 50 * s}, {w / 2 + 180 * s, h / 2 - 10 * s}};
+         }},
+        {"stretched with margins",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {0, 0},
+         {-40, -60},
+         [](float w, float h, float s) {
+             return UiRect{{20 * s, 30 * s}, {w - 20 * s, h - 30 * s}};
+         }},
+        {"top bar",
+         {0, 1},
+         {1, 1},
+         {0.5f, 1},
+         {0, 0},
+         {0, 80},
+         [](float w, float h, float s) {
+             return UiRect{{0, h - 80 * s}, {w, h}};
+         }},
+        {"left column",
+         {0, 0},
+         {0, 1},
+         {0, 0.5f},
+         {0, 0},
+         {150, -100},
+         [](float, float h, float s) {
+             return UiRect{{0, 50 * s}, {150 * s, h - 50 * s}};
+         }},
+        {"middle half",
+         {0.25f, 0.5f},
+         {0.75f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {0, 40},
+         [](float w, float h, float s) {
+             return UiRect{{w / 4, h / 2 - 20 * s}, {3 * w / 4, h / 2 + 20 * s}};
+         }},
     };
     for (const Resolution& r : kResolutions) {
         make(r.w, r.h);
@@ -104,7 +174,8 @@ TEST_F(UiWorld, ElementsSitWhereTheirAnchorsSayAtEveryAspect) {
         const float W = static_cast<float>(r.w), H = static_cast<float>(r.h), s = r.scale;
         expect_rect(canvas->root_frame().screen_rect(), {0, 0}, {W, H}, "the canvas covers the screen");
         for (const Placement& p : placements) {
-            auto* rt = element(p.name, nullptr, p.anchor_min, p.anchor_max, p.pivot, p.pos, p.size_delta)->get<RectTransform>();
+            auto* rt = element(p.name, nullptr, p.anchor_min, p.anchor_max, p.pivot, p.pos, p.size_delta)
+                           ->get<RectTransform>();
             const UiRect want = p.want(W, H, s);
             const std::string what = std::string(p.name) + " at " + std::to_string(r.w) + "x" + std::to_string(r.h);
             expect_rect(rt->screen_rect(), want.min, want.max, what);

@@ -99,7 +99,11 @@ TEST_F(UiWorld, TheTopmostTargetTakesThePointer) {
         std::function<std::string(UiWorld&)> setup;
     };
     const Case cases[] = {
-        {"a later sibling is on top", [](UiWorld& t) { t.box("first", {0, 0}, {300, 300}), t.box("second", {0, 0}, {200, 200}); return "second"; }},
+        {"a later sibling is on top",
+         [](UiWorld& t) {
+             t.box("first", {0, 0}, {300, 300}), t.box("second", {0, 0}, {200, 200});
+             return "second";
+         }},
         {"a child is on top of its parent",
          [](UiWorld& t) {
              GameObject* parent = t.box("parent", {0, 0}, {300, 300});
@@ -180,7 +184,7 @@ TEST_F(UiWorld, TheNearestAncestorTakingAnEventGetsIt) {
     GameObject* label = box("label", {50, 0}, {150, 80}, button);
     label->add<Text>()->text = "FIRE";
 
-    frame({860, 540}, false);  // onto the icon
+    frame({860, 540}, false);   // onto the icon
     frame({1010, 540}, false);  // onto the label: still the same button
     click({1010, 540});
     frame({1500, 540}, false);  // away

@@ -19,7 +19,8 @@ int number(const std::string& v, const char* what) {
     } catch (const std::exception&) {
         used = 0;
     }
-    if (v.empty() || used != v.size()) throw std::runtime_error(std::string("the result's ") + what + " is not a number: " + v);
+    if (v.empty() || used != v.size())
+        throw std::runtime_error(std::string("the result's ") + what + " is not a number: " + v);
     return n;
 }
 }  // namespace
@@ -35,7 +36,8 @@ std::map<std::string, std::string> parse_replay_header(const std::string& line) 
     std::map<std::string, std::string> fields;
     while (in >> word) {
         const auto eq = word.find('=');
-        if (eq == std::string::npos || eq == 0) throw std::runtime_error("the header's '" + word + "' is not key=value");
+        if (eq == std::string::npos || eq == 0)
+            throw std::runtime_error("the header's '" + word + "' is not key=value");
         if (!fields.emplace(word.substr(0, eq), word.substr(eq + 1)).second)
             throw std::runtime_error("the header names " + word.substr(0, eq) + " twice");
     }

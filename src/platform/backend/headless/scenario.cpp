@@ -50,7 +50,8 @@ struct LineError {
 int to_int(const std::string& s, const char* what) {
     int v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size()) fail(std::string(what) + " must be a whole number, got '" + s + "'");
+    if (ec != std::errc() || p != s.data() + s.size())
+        fail(std::string(what) + " must be a whole number, got '" + s + "'");
     return v;
 }
 
@@ -286,7 +287,8 @@ json ScenarioRunner::snap() const {
 
 void ScenarioRunner::expect_value(const json& got, const std::string& want, const std::string& what) const {
     const json w = parse_value(want);
-    if (!same(got, w)) throw LineError{1, "expected " + what + " to be " + snapshot_text(w) + ", got " + snapshot_text(got)};
+    if (!same(got, w))
+        throw LineError{1, "expected " + what + " to be " + snapshot_text(w) + ", got " + snapshot_text(got)};
 }
 
 void ScenarioRunner::boot() {
@@ -665,7 +667,8 @@ struct ScenarioRunner::Commands {
     static void expect_pref(ScenarioRunner& r, const Args& a) {
         const json prefs = r.snap()["prefs"];
         if (a[2] == "absent") {
-            if (prefs.contains(a[1])) throw LineError{1, "expected no pref " + a[1] + ", got " + snapshot_text(prefs[a[1]])};
+            if (prefs.contains(a[1]))
+                throw LineError{1, "expected no pref " + a[1] + ", got " + snapshot_text(prefs[a[1]])};
             return;
         }
         if (!prefs.contains(a[1])) throw LineError{1, "expected pref " + a[1] + " to exist"};
@@ -676,11 +679,13 @@ struct ScenarioRunner::Commands {
         const Log& log = r.session_.world().log();
         bool found = false;
         for (auto& l : log.lines()) found |= l.text.find(a[1]) != std::string::npos;
-        const std::string gone = log.dropped() ? " (among the latest " + std::to_string(log.lines().size()) +
-                                                     " lines; " + std::to_string(log.dropped()) + " older ones are gone)"
-                                               : "";
+        const std::string gone = log.dropped()
+                                     ? " (among the latest " + std::to_string(log.lines().size()) + " lines; " +
+                                           std::to_string(log.dropped()) + " older ones are gone)"
+                                     : "";
         if (found != want)
-            throw LineError{1, std::string(found ? "did not expect" : "expected") + " a log line with \"" + a[1] + "\"" + gone};
+            throw LineError{
+                1, std::string(found ? "did not expect" : "expected") + " a log line with \"" + a[1] + "\"" + gone};
     }
     static void expect_log(ScenarioRunner& r, const Args& a) { log_has(r, a, true); }
     static void expect_no_log(ScenarioRunner& r, const Args& a) { log_has(r, a, false); }
@@ -717,7 +722,8 @@ struct ScenarioRunner::Commands {
         if (x == std::string::npos) fail("a camera size is WxH, such as 1280x720, got '" + a[3] + "'");
         c.width = to_int(a[3].substr(0, x), "W");
         c.height = to_int(a[3].substr(x + 1), "H");
-        if (c.width < 1 || c.height < 1 || c.width > 4096 || c.height > 4096) fail("camera size out of range (1 to 4096)");
+        if (c.width < 1 || c.height < 1 || c.width > 4096 || c.height > 4096)
+            fail("camera size out of range (1 to 4096)");
         for (std::size_t i = 4; i < a.size(); i += 2) {
             if (i + 1 >= a.size()) fail(a[i] + " needs a value");
             if (a[i] == "rotation") c.rotation = to_int(a[i + 1], "DEG");
@@ -844,11 +850,13 @@ int ScenarioRunner::run_replay(const std::string& text) {
         const std::string version = header.count("version") ? header["version"] : "?";
         if (version != std::to_string(hooks.version))
             return refuse("made by replay version " + version + "; this game plays version " +
-                              std::to_string(hooks.version) + ", so its score cannot be checked here", 2);
+                              std::to_string(hooks.version) + ", so its score cannot be checked here",
+                          2);
         const std::string content = header.count("content") ? header["content"] : "?";
         if (content != hooks.content_hash())
             return refuse("made with other game content (hash " + content + ", this game's is " + hooks.content_hash() +
-                              "), so its score cannot be checked here", 2);
+                              "), so its score cannot be checked here",
+                          2);
         setup = hooks.preamble(header);
     } catch (const std::exception& e) {
         return refuse(std::string("a damaged header: ") + e.what(), 2);
@@ -903,10 +911,12 @@ int ScenarioRunner::run_replay(const std::string& text) {
     const std::optional<ReplayResult> got = hooks.result(session_.world());
     if (!got)
         return refuse("the run did not finish its drill (the replay claims " + replay_result_line(*claimed) +
-                          "): its inputs were edited, or it was made by another build", 1);
+                          "): its inputs were edited, or it was made by another build",
+                      1);
     if (*got != *claimed)
         return refuse("the run reaches " + replay_result_line(*got) + ", the replay claims " +
-                          replay_result_line(*claimed) + ": its score or its inputs were edited", 1);
+                          replay_result_line(*claimed) + ": its score or its inputs were edited",
+                      1);
     std::cout << "replay: " << replay_result_line(*got) << " as claimed\n";
     return 0;
 }
@@ -930,11 +940,13 @@ void ScenarioRunner::replay_line(const std::vector<std::string>& a, int& steps) 
         pointer_held_ = false;
     } else if (cmd == "frames" && a.size() == 2) {
         const int n = to_int(a[1], "N");
-        if (n < 1 || n > kMaxReplaySteps - steps) fail("a replay runs at most " + std::to_string(kMaxReplaySteps) + " steps");
+        if (n < 1 || n > kMaxReplaySteps - steps)
+            fail("a replay runs at most " + std::to_string(kMaxReplaySteps) + " steps");
         steps += n;
         frames(n);
     } else {
-        fail("'" + cmd + "' is not allowed in a replay (only keydown, keyup, press, move, release, frames and the "
+        fail("'" + cmd +
+             "' is not allowed in a replay (only keydown, keyup, press, move, release, frames and the "
              "closing result)");
     }
 }

@@ -45,7 +45,8 @@ float al_gain(float v) { return std::max(0.0f, finite_or(v, 0)); }
 
 std::filesystem::path write_openal_config(const std::filesystem::path& where) {
     // The player's own settings file wins over ours.
-    if (const char* own = std::getenv("ALSOFT_CONF"); own && *own && std::filesystem::path(own).filename() != kConfigName)
+    if (const char* own = std::getenv("ALSOFT_CONF");
+        own && *own && std::filesystem::path(own).filename() != kConfigName)
         return {};
     std::error_code ec;
     const std::filesystem::path dir = where.empty() ? std::filesystem::temp_directory_path(ec) : where;
@@ -151,7 +152,8 @@ bool OpenAlDevice::init(void* device, bool loopback, int rate, LoopbackFormat fo
         alSourcef(id, AL_ROLLOFF_FACTOR, 0);
     }
     // A device that runs out of sources early keeps the ones it got.
-    slots_.erase(std::remove_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.source == 0; }), slots_.end());
+    slots_.erase(std::remove_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.source == 0; }),
+                 slots_.end());
     if (slots_.empty()) {
         set_error(error, "OpenAL gave no sources");
         return false;
@@ -228,9 +230,7 @@ OpenAlDevice::Slot* OpenAlDevice::find(VoiceId v) {
     return nullptr;
 }
 
-const OpenAlDevice::Slot* OpenAlDevice::find(VoiceId v) const {
-    return const_cast<OpenAlDevice*>(this)->find(v);
-}
+const OpenAlDevice::Slot* OpenAlDevice::find(VoiceId v) const { return const_cast<OpenAlDevice*>(this)->find(v); }
 
 bool OpenAlDevice::source_running(const Slot& s) const {
     if (s.held) return true;

@@ -40,7 +40,8 @@ public:
     // OpenAL Soft reads its settings once per process, at its first call: open this before anything else touches it.
     static std::unique_ptr<OpenAlDevice> open_default(const OpenAlOptions& options = {}, std::string* error = nullptr);
     // Interleaved stereo at the given rate, mixed only by render().
-    static std::unique_ptr<OpenAlDevice> open_loopback(int sample_rate = 44100, LoopbackFormat format = LoopbackFormat::float32,
+    static std::unique_ptr<OpenAlDevice> open_loopback(int sample_rate = 44100,
+                                                       LoopbackFormat format = LoopbackFormat::float32,
                                                        const OpenAlOptions& options = {}, std::string* error = nullptr);
     ~OpenAlDevice() override;
     OpenAlDevice(const OpenAlDevice&) = delete;

@@ -29,8 +29,10 @@ bool SdlRenderer::draw_plane_scaled(const WorldDrawItem& it, DrawBatch& batch, s
         if (!std::isfinite(v.x) || !std::isfinite(v.y)) return false;
     if (!DrawBatch::upright_first(p, uv)) return false;  // turned: the general path draws it
     // p now runs top left, top right, bottom right, bottom left; clip to the screen in whole pixels.
-    const int x0 = std::max(0, static_cast<int>(std::floor(p[0].x))), x1 = std::min(static_cast<int>(batch.out_w), static_cast<int>(std::ceil(p[1].x)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(p[0].y))), y1 = std::min(static_cast<int>(batch.out_h), static_cast<int>(std::ceil(p[2].y)));
+    const int x0 = std::max(0, static_cast<int>(std::floor(p[0].x))),
+              x1 = std::min(static_cast<int>(batch.out_w), static_cast<int>(std::ceil(p[1].x)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(p[0].y))),
+              y1 = std::min(static_cast<int>(batch.out_h), static_cast<int>(std::ceil(p[2].y)));
     if (x1 <= x0 || y1 <= y0) return true;  // off screen: nothing to draw
     const int w = x1 - x0, h = y1 - y0;
     ScaledLive& e = scaled_[it.plane];
@@ -53,9 +55,11 @@ bool SdlRenderer::draw_plane_scaled(const WorldDrawItem& it, DrawBatch& batch, s
         for (int x = 0; x < w; ++x) {
             const float f = (static_cast<float>(x0 + x) + 0.5f - p[0].x) / (p[1].x - p[0].x);
             const float u = uv[0].x + f * (uv[1].x - uv[0].x);
-            cols[static_cast<std::size_t>(x)] = std::clamp(static_cast<int>(std::floor(u * static_cast<float>(tw))), 0, tw - 1);
+            cols[static_cast<std::size_t>(x)] =
+                std::clamp(static_cast<int>(std::floor(u * static_cast<float>(tw))), 0, tw - 1);
         }
-        const int col_min = *std::min_element(cols.begin(), cols.end()), col_max = *std::max_element(cols.begin(), cols.end());
+        const int col_min = *std::min_element(cols.begin(), cols.end()),
+                  col_max = *std::max_element(cols.begin(), cols.end());
         for (int& c : cols) c -= col_min;
         std::vector<std::uint32_t> words(static_cast<std::size_t>(col_max - col_min + 1));
         const std::uint8_t* src = pic->rgba.data();
@@ -76,7 +80,8 @@ bool SdlRenderer::draw_plane_scaled(const WorldDrawItem& it, DrawBatch& batch, s
             const std::uint8_t* in = src + static_cast<std::size_t>(row) * static_cast<std::size_t>(tw) * 4;
             for (int i = col_min; i <= col_max; ++i) {
                 const std::uint8_t* c = in + static_cast<std::size_t>(i) * 4;
-                words[static_cast<std::size_t>(i - col_min)] = (std::uint32_t{c[3]} << 24) | (std::uint32_t{c[0]} << 16) |
+                words[static_cast<std::size_t>(i - col_min)] = (std::uint32_t{c[3]} << 24) |
+                                                               (std::uint32_t{c[0]} << 16) |
                                                                (std::uint32_t{c[1]} << 8) | std::uint32_t{c[2]};
             }
             auto* out = reinterpret_cast<std::uint32_t*>(out_row);
@@ -87,7 +92,8 @@ bool SdlRenderer::draw_plane_scaled(const WorldDrawItem& it, DrawBatch& batch, s
         e.mapping = mapping;
         ++live_uploads_;
     }
-    const float fx0 = static_cast<float>(x0), fx1 = static_cast<float>(x1), fy0 = static_cast<float>(y0), fy1 = static_cast<float>(y1);
+    const float fx0 = static_cast<float>(x0), fx1 = static_cast<float>(x1), fy0 = static_cast<float>(y0),
+                fy1 = static_cast<float>(y1);
     batch.quad(e.texture, {Vec2{fx0, fy0}, Vec2{fx1, fy0}, Vec2{fx1, fy1}, Vec2{fx0, fy1}},
                {Vec2{0, 0}, Vec2{1, 0}, Vec2{1, 1}, Vec2{0, 1}}, to_sdl(it.color));
     return true;
@@ -129,10 +135,13 @@ SDL_Texture* SdlRenderer::live_texture(const std::shared_ptr<Texture>& t) {
     int pitch = 0;
     if (SDL_LockTexture(e.texture, nullptr, &pixels, &pitch) != 0) return nullptr;
     for (int y = 0; y < pic->height; ++y) {
-        const std::uint8_t* in = pic->rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pic->width) * 4;
-        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
+        const std::uint8_t* in =
+            pic->rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pic->width) * 4;
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
+                                                     static_cast<std::ptrdiff_t>(y) * pitch);
         for (int x = 0; x < pic->width; ++x, in += 4)
-            out[x] = (std::uint32_t{in[3]} << 24) | (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | std::uint32_t{in[2]};
+            out[x] = (std::uint32_t{in[3]} << 24) | (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) |
+                     std::uint32_t{in[2]};
     }
     SDL_UnlockTexture(e.texture);
     e.version = t->version();

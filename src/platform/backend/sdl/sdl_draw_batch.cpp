@@ -32,7 +32,8 @@ void SdlRenderer::DrawBatch::clear_unless_covered(bool covered) {
     SDL_RenderClear(target);
 }
 
-void SdlRenderer::DrawBatch::quad(SDL_Texture* t, std::array<Vec2, 4> p, std::array<Vec2, 4> uv, SDL_Color c, bool bake) {
+void SdlRenderer::DrawBatch::quad(SDL_Texture* t, std::array<Vec2, 4> p, std::array<Vec2, 4> uv, SDL_Color c,
+                                  bool bake) {
     if (c.a == 0) return;
     for (const Vec2& v : p)
         if (!std::isfinite(v.x) || !std::isfinite(v.y)) return;
@@ -46,7 +47,8 @@ void SdlRenderer::DrawBatch::quad(SDL_Texture* t, std::array<Vec2, 4> p, std::ar
     const bool copy = t && c.a == 255 && (xmax - xmin) * (ymax - ymin) >= kCopyArea && opaque && opaque->count(t);
     // SDL cuts an upright quad to whole pixels by truncating its corner and its size.
     const int ix = static_cast<int>(xmin), iy = static_cast<int>(ymin);
-    clear_unless_covered(copy && upright && ix <= 0 && iy <= 0 && ix + static_cast<int>(xmax - xmin) >= static_cast<int>(out_w) &&
+    clear_unless_covered(copy && upright && ix <= 0 && iy <= 0 &&
+                         ix + static_cast<int>(xmax - xmin) >= static_cast<int>(out_w) &&
                          iy + static_cast<int>(ymax - ymin) >= static_cast<int>(out_h));
     const bool kept = software && t && owner->options_.kept_copies;
     if (!upright && software && t && (turned_copy(t, p, uv, c, bake) || (kept && warped_copy(t, p, uv, c)))) return;
@@ -62,7 +64,8 @@ void SdlRenderer::DrawBatch::quad(SDL_Texture* t, std::array<Vec2, 4> p, std::ar
     // A mirrored or flipped quad arrives wound the other way; keep every triangle the same way round so no
     // back end that culls ever drops it.
     const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
-    const std::array<int, 6> order = area >= 0 ? std::array<int, 6>{0, 1, 2, 0, 2, 3} : std::array<int, 6>{0, 2, 1, 0, 3, 2};
+    const std::array<int, 6> order =
+        area >= 0 ? std::array<int, 6>{0, 1, 2, 0, 2, 3} : std::array<int, 6>{0, 2, 1, 0, 3, 2};
     if (upright) {
         for (int i = 0; i < 4; ++i) vertex(i);
         for (int k : order) indices.push_back(base + k);
@@ -96,9 +99,12 @@ bool SdlRenderer::DrawBatch::upright_first(std::array<Vec2, 4>& p, std::array<Ve
     return true;
 }
 
-bool SdlRenderer::DrawBatch::turned_copy(SDL_Texture* t, const std::array<Vec2, 4>& p, const std::array<Vec2, 4>& uv, SDL_Color c, bool bake) {
-    const float u0 = std::min({uv[0].x, uv[1].x, uv[2].x, uv[3].x}), u1 = std::max({uv[0].x, uv[1].x, uv[2].x, uv[3].x});
-    const float v0 = std::min({uv[0].y, uv[1].y, uv[2].y, uv[3].y}), v1 = std::max({uv[0].y, uv[1].y, uv[2].y, uv[3].y});
+bool SdlRenderer::DrawBatch::turned_copy(SDL_Texture* t, const std::array<Vec2, 4>& p, const std::array<Vec2, 4>& uv,
+                                         SDL_Color c, bool bake) {
+    const float u0 = std::min({uv[0].x, uv[1].x, uv[2].x, uv[3].x}),
+                u1 = std::max({uv[0].x, uv[1].x, uv[2].x, uv[3].x});
+    const float v0 = std::min({uv[0].y, uv[1].y, uv[2].y, uv[3].y}),
+                v1 = std::max({uv[0].y, uv[1].y, uv[2].y, uv[3].y});
     if (!(u1 > u0) || !(v1 > v0)) return false;
     auto corner = [&](float u, float v) -> const Vec2* {
         for (int i = 0; i < 4; ++i)
@@ -119,8 +125,8 @@ bool SdlRenderer::DrawBatch::turned_copy(SDL_Texture* t, const std::array<Vec2, 
     // SDL scales the picture to the whole-pixel size of the rectangle before it turns it, into a surface of
     // its own each time: the copy made at that size once gives it the same texels to turn.
     const int iw = static_cast<int>(w), ih = static_cast<int>(h);
-    if (owner->options_.kept_copies && src.x == 0 && src.y == 0 && src.w == tw && src.h == th && (iw != tw || ih != th) &&
-        iw <= 4096 && ih <= 4096)
+    if (owner->options_.kept_copies && src.x == 0 && src.y == 0 && src.w == tw && src.h == th &&
+        (iw != tw || ih != th) && iw <= 4096 && ih <= 4096)
         if (SDL_Texture* s = owner->sized(t, iw, ih)) {
             t = s, src = {0, 0, iw, ih};
             if (bake && static_cast<float>(iw * ih) >= kBakeArea && !baked(t, c)) return true;
@@ -137,12 +143,14 @@ bool SdlRenderer::DrawBatch::turned_copy(SDL_Texture* t, const std::array<Vec2, 
     double angle_used = angle;
     if (std::abs(std::remainder(angle, 90.0)) < 0.05) angle_used = 90.0 * std::round(angle / 90.0);
     flush();
-    if (SDL_RenderCopyExF(target, t, &src, &dst, angle_used, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE) != 0)
+    if (SDL_RenderCopyExF(target, t, &src, &dst, angle_used, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE) !=
+        0)
         failed = true;
     return true;
 }
 
-bool SdlRenderer::DrawBatch::warped_copy(SDL_Texture* t, const std::array<Vec2, 4>& p, const std::array<Vec2, 4>& uv, SDL_Color c) {
+bool SdlRenderer::DrawBatch::warped_copy(SDL_Texture* t, const std::array<Vec2, 4>& p, const std::array<Vec2, 4>& uv,
+                                         SDL_Color c) {
     int tw = 0, th = 0;
     if (SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0) return false;
     // SDL's own rounding: toward zero, which is a whole-pixel shift only away from the left and top edges.
@@ -152,15 +160,19 @@ bool SdlRenderer::DrawBatch::warped_copy(SDL_Texture* t, const std::array<Vec2, 
         d[i] = {static_cast<int>(p[i].x), static_cast<int>(p[i].y)};
     }
     const int x0 = std::min({d[0].x, d[1].x, d[2].x, d[3].x}), y0 = std::min({d[0].y, d[1].y, d[2].y, d[3].y});
-    const int w = std::max({d[0].x, d[1].x, d[2].x, d[3].x}) - x0 + 1, h = std::max({d[0].y, d[1].y, d[2].y, d[3].y}) - y0 + 1;
+    const int w = std::max({d[0].x, d[1].x, d[2].x, d[3].x}) - x0 + 1,
+              h = std::max({d[0].y, d[1].y, d[2].y, d[3].y}) - y0 + 1;
     if (w > kWarpSide || h > kWarpSide) return false;
     const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
-    const std::array<int, 6> order = area >= 0 ? std::array<int, 6>{0, 1, 2, 0, 2, 3} : std::array<int, 6>{0, 2, 1, 0, 3, 2};
+    const std::array<int, 6> order =
+        area >= 0 ? std::array<int, 6>{0, 1, 2, 0, 2, 3} : std::array<int, 6>{0, 2, 1, 0, 3, 2};
     Warp shape;
     for (int k = 0; k < 6; ++k) {
         const int i = order[static_cast<std::size_t>(k)];
-        shape.corners[static_cast<std::size_t>(k)] = {{static_cast<float>(d[i].x - x0), static_cast<float>(d[i].y - y0)},
-                                                      {255, 255, 255, 255}, {uv[i].x, uv[i].y}};
+        shape.corners[static_cast<std::size_t>(k)] = {
+            {static_cast<float>(d[i].x - x0), static_cast<float>(d[i].y - y0)},
+            {255, 255, 255, 255},
+            {uv[i].x, uv[i].y}};
         shape.key[static_cast<std::size_t>(k * 4)] = d[i].x - x0;
         shape.key[static_cast<std::size_t>(k * 4 + 1)] = d[i].y - y0;
         shape.key[static_cast<std::size_t>(k * 4 + 2)] = static_cast<int>(uv[i].x * static_cast<float>(tw));
@@ -176,7 +188,8 @@ bool SdlRenderer::DrawBatch::warped_copy(SDL_Texture* t, const std::array<Vec2, 
     return true;
 }
 
-SDL_Texture* SdlRenderer::DrawBatch::unscaled(SDL_Texture* t, const std::array<Vec2, 4>& p, const std::array<Vec2, 4>& uv) {
+SDL_Texture* SdlRenderer::DrawBatch::unscaled(SDL_Texture* t, const std::array<Vec2, 4>& p,
+                                              const std::array<Vec2, 4>& uv) {
     for (const Vec2& c : uv)
         if ((c.x != 0 && c.x != 1) || (c.y != 0 && c.y != 1)) return t;
     const float w = p[1].x - p[0].x, h = p[3].y - p[0].y;
@@ -196,9 +209,8 @@ void SdlRenderer::DrawBatch::set_blend(SDL_Texture* t, SDL_BlendMode want) {
 
 void SdlRenderer::DrawBatch::flush() {
     if (!indices.empty() && texture) set_blend(texture, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    if (!indices.empty() &&
-        SDL_RenderGeometry(target, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                           static_cast<int>(indices.size())) != 0)
+    if (!indices.empty() && SDL_RenderGeometry(target, texture, vertices.data(), static_cast<int>(vertices.size()),
+                                               indices.data(), static_cast<int>(indices.size())) != 0)
         failed = true;
     vertices.clear();
     indices.clear();

@@ -62,7 +62,8 @@ struct SdlRenderer::DrawBatch {
     // The software renderer fills triangles at about a quarter of its blit speed, so a turned but unskewed
     // sprite goes through its rotating copy instead. False when the quad is skewed (turned about two axes) or
     // its texture coordinates are not a plain rectangle.
-    bool turned_copy(SDL_Texture* t, const std::array<Vec2, 4>& p, const std::array<Vec2, 4>& uv, SDL_Color c, bool bake);
+    bool turned_copy(SDL_Texture* t, const std::array<Vec2, 4>& p, const std::array<Vec2, 4>& uv, SDL_Color c,
+                     bool bake);
 
     // A skewed quad (a belt link under an unevenly scaled, turned parent) is filled by SDL's software renderer
     // texel by texel through its slowest blend. It fills from whole-pixel corners, so the same corners shifted by

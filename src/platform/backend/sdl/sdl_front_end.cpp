@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <unistd.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "platform/backend/sdl/openal_device.h"
 #include "platform/files/data_folder.h"
@@ -41,7 +41,9 @@ double since_launch_ms() {
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
     const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-    return (static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - static_cast<double>(start) / ticks) * 1000;
+    return (static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 -
+            static_cast<double>(start) / ticks) *
+           1000;
 }
 
 constexpr const char* kPlacementFile = "window.json";
@@ -139,7 +141,8 @@ bool SdlFrontEnd::open() {
         placement_ = {options_.width, options_.height, options_.fullscreen};
         std::string why;
         if (auto p = load_window_placement(*data_, &why)) placement_ = *p;
-        else if (!why.empty()) std::fprintf(stderr, "fireline: %s; using %dx%d\n", why.c_str(), options_.width, options_.height);
+        else if (!why.empty())
+            std::fprintf(stderr, "fireline: %s; using %dx%d\n", why.c_str(), options_.width, options_.height);
     } else {
         placement_ = {options_.width, options_.height, options_.fullscreen};
     }
@@ -149,7 +152,9 @@ bool SdlFrontEnd::open() {
 #if defined(__linux__)
     // A desktop session names its display; without one, say so before SDL's probing prints anything.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !(asked && *asked)) {
-        std::fprintf(stderr, "fireline: no display available (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless\n");
+        std::fprintf(
+            stderr,
+            "fireline: no display available (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless\n");
         return false;
     }
 #endif
@@ -169,9 +174,9 @@ bool SdlFrontEnd::open() {
     // SDL falls back to its offscreen driver when nothing else works: that is no display for a player, unless
     // it was asked for by name (tests and screenshots do).
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
-        !(asked && *asked)) {
-        std::fprintf(stderr, "fireline: no display available (only the %s video driver); run with --headless\n", driver);
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) && !(asked && *asked)) {
+        std::fprintf(stderr, "fireline: no display available (only the %s video driver); run with --headless\n",
+                     driver);
         return false;
     }
 
@@ -190,8 +195,8 @@ bool SdlFrontEnd::open() {
     if (!options_.icon.empty())
         if (auto pic = load_picture_file(options_.icon, 512); pic.picture) {
             Picture& p = *pic.picture;
-            if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(p.rgba.data(), p.width, p.height, 32, p.width * 4,
-                                                                       SDL_PIXELFORMAT_RGBA32)) {
+            if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(p.rgba.data(), p.width, p.height, 32,
+                                                                       p.width * 4, SDL_PIXELFORMAT_RGBA32)) {
                 SDL_SetWindowIcon(window_, icon);
                 SDL_FreeSurface(icon);
             }
@@ -200,7 +205,8 @@ bool SdlFrontEnd::open() {
 
     const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     const bool gpu = has_render_node();
-    if (!options_.software_renderer && gpu) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (!options_.software_renderer && gpu)
+        sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
     if (!sdl_renderer_) {
         // Straight into the window's own pixels: by default SDL would put them in an OpenGL texture first.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -217,7 +223,8 @@ bool SdlFrontEnd::open() {
     if (!gpu && !options_.software_renderer) renderer_name_ += " (no GPU render node)";
     // Without vsync (the software renderer has none) we pace frames ourselves instead of spinning a core.
     // (SDL lists vsync among the software renderer's flags whether or not it was asked for.)
-    pace_frames_ = options_.vsync && (!(info.flags & SDL_RENDERER_PRESENTVSYNC) || (info.flags & SDL_RENDERER_SOFTWARE));
+    pace_frames_ =
+        options_.vsync && (!(info.flags & SDL_RENDERER_PRESENTVSYNC) || (info.flags & SDL_RENDERER_SOFTWARE));
     last_counter_ = SDL_GetPerformanceCounter();
     return true;
 }
@@ -277,7 +284,8 @@ void SdlFrontEnd::update_sizes(World& w) {
 }
 
 void SdlFrontEnd::remember_size() {
-    if (!window_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)))
+    if (!window_ ||
+        (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)))
         return;
     SDL_GetWindowSize(window_, &placement_.width, &placement_.height);
 }
@@ -386,7 +394,8 @@ bool SdlFrontEnd::frame(World& w) {
     }
     renderer_->present();
     if (frames_ == 0) {
-        w.log().info("window: first frame shown " + std::to_string(std::lround(since_launch_ms())) + " ms after launch");
+        w.log().info("window: first frame shown " + std::to_string(std::lround(since_launch_ms())) +
+                     " ms after launch");
         open_sound(w);
     }
     if (w.quit_requested()) return false;
@@ -394,8 +403,8 @@ bool SdlFrontEnd::frame(World& w) {
     // Minimised, present does not wait for vsync: do not spin a core for frames nobody sees.
     const bool unseen = SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN);
     if (pace_frames_ || unseen) {
-        const double spent =
-            static_cast<double>(SDL_GetPerformanceCounter() - last_counter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - last_counter_) /
+                             static_cast<double>(SDL_GetPerformanceFrequency());
         const double wait = StepClock::kStep - spent;
         if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
     }

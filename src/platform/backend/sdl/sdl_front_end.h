@@ -10,10 +10,11 @@
 // or all of it in one call: run_window(options, session, host_factory).
 //
 // Each frame: events, then as many World::step of 1/60 s as the frame's real length owes (StepClock: none on a
-// screen faster than that, at most 8 after a long frame, so a stall never fast-forwards the game), then present. The world's screen is the drawable in pixels, so a high-DPI window draws
-// at full resolution. F11 toggles fullscreen. Losing focus or minimising stops the loop (no frames, no game time,
-// no sound: platform/focus.h) and saves the settings store; so does quitting. Game controllers come and go at any
-// time; their buttons arrive as keys (SdlInput) and they rumble. The windowed size is remembered in "window.json" of the data folder.
+// screen faster than that, at most 8 after a long frame, so a stall never fast-forwards the game), then present. The
+// world's screen is the drawable in pixels, so a high-DPI window draws at full resolution. F11 toggles fullscreen.
+// Losing focus or minimising stops the loop (no frames, no game time, no sound: platform/focus.h) and saves the
+// settings store; so does quitting. Game controllers come and go at any time; their buttons arrive as keys (SdlInput)
+// and they rumble. The windowed size is remembered in "window.json" of the data folder.
 
 #include <cstdint>
 #include <filesystem>
@@ -43,9 +44,9 @@ struct WindowOptions {
     // The window's class (X11 WM_CLASS, Wayland app id): the name of the launcher entry, so a desktop shows the
     // window under its icon. Empty: SDL's default; a class already set in the environment stays.
     std::string app_id;
-    int width = 1280, height = 720;  // when no size is remembered
+    int width = 1280, height = 720;    // when no size is remembered
     std::filesystem::path config_dir;  // window.json and the sound settings live here; empty: nothing is remembered
-    std::filesystem::path icon;      // a PNG for the window's icon; empty or unreadable: the system's default
+    std::filesystem::path icon;        // a PNG for the window's icon; empty or unreadable: the system's default
     bool fullscreen = false;
     bool vsync = true;               // false: unpaced, every frame one step as fast as it goes (tests, benches)
     bool software_renderer = false;  // SDL's software renderer even where a GPU is present
@@ -78,7 +79,8 @@ public:
     // SDL video, the window, its renderer and the sound device. With no display it prints
     // "fireline: no display available (...); run with --headless" and returns false.
     bool open();
-    // Gives the world this window's renderer, sound, screen size, URL opener, clipboard and rumble (a Session::WorldHook).
+    // Gives the world this window's renderer, sound, screen size, URL opener, clipboard and rumble (a
+    // Session::WorldHook).
     void attach(World& w);
     // Takes them back (the session's world goes first when it quits).
     void detach(World& w);

@@ -34,23 +34,40 @@ const std::vector<std::pair<SDL_Scancode, const char*>>& places() {
         for (int i = 0; i < 10; ++i) v.emplace_back(static_cast<SDL_Scancode>(SDL_SCANCODE_KP_1 + i), digits[i]);
         for (int i = 0; i < 10; ++i) v.emplace_back(static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + i), fkeys[i]);
         const std::pair<SDL_Scancode, const char*> rest[] = {
-            {SDL_SCANCODE_ESCAPE, "back"},          {SDL_SCANCODE_BACKSPACE, "back"},
-            {SDL_SCANCODE_AC_BACK, "back"},         {SDL_SCANCODE_SPACE, "space"},
-            {SDL_SCANCODE_RETURN, "enter"},         {SDL_SCANCODE_KP_ENTER, "enter"},
-            {SDL_SCANCODE_TAB, "tab"},              {SDL_SCANCODE_LSHIFT, "shift"},
-            {SDL_SCANCODE_RSHIFT, "shift"},         {SDL_SCANCODE_LCTRL, "ctrl"},
-            {SDL_SCANCODE_RCTRL, "ctrl"},           {SDL_SCANCODE_LALT, "alt"},
-            {SDL_SCANCODE_RALT, "alt"},             {SDL_SCANCODE_UP, "up"},
-            {SDL_SCANCODE_DOWN, "down"},            {SDL_SCANCODE_LEFT, "left"},
-            {SDL_SCANCODE_RIGHT, "right"},          {SDL_SCANCODE_INSERT, "insert"},
-            {SDL_SCANCODE_DELETE, "delete"},        {SDL_SCANCODE_HOME, "home"},
-            {SDL_SCANCODE_END, "end"},              {SDL_SCANCODE_PAGEUP, "pageup"},
-            {SDL_SCANCODE_PAGEDOWN, "pagedown"},    {SDL_SCANCODE_MINUS, "minus"},
-            {SDL_SCANCODE_EQUALS, "equals"},        {SDL_SCANCODE_LEFTBRACKET, "leftbracket"},
-            {SDL_SCANCODE_RIGHTBRACKET, "rightbracket"}, {SDL_SCANCODE_BACKSLASH, "backslash"},
-            {SDL_SCANCODE_SEMICOLON, "semicolon"},  {SDL_SCANCODE_APOSTROPHE, "apostrophe"},
-            {SDL_SCANCODE_GRAVE, "grave"},          {SDL_SCANCODE_COMMA, "comma"},
-            {SDL_SCANCODE_PERIOD, "period"},        {SDL_SCANCODE_SLASH, "slash"},
+            {SDL_SCANCODE_ESCAPE, "back"},
+            {SDL_SCANCODE_BACKSPACE, "back"},
+            {SDL_SCANCODE_AC_BACK, "back"},
+            {SDL_SCANCODE_SPACE, "space"},
+            {SDL_SCANCODE_RETURN, "enter"},
+            {SDL_SCANCODE_KP_ENTER, "enter"},
+            {SDL_SCANCODE_TAB, "tab"},
+            {SDL_SCANCODE_LSHIFT, "shift"},
+            {SDL_SCANCODE_RSHIFT, "shift"},
+            {SDL_SCANCODE_LCTRL, "ctrl"},
+            {SDL_SCANCODE_RCTRL, "ctrl"},
+            {SDL_SCANCODE_LALT, "alt"},
+            {SDL_SCANCODE_RALT, "alt"},
+            {SDL_SCANCODE_UP, "up"},
+            {SDL_SCANCODE_DOWN, "down"},
+            {SDL_SCANCODE_LEFT, "left"},
+            {SDL_SCANCODE_RIGHT, "right"},
+            {SDL_SCANCODE_INSERT, "insert"},
+            {SDL_SCANCODE_DELETE, "delete"},
+            {SDL_SCANCODE_HOME, "home"},
+            {SDL_SCANCODE_END, "end"},
+            {SDL_SCANCODE_PAGEUP, "pageup"},
+            {SDL_SCANCODE_PAGEDOWN, "pagedown"},
+            {SDL_SCANCODE_MINUS, "minus"},
+            {SDL_SCANCODE_EQUALS, "equals"},
+            {SDL_SCANCODE_LEFTBRACKET, "leftbracket"},
+            {SDL_SCANCODE_RIGHTBRACKET, "rightbracket"},
+            {SDL_SCANCODE_BACKSLASH, "backslash"},
+            {SDL_SCANCODE_SEMICOLON, "semicolon"},
+            {SDL_SCANCODE_APOSTROPHE, "apostrophe"},
+            {SDL_SCANCODE_GRAVE, "grave"},
+            {SDL_SCANCODE_COMMA, "comma"},
+            {SDL_SCANCODE_PERIOD, "period"},
+            {SDL_SCANCODE_SLASH, "slash"},
             {SDL_SCANCODE_F12, "f12"},
         };
         for (auto e : rest) v.push_back(e);
@@ -157,7 +174,8 @@ void SdlInput::primary_up(Vec2 p) {
 
 int SdlInput::free_touch_id() const {
     for (int id = 1;; ++id) {
-        const bool used = std::any_of(fingers_.begin(), fingers_.end(), [&](const auto& f) { return f.second.id == id; });
+        const bool used =
+            std::any_of(fingers_.begin(), fingers_.end(), [&](const auto& f) { return f.second.id == id; });
         if (!used) return id;
     }
 }

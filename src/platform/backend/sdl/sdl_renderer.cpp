@@ -22,7 +22,8 @@ struct SdlScreen {
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* target, SdlRendererOptions options)
-    : target_(target), options_(std::move(options)), list_(std::make_unique<DrawList>()), batch_(std::make_unique<DrawBatch>()) {
+    : target_(target), options_(std::move(options)), list_(std::make_unique<DrawList>()),
+      batch_(std::make_unique<DrawBatch>()) {
     batch_->owner = this;
     batch_->target = target_;
     batch_->opaque = &opaque_;
@@ -104,7 +105,8 @@ void SdlRenderer::draw_world(World& w, DrawBatch& batch) {
         switch (it.kind) {
         case WorldDrawItem::Kind::plane: draw_plane(it, batch); break;
         case WorldDrawItem::Kind::sprite: {
-            SDL_Texture* tex = it.sprite->picture ? picture_texture(it.sprite->picture, 0) : sprite_texture(w, it.sprite->path);
+            SDL_Texture* tex =
+                it.sprite->picture ? picture_texture(it.sprite->picture, 0) : sprite_texture(w, it.sprite->path);
             if (tex) batch.quad(tex, it.corners, it.uv, to_sdl(it.color));
             break;
         }

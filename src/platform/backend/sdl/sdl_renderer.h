@@ -115,7 +115,8 @@ private:
     };
     SDL_Texture* live_texture(const std::shared_ptr<Texture>& t);
     std::uint32_t native_format() const;
-    bool draw_plane_scaled(const WorldDrawItem& plane, DrawBatch& batch, std::array<Vec2, 4> quad, std::array<Vec2, 4> uv);
+    bool draw_plane_scaled(const WorldDrawItem& plane, DrawBatch& batch, std::array<Vec2, 4> quad,
+                           std::array<Vec2, 4> uv);
     void draw_plane(const WorldDrawItem& plane, DrawBatch& batch);
     SDL_Texture* sprite_texture(World& w, const std::string& path);
     SDL_Texture* picture_texture(const std::shared_ptr<const Picture>& p, std::uint64_t version);
@@ -126,9 +127,9 @@ private:
     SDL_Texture* tinted(SDL_Texture* sized, SDL_Color c);
     SDL_Texture* made_from(SDL_Texture* from, int w, int h, SDL_Color mod);
     // In software: a skewed quad filled once from its whole-pixel corners (see DrawBatch::warped_copy).
-    static constexpr int kWarpSide = 512;            // pixels; bigger quads are filled each time
+    static constexpr int kWarpSide = 512;             // pixels; bigger quads are filled each time
     static constexpr std::size_t kWarpCopies = 4096;  // past this, new shapes are filled each time
-    using WarpKey = std::array<int, 24>;  // the two triangles' corners and texels in SDL's whole pixels
+    using WarpKey = std::array<int, 24>;              // the two triangles' corners and texels in SDL's whole pixels
     struct Warp;
     SDL_Texture* warped(SDL_Texture* t, const Warp& shape, int w, int h);
     SDL_Texture* upload(const Picture& p);
@@ -160,13 +161,13 @@ private:
 
     SDL_Renderer* target_;
     SdlRendererOptions options_;
-    std::map<std::string, SDL_Texture*, std::less<>> sprite_textures_;  // null: failed once, not retried
+    std::map<std::string, SDL_Texture*, std::less<>> sprite_textures_;   // null: failed once, not retried
     std::map<std::string, std::future<Decoded>, std::less<>> decoding_;  // on a worker thread
     std::map<const Picture*, PictureEntry> pictures_;
     std::map<const Texture*, LiveEntry> live_;
     std::map<const void*, ScaledLive> scaled_;  // by plane
-    std::unordered_set<SDL_Texture*> opaque_;  // uploaded pictures without a transparent pixel
-    std::map<std::tuple<std::string, int, int, int>, TextEntry> texts_;  // text, size, wrap width, alignment
+    std::unordered_set<SDL_Texture*> opaque_;   // uploaded pictures without a transparent pixel
+    std::map<std::tuple<std::string, int, int, int>, TextEntry> texts_;     // text, size, wrap width, alignment
     std::map<std::tuple<std::string, int, int, int, int>, FitEntry> fits_;  // text, size, least size, box
     std::map<int, TTF_Font*> fonts_;
     std::filesystem::path font_path_;

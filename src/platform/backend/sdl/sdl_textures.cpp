@@ -32,7 +32,8 @@ bool picture_fits(const Picture& p) {
 }  // namespace
 
 SDL_Texture* SdlRenderer::make_texture(int width, int height, const void* pixels, bool solid) {
-    SDL_Texture* t = SDL_CreateTexture(target_, texture_format(batch_->software), SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* t =
+        SDL_CreateTexture(target_, texture_format(batch_->software), SDL_TEXTUREACCESS_STATIC, width, height);
     if (!t) return nullptr;
     if (SDL_UpdateTexture(t, nullptr, pixels, width * 4) != 0) {
         SDL_DestroyTexture(t);
@@ -105,9 +106,11 @@ SDL_Texture* SdlRenderer::sprite_texture(World& w, const std::string& path) {
     auto file = w.resources().find(path, {".png"});
     if (file && options_.background_decode_bytes > 0) {
         std::error_code ec;
-        if (const auto bytes = std::filesystem::file_size(*file, ec); !ec && bytes >= options_.background_decode_bytes) {
+        if (const auto bytes = std::filesystem::file_size(*file, ec);
+            !ec && bytes >= options_.background_decode_bytes) {
             if constexpr (kBackgroundThreads) {
-                decoding_.emplace(path, background_->run([f = *file, sw = batch_->software] { return decode_for_texture(f, sw); }));
+                decoding_.emplace(
+                    path, background_->run([f = *file, sw = batch_->software] { return decode_for_texture(f, sw); }));
                 return nullptr;
             } else if (frame_ <= 1) {
                 return nullptr;  // without threads the first frame still shows at once; the next decodes it
@@ -275,7 +278,8 @@ SDL_Texture* SdlRenderer::disc_texture() {
     pic.rgba.resize(n * n * 4);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
-            const float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
+            const float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1,
+                        dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
             const float d = std::clamp(1 - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
             std::uint8_t* px = &pic.rgba[static_cast<std::size_t>(y * n + x) * 4];
             px[0] = px[1] = px[2] = 255;
@@ -284,7 +288,6 @@ SDL_Texture* SdlRenderer::disc_texture() {
     disc_ = upload(pic);
     return disc_;
 }
-
 
 namespace {
 
@@ -325,12 +328,14 @@ void SdlRenderer::sweep_caches() {
         destroyed(e);
     });
     // A fading puff of smoke wants a new tinted copy every few frames and never an old one again.
-    sweep(tinted_, [this](const auto& e) { return frame_ - e.last_used > 16; }, destroyed);
+    sweep(
+        tinted_, [this](const auto& e) { return frame_ - e.last_used > 16; }, destroyed);
     sweep(warped_, stale, destroyed);
     // Camera textures go with the feed they showed.
     sweep(scaled_, gone, dropped);
     sweep(live_, gone, dropped);
-    sweep(pictures_, [](const auto& e) { return e.picture.expired(); }, [this](const auto& e) { drop(e.texture); });
+    sweep(
+        pictures_, [](const auto& e) { return e.picture.expired(); }, [this](const auto& e) { drop(e.texture); });
 }
 
 }  // namespace platform

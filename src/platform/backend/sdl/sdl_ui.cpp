@@ -7,8 +7,8 @@
 
 #include "platform/backend/sdl/fonts.h"
 #include "platform/backend/sdl/sdl_draw_batch.h"
-#include "platform/res/resources.h"
 #include "platform/render/draw_list.h"
+#include "platform/res/resources.h"
 #include "platform/world.h"
 
 // The UI: images and pictures as quads, text through SDL_ttf textures kept while they are used.
@@ -137,7 +137,8 @@ TTF_Font* SdlRenderer::fallback_font(World& w, TTF_Font* primary, const std::str
     if (known->second.empty()) return nullptr;
     const auto key = std::make_tuple(known->second, pixel_size);
     auto it = fallback_fonts_.find(key);
-    if (it == fallback_fonts_.end()) it = fallback_fonts_.emplace(key, TTF_OpenFont(known->second.c_str(), pixel_size)).first;
+    if (it == fallback_fonts_.end())
+        it = fallback_fonts_.emplace(key, TTF_OpenFont(known->second.c_str(), pixel_size)).first;
     return it->second;
 }
 
@@ -151,7 +152,7 @@ const SdlRenderer::TextEntry* SdlRenderer::text_texture(World& w, const std::str
     TTF_Font* f = font(w, pixel_size);
     if (!f) return nullptr;
     if (TTF_Font* other = fallback_font(w, f, text, pixel_size)) f = other;
-    TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT
+    TTF_SetFontWrappedAlign(f, align == 0   ? TTF_WRAPPED_ALIGN_LEFT
                                : align == 1 ? TTF_WRAPPED_ALIGN_CENTER
                                             : TTF_WRAPPED_ALIGN_RIGHT);
     // White glyphs: the item's colour tints them through the vertex colour, so one texture serves every colour.

@@ -80,16 +80,19 @@ private:
                 return;
             }
             // A short frame (a glitch on the wire) is dropped, the next one may be whole.
-            if (static_cast<std::size_t>(n) < static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_ - 1) +
-                                                  static_cast<std::size_t>(width_) * 3)
+            if (static_cast<std::size_t>(n) <
+                static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_ - 1) +
+                    static_cast<std::size_t>(width_) * 3)
                 continue;
             next.width = width_;
             next.height = height_;
             next.rgba.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
             for (int y = 0; y < height_; ++y) {
                 const std::uint8_t* in = rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_);
-                std::uint8_t* out = next.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * 4;
-                for (int x = 0; x < width_; ++x, in += 3, out += 4) out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = 255;
+                std::uint8_t* out =
+                    next.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * 4;
+                for (int x = 0; x < width_; ++x, in += 3, out += 4)
+                    out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = 255;
             }
             std::lock_guard lock(mutex_);
             std::swap(next, ready_);
@@ -139,7 +142,8 @@ std::vector<V4l2Cameras::Found> V4l2Cameras::scan() const {
             const std::uint32_t caps = (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
             // Only picture capture nodes: a camera's metadata node is a second /dev/video of its own.
             if (caps & V4L2_CAP_VIDEO_CAPTURE) {
-                const std::string card(reinterpret_cast<const char*>(cap.card), strnlen(reinterpret_cast<const char*>(cap.card), sizeof cap.card));
+                const std::string card(reinterpret_cast<const char*>(cap.card),
+                                       strnlen(reinterpret_cast<const char*>(cap.card), sizeof cap.card));
                 out.push_back({(card.empty() ? "camera" : card) + " (" + node.string() + ")", node});
             }
         }
@@ -185,7 +189,8 @@ std::unique_ptr<CameraStream> V4l2Cameras::open(const std::string& name, std::st
         return nullptr;
     }
     const int stride = std::max(w * 3, static_cast<int>(fmt.fmt.pix.bytesperline));
-    const std::size_t size = std::max<std::size_t>(fmt.fmt.pix.sizeimage, static_cast<std::size_t>(stride) * static_cast<std::size_t>(h));
+    const std::size_t size =
+        std::max<std::size_t>(fmt.fmt.pix.sizeimage, static_cast<std::size_t>(stride) * static_cast<std::size_t>(h));
     return std::make_unique<V4l2Stream>(fd, w, h, stride, size);
 }
 
