@@ -202,13 +202,12 @@ Sequence main_init::SetButtons() {
     co_await next_frame();
     co_await next_frame();
     if (GameObject* gun = go_GUN.get(); gun && M_Parent)
-        for (const GunRow& row : gun_table())
-            if (row.slug == gun->name()) {
-                frame_gun_in_view(world(), *gun, row);
-                framed_home = M_Parent->transform().local_position;
-                dress_shot_effects(world(), *gun, row);
-                view_kick::energy_j = row.muzzle_energy_j;
-            }
+        if (const GunRow* row = gun_row(gun->name())) {
+            frame_gun_in_view(world(), *gun, *row);
+            framed_home = M_Parent->transform().local_position;
+            dress_shot_effects(world(), *gun, *row);
+            view_kick::energy_j = row->muzzle_energy_j;
+        }
     co_await wait_seconds(0.3);
 }
 
@@ -294,6 +293,12 @@ void main_init::btn_menu_back() {
 }
 
 // The menu sits a floor above the gun view: its controller and carousel are reached by name.
+const GunRow* main_init::gun_up(World& w) {
+    GameObject* init = w.find_with("main_init");
+    auto* mi = init ? init->get<main_init>() : nullptr;
+    return mi && mi->go_GUN ? gun_row(mi->go_GUN->name()) : nullptr;
+}
+
 void main_init::back_to_carousel(World& w) {
     if (GameObject* menu = w.find_with("start_init", true)) menu->send("ShowCarousel");
     if (GameObject* carousel = w.find_with("Panel_Main_Menu2", true)) carousel->send("sakri_Menu1");

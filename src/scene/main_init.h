@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "guns/gun_table.h"
 #include "guns/weapon_catalogue.h"
 #include "platform/audio/audio_source.h"
 #include "platform/registry.h"
@@ -54,6 +55,8 @@ public:
 
     // After leaving the gun view: the carousel again (on the page it was left on).
     static void back_to_carousel(platform::World& w);
+    // The gun the gun view shows, as the gun table has it; null without a gun view or a gun up.
+    static const GunRow* gun_up(platform::World& w);
 
 private:
     std::string gun_name_;        // the shown gun's name as the table has it, looked up again for a new language

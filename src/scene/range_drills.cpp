@@ -390,9 +390,7 @@ void range_drills::update() {
         if (drill_ == "Reload" && rounds_left() > 0) return;
         if (drill_ == "Stoppage") {
             // The round just fired leaves a stoppage.
-            state::stoppage::jammed = true;
-            state::stoppage::kind = 2;
-            state::stoppage::clicked = false;
+            trigger_core::start_stoppage(2);
         }
         give_go();
         return;

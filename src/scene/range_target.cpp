@@ -139,12 +139,7 @@ bool range_target::on() const {
     return kTargetSwitch < b.size() && b[kTargetSwitch];
 }
 
-const GunRow* range_target::gun() const {
-    GameObject* init = world().find_with("main_init");
-    auto* mi = init ? init->get<main_init>() : nullptr;
-    if (!mi || !mi->go_GUN) return nullptr;
-    return gun_row(mi->go_GUN->name());
-}
+const GunRow* range_target::gun() const { return main_init::gun_up(world()); }
 
 void range_target::on_enable() {
     seen_ = state::_initScript_globalVar::ukupno_metaka;

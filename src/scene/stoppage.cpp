@@ -13,12 +13,6 @@ using namespace platform;
 
 namespace {
 
-const GunRow* gun_up(World& w) {
-    GameObject* init = w.find_with("main_init");
-    auto* mi = init ? init->get<main_init>() : nullptr;
-    return mi && mi->go_GUN ? gun_row(mi->go_GUN->name()) : nullptr;
-}
-
 const bool kStoppageChecked = (trigger_core::set_stoppage_check(&stoppage::check), true);
 
 }  // namespace
@@ -43,7 +37,7 @@ bool stoppage::jams_on() {
 int stoppage::check(World& w) {
     (void)kStoppageChecked;
     if (!jams_on()) return 0;
-    const GunRow* gun = gun_up(w);
+    const GunRow* gun = main_init::gun_up(w);
     if (!gun) return 0;
     const int kind = stoppage_after(*gun, w.random());
     if (!kind) return 0;
@@ -85,11 +79,10 @@ void stoppage::update() {
     if (box && box->active_self() != say) {
         box->set_active(say);
         if (say && caption) {
-            const GunRow* gun = gun_up(world());
+            const GunRow* gun = main_init::gun_up(world());
             caption->set_text(fix_for(gun ? gun->family : "", kind));
         }
     }
-    if (!jammed && box && box->active_self()) box->set_active(false);
     // Named once: the first stoppage cleared, the player knows.
     if (!jammed && count > 0) guided = true;
 }

@@ -48,11 +48,7 @@ void shot_effects(World& w) {
         }
     }
     // The shot itself is whole; the stoppage holds the next one.
-    if (const int kind = g_stoppage_check ? g_stoppage_check(w) : 0) {
-        state::stoppage::jammed = true;
-        state::stoppage::kind = kind;
-        state::stoppage::clicked = false;
-    }
+    if (const int kind = g_stoppage_check ? g_stoppage_check(w) : 0) start_stoppage(kind);
 }
 
 void stoppage_click(bool first_tick_of_press, AudioSource* aud, const AudioClipRef& click) {

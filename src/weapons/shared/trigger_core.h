@@ -86,6 +86,11 @@ void set_stoppage_check(StoppageCheck check);
 // once at the first tick of every new press.
 void stoppage_click(bool first_tick_of_press, platform::AudioSource* aud, const platform::AudioClipRef& click);
 // A stroke of the handle clears a stoppage.
+inline void start_stoppage(int kind) {
+    state::stoppage::jammed = true;
+    state::stoppage::kind = kind;
+    state::stoppage::clicked = false;
+}
 inline void clear_stoppage() {
     state::stoppage::jammed = false;
     state::stoppage::kind = 0;

@@ -81,11 +81,17 @@ std::vector<fs::path> ui_font_candidates(const fs::path& asset_dir, const fs::pa
     std::vector<fs::path> out;
     if (is_file(chosen)) out.push_back(chosen);
     if (!asset_dir.empty() && is_file(asset_dir / kBundledUiFont)) out.push_back(asset_dir / kBundledUiFont);
-#ifdef FIRELINE_HAS_FONTCONFIG
-    if (auto system = best_font({}); system && std::find(out.begin(), out.end(), *system) == out.end())
-        out.push_back(*system);
-#endif
+    if (out.empty())
+        if (auto system = system_ui_font()) out.push_back(*system);
     return out;
+}
+
+std::optional<fs::path> system_ui_font() {
+#ifdef FIRELINE_HAS_FONTCONFIG
+    return best_font({});
+#else
+    return std::nullopt;
+#endif
 }
 
 std::optional<fs::path> system_font_with(const std::u32string& characters) {

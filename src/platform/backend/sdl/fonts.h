@@ -14,10 +14,13 @@ namespace platform {
 inline constexpr const char* kBundledUiFont = "fonts/DejaVuSans.ttf";
 inline constexpr const char* kBundledUiFontLicence = "fonts/DejaVuSans.LICENSE";
 
-// The files to try for the interface, best first: `chosen` when given, the bundled one when it is there, then
-// the system's sans-serif font. Only files that exist are listed.
+// The files to try for the interface, best first: `chosen` when given, the bundled one when it is there, and only
+// when neither is, the system's sans-serif font (asking fontconfig sorts every installed font: not at each start).
+// Only files that exist are listed.
 std::vector<std::filesystem::path> ui_font_candidates(const std::filesystem::path& asset_dir,
                                                       const std::filesystem::path& chosen = {});
+// The system's sans-serif font, for when the listed ones do not open.
+std::optional<std::filesystem::path> system_ui_font();
 
 // A system font that has every one of these characters, for text the interface font cannot draw; none without
 // fontconfig or when no installed font has them all.

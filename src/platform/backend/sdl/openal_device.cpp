@@ -54,7 +54,10 @@ std::filesystem::path write_openal_config(const std::filesystem::path& where) {
     // Through the folder's checks and its atomic write: a link planted in the file's place is replaced, never
     // followed.
     DataFolder folder(dir);
-    if (!folder.write_text(kConfigName, kLowLatencyConfig)) return {};
+    // Written once: the same text every launch, read back through the same checks.
+    if (folder.read_text(kConfigName) != std::optional<std::string>(kLowLatencyConfig) &&
+        !folder.write_text(kConfigName, kLowLatencyConfig))
+        return {};
     const std::filesystem::path file = folder.root() / kConfigName;
     if (setenv("ALSOFT_CONF", file.c_str(), 1) != 0) return {};
     return file;

@@ -150,10 +150,11 @@ private:
     const TextEntry* text_texture(World& w, const std::string& text, int pixel_size, int wrap_width, int align);
     struct FitEntry {
         FittedText fit;
+        std::string joined;  // the fit's lines as one text, made once
         std::uint64_t last_used = 0;
     };
     // The text fitted to its box with the renderer's font, kept while it is drawn.
-    const FittedText& fitted(World& w, const std::string& text, int px, int least_px, int box_w, int box_h);
+    const FitEntry& fitted(World& w, const std::string& text, int px, int least_px, int box_w, int box_h);
     void draw_world(World& w, DrawBatch& batch);
     void draw_ui(World& w, DrawBatch& batch, float out_w, float out_h);
     void draw_text(World& w, DrawBatch& batch, const UiDrawItem& it, float sx, float sy, float out_h);

@@ -58,8 +58,8 @@ void SdlRenderer::draw_text(World& w, DrawBatch& batch, const UiDrawItem& it, fl
     if (it.min_font_size > 0) {
         // Fitted: our own lines at our own size, so the font only breaks lines where we did.
         const int least = static_cast<int>(std::lround(std::clamp(it.min_font_size * sy, 1.0f, 400.0f)));
-        const FittedText& f = fitted(w, it.text, size, least, static_cast<int>(rect_w), static_cast<int>(rect_h));
-        t = text_texture(w, f.joined(), f.px, 0, column);
+        const FitEntry& f = fitted(w, it.text, size, least, static_cast<int>(rect_w), static_cast<int>(rect_h));
+        t = text_texture(w, f.joined, f.fit.px, 0, column);
     } else {
         t = text_texture(w, it.text, size, static_cast<int>(rect_w), column);
     }
@@ -87,9 +87,11 @@ TTF_Font* SdlRenderer::font(World& w, int pixel_size) {
     }
     if (font_path_.empty()) {
         // The first that opens serves every size from then on.
-        const auto candidates = ui_font_candidates(w.resources().asset_dir(), options_.font_file);
+        auto candidates = ui_font_candidates(w.resources().asset_dir(), options_.font_file);
         std::string tried;
-        for (const auto& file : candidates) {
+        bool asked_system = candidates.empty();  // an empty list already asked fontconfig
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            const std::filesystem::path file = candidates[i];
             if (TTF_Font* f = TTF_OpenFont(file.c_str(), pixel_size)) {
                 font_path_ = file;
                 fonts_[pixel_size] = f;
@@ -100,6 +102,13 @@ TTF_Font* SdlRenderer::font(World& w, int pixel_size) {
                 return f;
             }
             tried += (tried.empty() ? "" : ", ") + file.string() + " (" + TTF_GetError() + ")";
+            // Every listed file failed to open (a damaged one): the system's, asked only now.
+            if (i + 1 == candidates.size() && !asked_system) {
+                asked_system = true;
+                if (auto system = system_ui_font();
+                    system && std::find(candidates.begin(), candidates.end(), *system) == candidates.end())
+                    candidates.push_back(*system);
+            }
         }
         font_failed_ = true;
         w.log().error("renderer: no font opened (" + (tried.empty() ? std::string("none found") : tried) +
@@ -217,7 +226,7 @@ std::unique_ptr<TextMeasure> font_measure(const std::filesystem::path& asset_dir
     return std::make_unique<FontMeasure>(candidates.empty() ? std::filesystem::path() : candidates.front());
 }
 
-const FittedText& SdlRenderer::fitted(World& w, const std::string& text, int px, int least_px, int box_w, int box_h) {
+const SdlRenderer::FitEntry& SdlRenderer::fitted(World& w, const std::string& text, int px, int least_px, int box_w, int box_h) {
     auto key = std::make_tuple(text, px, least_px, box_w, box_h);
     auto it = fits_.find(key);
     if (it == fits_.end()) {
@@ -227,10 +236,12 @@ const FittedText& SdlRenderer::fitted(World& w, const std::string& text, int px,
             if (TTF_Font* other = f ? fallback_font(w, f, text, size) : nullptr) f = other;
             return f;
         });
-        it = fits_.emplace(std::move(key), FitEntry{fit_text(text, box_w, box_h, px, least_px, m), 0}).first;
+        FittedText fit = fit_text(text, box_w, box_h, px, least_px, m);
+        std::string joined = fit.joined();
+        it = fits_.emplace(std::move(key), FitEntry{std::move(fit), std::move(joined), 0}).first;
     }
     it->second.last_used = frame_;
-    return it->second.fit;
+    return it->second;
 }
 
 }  // namespace platform
