@@ -269,7 +269,7 @@ int range_drills::rounds_left() const {
 
 void range_drills::give_go() {
     go_frame_ = world().time().frame;
-    base_ = range ? range->holes.size() : 0;
+    if (range) range->drill_from = range->holes.size();
     go_shown_ = 60;
     if (go) go->set_active(true);
     world().log().info("drill: go (" + drill_ + ", " + gun_ + ")");
@@ -356,6 +356,7 @@ void range_drills::give_up() {
 
 void range_drills::on_disable() {
     phase_ = Phase::idle;
+    if (range) range->drill_from = range_target::npos;
     if (card) card->set_active(false);
     if (go) go->set_active(false);
 }
@@ -366,6 +367,8 @@ void range_drills::update() {
     if (open_button && open_button->active_self() != (target && phase_ == Phase::idle))
         open_button->set_active(target && phase_ == Phase::idle);
     if (go_shown_ > 0 && --go_shown_ == 0 && go) go->set_active(false);
+    // The paper keeps a drill's holes only while it runs.
+    if (phase_ != Phase::running && range) range->drill_from = range_target::npos;
     if (phase_ == Phase::idle) return;
     if (!target) {
         phase_ = Phase::idle;
@@ -397,9 +400,10 @@ void range_drills::update() {
     default: break;
     }
     const auto& holes = range->holes;
+    const std::size_t from = std::min(range->drill_from, holes.size());
     const int steps = static_cast<int>(w.time().frame - go_frame_);
     if (drill_ != "Bursts") {
-        for (std::size_t i = base_; i < holes.size(); ++i)
+        for (std::size_t i = from; i < holes.size(); ++i)
             if (holes[i].score > 0) {
                 finish(steps, 1, timed_score(holes[i].score, steps));
                 return;
@@ -409,7 +413,7 @@ void range_drills::update() {
     // Bursts: five of them, the fifth done once the gun has paused after it (or the next burst began).
     std::vector<std::vector<int>> bursts;
     std::size_t last = 0;
-    for (std::size_t i = base_; i < holes.size(); ++i) {
+    for (std::size_t i = from; i < holes.size(); ++i) {
         if (bursts.empty() || holes[i].time - holes[i - 1].time > kBurstGap) {
             if (bursts.size() == 5) break;
             bursts.emplace_back();

@@ -74,7 +74,6 @@ private:
     std::string gun_;
     std::uint32_t seed_ = 0;
     std::uint64_t begun_ = 0, go_frame_ = 0;
-    std::size_t base_ = 0;  // holes on the paper at "go"
     int setup_steps_ = 0;
     int total_at_begin_ = 0;
     int go_shown_ = 0;

@@ -149,8 +149,17 @@ void range_target::on_enable() {
 void range_target::new_paper() {
     holes.clear();
     hole_frames.clear();
+    drill_from = npos;
     cone_ = {};
     show();
+}
+
+void range_target::make_room() {
+    if (holes.size() < kPaperHoles) return;
+    const auto n = static_cast<std::ptrdiff_t>(std::min({kTrimmedHoles, drill_from, holes.size()}));
+    holes.erase(holes.begin(), holes.begin() + n);
+    hole_frames.erase(hole_frames.begin(), hole_frames.begin() + n);
+    if (drill_from != npos) drill_from -= static_cast<std::size_t>(n);
 }
 
 void range_target::show() {
@@ -180,11 +189,7 @@ void range_target::update() {
 }
 
 void range_target::shot(const GunRow& row) {
-    // A paper holds what a long session puts on it; the oldest holes go first.
-    if (holes.size() >= 4000) {
-        holes.erase(holes.begin(), holes.begin() + 1000);
-        hole_frames.erase(hole_frames.begin(), hole_frames.begin() + 1000);
-    }
+    make_room();
     holes.push_back(next_hole(row, cone_, world().time().time, world().random()));
     hole_frames.push_back(world().time().frame);
     ++total;

@@ -26,6 +26,10 @@ public:
     std::vector<Hole> holes;
     std::vector<std::uint64_t> hole_frames;  // the frame of each hole
     int total = 0;
+    // Holes from this index on belong to a running drill: never trimmed, and the index follows a trim. npos
+    // while no drill runs.
+    std::size_t drill_from = npos;
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
     static void describe(platform::Describe<range_target>& d);
     void on_enable() override;
@@ -36,6 +40,10 @@ public:
     void new_paper();
     // The gun's row in the table; null when no gun is up.
     const GunRow* gun() const;
+
+    // A paper holds what a long session puts on it: at kPaperHoles the oldest kTrimmedHoles go, but none a drill reads.
+    static constexpr std::size_t kPaperHoles = 4000, kTrimmedHoles = 1000;
+    void make_room();
 
     // The scope's picture of a paper with these holes, `size` pixels square (what the scope shows).
     static platform::Picture paint(int size, const std::vector<Hole>& holes);
