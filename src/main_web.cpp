@@ -127,14 +127,15 @@ void judge_frame() {
                                           " pixels per CSS pixel");
 }
 
-// On the web the banner feed comes only from content/app.json: the page's own server, or one that allows it (CORS).
-std::string app_banner_feed() {
+// On the web the banner feed ("bannerFeed") and the board ("boardServer") come only from content/app.json: the
+// page's own server, or one that allows it (CORS).
+std::string app_server(const char* key, const char* without) {
     std::ifstream in(fs::path(FIRELINE_CONTENT_DIR) / "app.json");
     const auto doc = nlohmann::json::parse(in, nullptr, false);
-    const std::string feed = doc.is_object() ? doc.value("bannerFeed", std::string()) : std::string();
+    const std::string base = doc.is_object() ? doc.value(key, std::string()) : std::string();
     std::string why;
-    if (feed.empty() || platform::feed_base_ok(feed, &why)) return feed;
-    std::fprintf(stderr, "fireline: content/app.json bannerFeed: %s; no banners\n", why.c_str());
+    if (base.empty() || platform::feed_base_ok(base, &why)) return base;
+    std::fprintf(stderr, "fireline: content/app.json %s: %s; %s\n", key, why.c_str(), without);
     return {};
 }
 
@@ -167,7 +168,8 @@ bool boot() {
     c.asset_dir = FIRELINE_ASSET_DIR;
     c.data_dir = kDataDir;
     c.log_to_stdout = true;  // the page's console
-    c.banner_feed = app_banner_feed();
+    c.banner_feed = app_server("bannerFeed", "no banners");
+    c.board_server = app_server("boardServer", "no online board");
     c.system_language = browser_language();
     game->session = std::make_unique<platform::Session>(c);
     platform::WindowOptions wo;
