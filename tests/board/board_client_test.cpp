@@ -358,6 +358,55 @@ TEST_F(BoardClientTest, WithdrawingRemovesTheNameFromTheServerAndItsWaitingRuns)
     EXPECT_EQ(peer.seen("DELETE").back().path, "/v1/players/Bo Ek") << "the name escaped in the address";
 }
 
+// Past 200 waiting runs the oldest goes, with a warning.
+TEST_F(BoardClientTest, AtMostTwoHundredRunsWaitTheOldestGoingFirst) {
+    {
+        auto s = launch(dead_base());
+        BoardClient& c = *board_client(s->world());
+        for (int i = 0; i <= 200; ++i)
+            c.best("Ana", "gun" + std::to_string(i), "Ready", {60, 1, 90, replay_of(90, 60)});
+        EXPECT_EQ(c.queue().size(), kBoardQueueCap);
+        EXPECT_EQ(c.queue().front().board, "ready.gun1");
+        EXPECT_TRUE(logged(s->world(), LogLevel::warning,
+                           "board: more than 200 runs wait; the oldest (ready.gun0 of 'Ana') is dropped"));
+        s->quit();
+    }
+    EXPECT_EQ((*file("desktop/board_queue.json"))["runs"].size(), kBoardQueueCap);
+}
+
+// A queue file that is not one is set aside; of one partly damaged, the runs that can stand are kept and posted.
+TEST_F(BoardClientTest, ADamagedQueueLosesOnlyWhatCannotStand) {
+    const std::string good = R"({"board":"ready.m60","name":"Ana","score":87,)"
+                             R"("replay":"#fireline-replay x\nresult score=87 steps=82 hits=1\n"})";
+    const struct {
+        std::string text;
+        std::string warning;
+        std::size_t posted;
+    } cases[] = {
+        {"{\"runs\": [", "desktop/board_queue.json is damaged; set aside as desktop/board_queue.json.damaged", 0},
+        {R"({"runs":[)" + good + R"(,{"board":"ready.m60","name":" Ana","replay":"r"},{"board":"nope","name":"Ana",
+           "replay":"r"},5]})",
+         "board: 3 entries of desktop/board_queue.json are not runs; kept the 1 that are", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.warning);
+        fs::remove_all(dir);
+        set_switch(true);
+        DataFolder data(dir);
+        data.make_dir("desktop");
+        data.write_text("desktop/board_queue.json", c.text);
+        const std::size_t before = peer.seen("POST").size();
+        auto s = launch(peer.base());
+        EXPECT_TRUE(logged(s->world(), LogLevel::warning, c.warning));
+        if (c.posted > 0) {
+            ASSERT_TRUE(play_until(*s, [&] { return peer.seen("POST").size() == before + c.posted; }));
+            EXPECT_EQ(peer.seen("POST").back().body["replay"], "#fireline-replay x\nresult score=87 steps=82 hits=1\n");
+        }
+        play(*s, 10);
+        EXPECT_EQ(peer.seen("POST").size(), before + c.posted);
+    }
+}
+
 TEST(BoardToken, IsRandomAndOfTheFormTheServerTakes) {
     const std::string a = new_board_token(), b = new_board_token();
     EXPECT_TRUE(board_token_ok(a)) << a;
