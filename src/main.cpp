@@ -53,7 +53,7 @@ namespace {
 const char* kUsage =
     "usage: fireline [--headless] [--scenario FILE] [--data-dir DIR] [--screen WxH] [--profile NAME] [--help]\n"
     "                [--content-dir DIR] [--camera-test] [--frames N] [--version]\n"
-    "                [--banner-feed BASE] [--language CODE]\n"
+    "                [--banner-feed BASE] [--board BASE] [--language CODE]\n"
     "       fireline --screenshot FILE [--frames N] [--scenario FILE] [--screen WxH]\n"
     "  (no options)        play in a window\n"
     "  --headless          run without a window (with --scenario: play the script and print the game log)\n"
@@ -69,6 +69,9 @@ const char* kUsage =
     "  --banner-feed BASE  the server of the menu's banners, an http or https address without a trailing /\n"
     "                      (make banner-feed serves the sample one). Without it no banner is requested from\n"
     "                      anywhere and none is shown; only a window may take \"bannerFeed\" from content/app.json\n"
+    "  --board BASE        the online board's server, an http or https address without a trailing / (make board\n"
+    "                      starts one). Runs are posted only once \"Post my name and drill replays\" is on in the\n"
+    "                      settings; only a window may take \"boardServer\" from content/app.json\n"
     "  --language CODE     the system's language as the game hears it, a code such as de (default: a window's\n"
     "                      locale, LC_ALL, LC_MESSAGES or LANG; headless runs: none, so English); a language\n"
     "                      chosen in the settings comes first\n"
@@ -90,6 +93,7 @@ struct Options {
     std::optional<fs::path> content_dir;
     platform::GameData game_data;  // where content/ and assets/ were found
     std::optional<std::string> banner_feed;
+    std::optional<std::string> board;
     std::optional<std::string> language;
     bool frames_given = false;
 };
@@ -101,9 +105,9 @@ struct Options {
 
 // The options that take a value. Each is also accepted as --name=value, which is split into "--name" "value"
 // before parse() reads the line, so both spellings meet the same checks.
-constexpr std::string_view kValueOptions[] = {"--scenario", "--data-dir",    "--content-dir",
-                                              "--profile",  "--banner-feed", "--screenshot",
-                                              "--frames",   "--screen",      "--language"};
+constexpr std::string_view kValueOptions[] = {"--scenario",    "--data-dir",   "--content-dir", "--profile",
+                                              "--banner-feed", "--screenshot", "--frames",      "--screen",
+                                              "--language",    "--board"};
 
 std::vector<std::string> spelled_apart(int argc, char** argv) {
     std::vector<std::string> out;
@@ -171,6 +175,10 @@ Options parse(int argc, char** argv) {
             std::string why;
             o.banner_feed = value("--banner-feed");
             if (!platform::feed_base_ok(*o.banner_feed, &why)) usage_error("--banner-feed: " + why);
+        } else if (a == "--board") {
+            std::string why;
+            o.board = value("--board");
+            if (!platform::feed_base_ok(*o.board, &why)) usage_error("--board: " + why);
         } else if (a == "--language") {
             const std::string v = value("--language");
             o.language = platform::language_of_locale(v);
@@ -225,19 +233,21 @@ platform::SessionConfig session_config(const Options& o, const fs::path& data_di
     c.screen_width = o.width;
     c.screen_height = o.height;
     if (o.banner_feed) c.banner_feed = *o.banner_feed;
+    if (o.board) c.board_server = *o.board;
     if (o.language) c.system_language = *o.language;
     return c;
 }
 
-// A window may take its banner feed from content/app.json; a bad one there is said once and not used.
-std::string app_banner_feed(const fs::path& content_dir) {
+// A window may take its banner feed ("bannerFeed") and board ("boardServer") from content/app.json; a bad one there
+// is said once and not used.
+std::string app_server(const fs::path& content_dir, const char* key, const char* without) {
     std::ifstream in(content_dir / "app.json");
     try {
         const auto doc = nlohmann::json::parse(in);
-        const std::string feed = doc.value("bannerFeed", std::string());
+        const std::string base = doc.value(key, std::string());
         std::string why;
-        if (feed.empty() || platform::feed_base_ok(feed, &why)) return feed;
-        std::cerr << "fireline: content/app.json bannerFeed: " << why << "; no banners\n";
+        if (base.empty() || platform::feed_base_ok(base, &why)) return base;
+        std::cerr << "fireline: content/app.json " << key << ": " << why << "; " << without << "\n";
     } catch (const std::exception&) {
     }
     return {};
@@ -326,7 +336,8 @@ int run_windowed(const Options& o) {
     cfg.config_dir = folders.config;
     cfg.cache_dir = folders.cache;
     cfg.state_dir = folders.state;
-    if (!o.banner_feed) cfg.banner_feed = app_banner_feed(o.game_data.content);
+    if (!o.banner_feed) cfg.banner_feed = app_server(o.game_data.content, "bannerFeed", "no banners");
+    if (!o.board) cfg.board_server = app_server(o.game_data.content, "boardServer", "no online board");
     if (!o.language) cfg.system_language = platform::system_language_from_environment();
     cfg.log_to_stderr = true;
     // A scene loading behind the bar takes at most this much of a frame, so the bar keeps moving.

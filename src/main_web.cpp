@@ -127,14 +127,15 @@ void judge_frame() {
                                           " pixels per CSS pixel");
 }
 
-// On the web the banner feed comes only from content/app.json: the page's own server, or one that allows it (CORS).
-std::string app_banner_feed() {
+// On the web the banner feed ("bannerFeed") and the board ("boardServer") come only from content/app.json: the
+// page's own server, or one that allows it (CORS).
+std::string app_server(const char* key, const char* without) {
     std::ifstream in(fs::path(FIRELINE_CONTENT_DIR) / "app.json");
     const auto doc = nlohmann::json::parse(in, nullptr, false);
-    const std::string feed = doc.is_object() ? doc.value("bannerFeed", std::string()) : std::string();
+    const std::string base = doc.is_object() ? doc.value(key, std::string()) : std::string();
     std::string why;
-    if (feed.empty() || platform::feed_base_ok(feed, &why)) return feed;
-    std::fprintf(stderr, "fireline: content/app.json bannerFeed: %s; no banners\n", why.c_str());
+    if (base.empty() || platform::feed_base_ok(base, &why)) return base;
+    std::fprintf(stderr, "fireline: content/app.json %s: %s; %s\n", key, why.c_str(), without);
     return {};
 }
 
@@ -167,7 +168,8 @@ bool boot() {
     c.asset_dir = FIRELINE_ASSET_DIR;
     c.data_dir = kDataDir;
     c.log_to_stdout = true;  // the page's console
-    c.banner_feed = app_banner_feed();
+    c.banner_feed = app_server("bannerFeed", "no banners");
+    c.board_server = app_server("boardServer", "no online board");
     c.system_language = browser_language();
     game->session = std::make_unique<platform::Session>(c);
     platform::WindowOptions wo;
@@ -295,8 +297,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void fireline_web_hidden() {
 
 // The page's window into the game, for its smoke test: "locate PATH" gives where to touch an object, in CSS
 // pixels from the top left ("" when it is not there); "snapshot" the state a headless run dumps; "fetch URL"
-// starts a download through the game's own loader (3 s in all, 2 s to hear anything) and "fetched" lists how each
-// one ended.
+// starts a download through the game's own loader (3 s in all, 2 s to hear anything), "send METHOD URL BODY" a
+// request with a JSON body and a token header as the board client sends them, and "fetched" lists how each ended.
 std::vector<std::shared_ptr<platform::WebRequest>> test_fetches;
 extern "C" EMSCRIPTEN_KEEPALIVE const char* fireline_web_query(const char* what) {
     static std::string answer;
@@ -325,6 +327,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* fireline_web_query(const char* what)
             o.timeout_seconds = 3;
             o.connect_timeout_seconds = 2;
             test_fetches.push_back(w.web().get(q.substr(6), o));
+        } else if (q.rfind("send ", 0) == 0) {
+            const auto url_at = q.find(' ', 5),
+                       body_at = q.find(' ', url_at == std::string::npos ? q.size() : url_at + 1);
+            if (url_at == std::string::npos) return;
+            platform::WebSend s;
+            s.method = q.substr(5, url_at - 5);
+            s.body = body_at == std::string::npos ? "" : q.substr(body_at + 1);
+            s.headers = {"Content-Type: application/json", "X-Board-Token: smoke-test-token"};
+            platform::WebOptions o;
+            o.timeout_seconds = 3;
+            o.connect_timeout_seconds = 2;
+            test_fetches.push_back(w.web().send(q.substr(url_at + 1, body_at - url_at - 1), std::move(s), o));
         } else if (q == "fetched") {
             nlohmann::json list = nlohmann::json::array();
             for (const auto& r : test_fetches)
@@ -333,7 +347,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* fireline_web_query(const char* what)
                                 {"ok", r->ok()},
                                 {"status", r->status()},
                                 {"error", r->error()},
-                                {"bytes", r->body().size()}});
+                                {"bytes", r->body().size()},
+                                {"retryAfter", r->header("Retry-After")},
+                                {"text", r->text().substr(0, 1024)}});
             answer = platform::snapshot_text(list);
         } else if (q.rfind("locate ", 0) == 0) {
             platform::GameObject* o = w.find_path(q.substr(7));

@@ -8,6 +8,7 @@
 
 #include "app/start_init.h"
 #include "desktop_host/avatar.h"
+#include "desktop_host/board_client.h"
 #include "desktop_host/overlays.h"
 #include "guns/gun_table.h"
 #include "i18n/TextManager.h"
@@ -72,11 +73,16 @@ private:
 };
 
 // Drill results are filed under the local profile's name, signed in or not: the profile is this computer's player.
+// A new best goes to the online board's client, which posts it only when the player has said it may.
 class ProfileDrillResults : public DrillResults {
 public:
-    ProfileDrillResults(LocalProfile& p, LocalResults& r) : profile_(p), results_(r) {}
+    ProfileDrillResults(LocalProfile& p, LocalResults& r, BoardClient& b) : profile_(p), results_(r), board_(b) {}
     DrillRecord record(const std::string& gun, const std::string& drill, const DrillRun& run) override {
-        return results_.record(profile_.name, gun, drill, run);
+        const auto before = results_.find(profile_.name, gun, drill);
+        DrillRecord after = results_.record(profile_.name, gun, drill, run);
+        if (after.runs > (before ? before->runs : 0) && (!before || after.best != before->best))
+            board_.best(profile_.name, gun, drill, after.best);
+        return after;
     }
     std::optional<DrillRecord> find(const std::string& gun, const std::string& drill) const override {
         return results_.find(profile_.name, gun, drill);
@@ -85,6 +91,7 @@ public:
 private:
     LocalProfile& profile_;
     LocalResults& results_;
+    BoardClient& board_;
 };
 
 // The language the player chose in the settings is kept with the profile.
@@ -125,12 +132,15 @@ Session::HostFactory desktop_host_factory(DesktopHostOptions options) {
 
 DesktopHost::DesktopHost(World& w, DesktopHostOptions options)
     : w_(w), options_(std::move(options)), profile_(w.data(), w.log()), board_(w.data(), w.log()),
-      results_(w.data(), w.log()), guide_memory_(std::make_shared<ProfileGuideMemory>(profile_)),
-      drill_results_(std::make_shared<ProfileDrillResults>(profile_, results_)),
+      results_(w.data(), w.log()), board_client_(std::make_shared<BoardClient>(w, w.config().board_server)),
+      guide_memory_(std::make_shared<ProfileGuideMemory>(profile_)),
+      drill_results_(std::make_shared<ProfileDrillResults>(profile_, results_, *board_client_)),
       language_choice_(std::make_shared<ProfileLanguageChoice>(profile_)) {
     w_.service<GuideMemorySlot>().memory = guide_memory_;
     w_.service<DrillResultsSlot>().results = drill_results_;
     w_.service<LanguageChoiceSlot>().choice = language_choice_;
+    w_.service<BoardClientSlot>().client = board_client_;
+    board_client_->player = [this] { return profile_.name; };
     if (!options_.profile_name.empty()) {
         std::string why;
         if (auto n = clean_profile_name(options_.profile_name, &why)) {
@@ -281,6 +291,7 @@ void DesktopHost::poll() {
         answer("Ads", "SetLanguage", w_.config().system_language);
     }
     track_guns();
+    board_client_->poll();
     GameObject* top = dialog_ ? dialog_.get() : video_ ? video_.get() : leaderboard_.get();
     if (!top) return;
     // The boards turn from the keyboard and the shoulders too; taken, so nothing under the screen sees them.

@@ -51,6 +51,9 @@ public:
     // The rows of the host table (platform/host/host_methods.h) this host answers: all of them.
     static const std::set<std::string>& methods();
     const LocalProfile& profile() const { return profile_; }
+    class BoardClient& board_client() {
+        return *board_client_;
+    }
 
 private:
     // One handler per row of the host table, given the argument ("" when there is none).
@@ -83,6 +86,7 @@ private:
     LocalProfile profile_;
     LocalBoard board_;
     LocalResults results_;
+    std::shared_ptr<class BoardClient> board_client_;               // the online board, when one is named
     std::shared_ptr<class ProfileGuideMemory> guide_memory_;        // lent to the game's first-use guide
     std::shared_ptr<class ProfileDrillResults> drill_results_;      // lent to the game's drills
     std::shared_ptr<class ProfileLanguageChoice> language_choice_;  // lent to the settings' language row

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "desktop_host/board_client.h"
 #include "i18n/TextManager.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/world.h"
@@ -95,6 +97,7 @@ void DesktopVideoCard::finish(bool watched) {
 
 void DesktopLeaderboard::describe(Describe<DesktopLeaderboard>& d) {
     d.field("board", &DesktopLeaderboard::board);
+    d.field("online", &DesktopLeaderboard::online);
     d.method("Tab", &DesktopLeaderboard::Tab);
     d.method("NextGun", &DesktopLeaderboard::NextGun);
     d.method("PrevGun", &DesktopLeaderboard::PrevGun);
@@ -107,6 +110,7 @@ void DesktopLeaderboard::show(Boards boards, const std::string& me, bool signed_
     me_ = me;
     signed_in_ = signed_in;
     wanted_gun_ = gun;
+    online_fresh_ = true;
     select(std::clamp(tab, 0, static_cast<int>(kDrills.size())), gun);
 }
 
@@ -191,6 +195,62 @@ void DesktopLeaderboard::draw() {
         else say = TextManager::GetText("No scores yet. Fire a few rounds and come back.");
         set_text(b, "empty", say);
     }
+    draw_online();
+}
+
+void DesktopLeaderboard::update() {
+    if (BoardClient* c = board_client(world()); c && c->generation() != online_seen_) draw_online();
+}
+
+// Beside a drill's board, with a server named: the world's top ten and the player's rank, or why there are none.
+void DesktopLeaderboard::draw_online() {
+    GameObject* panel = online.get();
+    BoardClient* client = board_client(world());
+    const std::string gun = this->gun();
+    const bool show = panel && client && !client->base().empty() && tab_ > 0 && !gun.empty();
+    if (panel) panel->set_active(show);
+    // The local board makes room for it.
+    if (GameObject* b = board.get())
+        if (auto* rt = b->get<RectTransform>()) rt->set_anchored_position({show ? -330.0f : 0.0f, 0});
+    if (!show) return;
+    const bool again = std::exchange(online_fresh_, false);
+    const WorldBoard* wb =
+        client->board(board_id(gun, std::string(kDrills[static_cast<std::size_t>(tab_ - 1)])), me_, again);
+    online_seen_ = client->generation();
+    static const std::vector<WorldRow> none;
+    const bool shown = wb && wb->state == WorldBoard::State::shown;
+    const std::vector<WorldRow>& rows = shown ? wb->top : none;
+    const auto mine = shown ? wb->mine() : std::nullopt;
+    std::string say;
+    if (!wb) say = TextManager::GetText("Posting is off. Turn it on under ONLINE in the settings.");
+    else if (wb->state == WorldBoard::State::loading) say = TextManager::GetText("Asking the board server...");
+    else if (wb->state == WorldBoard::State::failed)
+        say = TextManager::GetText("Offline: the board server could not be reached");
+    else if (mine) say = TextManager::Fill("Your world rank: {0}", {std::to_string(mine->rank)});
+    else if (rows.empty()) say = TextManager::GetText("Nobody is on this board yet");
+    else say = TextManager::GetText("You are not on this board yet");
+    set_text(panel, "status", say);
+    const Color amber{1.0f, 0.78f, 0.35f, 1};
+    auto fill = [&](GameObject* row, const WorldRow* r) {
+        if (!row) return;
+        row->set_active(r != nullptr);
+        if (!r) return;
+        set_text(row, "rank", std::to_string(r->rank) + ".");
+        set_text(row, "name", r->name);
+        set_text(row, "score", std::to_string(r->score));
+        const Color tint = r->name == me_ ? amber : Color{1, 1, 1, 1};
+        for (const char* part : {"rank", "name", "score"})
+            if (GameObject* o = row->child(part))
+                if (auto* t = o->get<Text>()) t->color = tint;
+    };
+    bool listed = false;
+    for (std::size_t i = 0; i < 10; ++i) {
+        const WorldRow* r = i < rows.size() ? &rows[i] : nullptr;
+        listed = listed || (r && r->name == me_);
+        fill(panel->child("row" + std::to_string(i + 1)), r);
+    }
+    // Below the ten, the player's own row when it is further down.
+    fill(panel->child("mine"), mine && !listed ? &*mine : nullptr);
 }
 
 void DesktopLeaderboard::Close() { world().destroy(&object()); }

@@ -54,10 +54,12 @@ struct Boards {
 };
 
 // The boards, one at a time behind a row of tabs (the rounds board first, then each drill's, with its guns turned
-// by arrows); highest first, the player's own row in amber.
+// by arrows); highest first, the player's own row in amber. With a board server named, a drill's board has the
+// world's top ten and the player's world rank beside it (the online panel), fetched when it is shown.
 class DesktopLeaderboard : public platform::Component {
 public:
     platform::Ref<platform::GameObject> board;
+    platform::Ref<platform::GameObject> online;
 
     static void describe(platform::Describe<DesktopLeaderboard>& d);
     // Opens on tab (0 the rounds board, 1 + the drill's index), on gun's board where it has one; me's rows are
@@ -67,6 +69,7 @@ public:
     void NextGun() { turn(1); }
     void PrevGun() { turn(-1); }
     void Close();
+    void update() override;
 
     int tab() const { return tab_; }
     // The gun whose board a drill's tab shows ("" on the rounds tab or with no runs).
@@ -76,7 +79,10 @@ private:
     void select(int tab, const std::string& gun);
     void turn(int by);
     void draw();
+    void draw_online();
     Boards boards_;
+    std::uint64_t online_seen_ = 0;  // the board client's generation drawn last
+    bool online_fresh_ = false;      // the next drawing asks the server again
     std::string me_;
     std::string wanted_gun_;  // the gun a drill's tab opens on while none is shown
     bool signed_in_ = false;

@@ -45,7 +45,8 @@ bool Session::boot(const HostFactory& host, const WorldHook& hook) {
     if (world_) kill();
     WorldConfig wc{config_.content_dir,   config_.asset_dir,   config_.data_dir,        config_.screen_width,
                    config_.screen_height, config_.banner_feed, config_.build_budget_ms, config_.wait_for_off_frame,
-                   config_.config_dir,    config_.cache_dir,   config_.state_dir,       config_.system_language};
+                   config_.config_dir,    config_.cache_dir,   config_.state_dir,       config_.system_language,
+                   config_.board_server};
     world_ = std::make_unique<World>(wc);
     Log& log = world_->log();
     log.set_stderr(config_.log_to_stderr);

@@ -30,6 +30,8 @@ struct SessionConfig {
     std::filesystem::path config_dir, cache_dir, state_dir;
     // See WorldConfig::system_language.
     std::string system_language;
+    // See WorldConfig::board_server.
+    std::string board_server;
 };
 
 class Session {

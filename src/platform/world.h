@@ -60,6 +60,9 @@ struct WorldConfig {
     // The player's language as the system names it, a lower-case code ("de"); empty when not known. Windows take
     // it from the locale (platform/locale.h), the browser from the page; headless runs only when told.
     std::string system_language;
+    // The online board's server for this launch (--board, a scenario's board, or content/app.json "boardServer" for
+    // a window and the browser). Empty: no run is posted and no board is asked for.
+    std::string board_server;
 };
 
 struct Time {

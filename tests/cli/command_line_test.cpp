@@ -57,9 +57,9 @@ Outcome fireline(const std::vector<std::string>& args, const fs::path& out_file)
 }
 
 // The options that take a value, each of which may also be written --name=value.
-const std::vector<std::string> kValueOptions = {"--scenario", "--data-dir",    "--content-dir",
-                                                "--profile",  "--banner-feed", "--screenshot",
-                                                "--frames",   "--screen",      "--language"};
+const std::vector<std::string> kValueOptions = {"--scenario",    "--data-dir",   "--content-dir", "--profile",
+                                                "--banner-feed", "--screenshot", "--frames",      "--screen",
+                                                "--language",    "--board"};
 
 // The same line with every option that has its value after it written as --name=value.
 std::vector<std::string> joined(const std::vector<std::string>& args) {
@@ -143,7 +143,7 @@ TEST_F(CommandLineTest, EveryValueOptionIsTakenWithAnEqualsSign) {
     const Outcome r =
         fireline({"--headless", "--screen=64x48", "--scenario=" + quits, "--data-dir=" + (dir / "d").string(),
                   "--profile=a=b", "--content-dir=" FIRELINE_BINARY_DIR "/share/fireline",
-                  "--banner-feed=http://127.0.0.1:9", "--frames=5", "--language=de"},
+                  "--banner-feed=http://127.0.0.1:9", "--frames=5", "--language=de", "--board=http://127.0.0.1:9"},
                  dir / "out.txt");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_TRUE(fs::exists(dir / "d" / "fireline.log")) << "--data-dir=DIR is the data folder";

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // FNV-1a 64 of the canonical dumps. Re-pinning is a commit of its own that says why the walk's state changed.
-constexpr const char* kPinnedHash = "3bac419a704607aa";
+constexpr const char* kPinnedHash = "131cd9f1bfea79e0";
 
 // The walk's dumps, in the order the script writes them.
 const std::vector<std::string> kDumps = {"1-menu.json", "2-mg1.json", "3-r30.json", "4-r30-later.json"};

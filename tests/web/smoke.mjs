@@ -211,6 +211,22 @@ try {
   check(ok.ok && ok.status === 200 && ok.bytes === 12, "a 200 arrives whole", JSON.stringify(ok));
   check(!missing.ok && missing.status === 404 && missing.error === "HTTP 404", "a 404 is an HTTP 404", JSON.stringify(missing));
   check(stall.done && !stall.ok && stall.error === "time-out", "a stalled answer times out", JSON.stringify(stall));
+  // As the board client posts and withdraws: a body and a token header out, a busy answer's Retry-After and body back.
+  await ctx.page.evaluate(() => {
+    Module.ccall("fireline_web_query", "string", ["string"], [`send POST ${location.origin}/_test/busy {"name":"Ana"}`]);
+    Module.ccall("fireline_web_query", "string", ["string"], [`send DELETE ${location.origin}/_test/busy`]);
+  });
+  for (let i = 0; i < 60; ++i) {
+    fetched = JSON.parse(await query(ctx.page, "fetched"));
+    if (fetched.every(f => f.done)) break;
+    await sleep(100);
+  }
+  for (const [sent, method, body] of [[fetched[3], "POST", '{"name":"Ana"}'], [fetched[4], "DELETE", ""]]) {
+    const echo = JSON.parse(sent.text || "{}");
+    check(sent.status === 503 && sent.retryAfter === "9" && echo.error === "busy" && echo.method === method &&
+          echo.token === "smoke-test-token" && echo.sent === body,
+          `a ${method} goes with its body and header, and a busy answer keeps its Retry-After and body`, JSON.stringify(sent));
+  }
 
   // A bonus gun: the R-30 from the more-weapons page, worked as its scenario works it, fires and throws shells.
   await ctx.page.keyboard.press("Escape");
@@ -239,6 +255,39 @@ try {
   const lost = snap.log.filter(l => /resource not found|sound not found|sprite not found/.test(l.text)).map(l => l.text);
   check(r30shots > 0 && tinks > 0 && lost.length === 0, "the R-30 fires and throws its shells",
         `${r30shots} shots, ${tinks} shells landed${lost.length ? ", " + lost.slice(0, 3).join("; ") : ""}`);
+
+  // A drill run by the browser build, its replay kept beside the build (build/web/replay_browser_<drill>_<gun>.txt) for
+  // the board service's tests, which must rank it as they rank the desktop's: the range target on (switch 17), then
+  // Ready on the R-30 from the keys, as the desktop's drill scenario works it.
+  await tap(ctx, "InitMenuMain/btn_settings");
+  await sleep(300);
+  await tap(ctx, "PanelSettings/switch_17");
+  await sleep(200);
+  await tap(ctx, "PanelSettings/close");
+  await waitFor(ctx.page, "the drills button", s => object(s, "InitMenuMain/drills/btn_drills")?.activeInHierarchy, 5000);
+  await tap(ctx, "InitMenuMain/drills/btn_drills");
+  await sleep(300);
+  await tap(ctx, "InitMenuMain/drills/card/btn_ready");
+  await sleep(900);
+  for (const key of ["r", "c", "f"]) {
+    await ctx.page.keyboard.press(key);
+    await sleep(400);
+  }
+  await ctx.page.keyboard.down("Space");
+  await sleep(400);
+  await ctx.page.keyboard.up("Space");
+  snap = await waitFor(ctx.page, "the drill's result", s => s.classState?.["range_drills.last_replay"], 10000);
+  const replay = snap.classState["range_drills.last_replay"];
+  const run = /^#fireline-replay .*drill=(\w+) gun=([\w-]+)/.exec(replay);
+  check(run && /\nresult score=-?\d+ steps=\d+ hits=\d+\n$/.test(replay), "a drill run in the browser keeps its replay",
+        replay.slice(0, 160));
+  if (run) {
+    const kept = path.join(site, "..", `replay_browser_${run[1].toLowerCase()}_${run[2]}.txt`);
+    writeFileSync(kept, replay);
+    console.log(`info the browser's ${run[1]} run on the ${run[2]}: ${replay.trim().split("\n").pop()}, its replay in ${kept}`);
+  }
+  await tap(ctx, "InitMenuMain/drills/result/close");
+  await sleep(300);
 
   // A switch flipped with its panel still open survives the tab being closed.
   await tap(ctx, "InitMenuMain/btn_settings");

@@ -22,7 +22,9 @@ PICTURES = {g["slug"]: g["menu_picture"] for g in guns.rows()}
 # Settings switches in index order; None marks the entries that have no effect (kept, but not shown).
 SWITCHES = ["Vibration", None, None, "Mirrored view", "Jams", "Unlimited ammo", "Wind", "Birds",
             "Crickets", "Rain", "Haze", "Embers", "Dust", "Steady view", "Indoor range", "Outdoor range",
-            "Menu music", "Range target", "Distant firing", None]
+            "Menu music", "Range target", "Distant firing", "Post my name and drill replays to the board server"]
+# The switch that lets runs go to the online board: on the ONLINE page (board_group), not in the columns.
+BOARD_SWITCH = 19
 
 # The settings panel's groups: a heading over its switches, in index order; (column, first row) place each group.
 SWITCH_GROUPS = [("PLAY", [0, 3, 5], 0, 0), ("BACKGROUNDS", [14, 15], 0, 4),
@@ -131,6 +133,52 @@ def loading_scene():
     return {"name": "loading", "objects": [camera("#0b0d10"), ui, loader, pad_focus()]}
 
 
+def switch_toggle(path, name, pos, label_width):
+    """One settings switch at path: the switch on the left, its words beside it (hidden when it has none)."""
+    return obj(path.rsplit("/", 1)[1], [rect((0.5, 0.5), pos, (400, 60)), image("ui/white", [0, 0, 0, 0]),
+                                        {"type": "Toggle", "isOn": False, "graphic": f"{path}/on"}],
+               [obj("off", [rect((0, 0.5), (70, 0), (100, 50)), image("ui/switch_off", raycast=False)]),
+                obj("on", [rect((0, 0.5), (70, 0), (100, 50)), image("ui/switch_on", raycast=False)]),
+                label("label", name or "", 26, (150 + label_width // 2, 0), (label_width, 50), anchor=(0, 0.5),
+                      align="middleLeft")],
+               active=name is not None)
+
+
+BOARD_PAGE = "PanelSettings/board/page"
+
+
+def paragraph(name, t, size, pos, box, color=None):
+    """A label whose words wrap at its box at their own size, never drawn smaller to fit one line."""
+    o = label(name, t, size, pos, box, color=color)
+    o["components"][1]["bestFit"] = False
+    return o
+
+
+def board_group():
+    """The online board's page, opened by an ONLINE button left of the close button: the switch that lets runs go
+    (off until the player turns it on), what goes, the server this launch names, and the button that withdraws the
+    name."""
+    page = obj("page", [rect((0.5, 0.5), (0, 0), (1400, 1000)), image("ui/panel"),
+                        {"type": "DesktopBoardSettings", "server": f"{BOARD_PAGE}/server",
+                         "status": f"{BOARD_PAGE}/status"}], [
+        label("title", "ONLINE BOARD", 44, (0, 370), (800, 70), color=AMBER),
+        switch_toggle(f"{BOARD_PAGE}/switch_{BOARD_SWITCH}", SWITCHES[BOARD_SWITCH], (-380, 230), 1000),
+        paragraph("what", "Each new best drill run goes to the board server with its replay, under your profile name, "
+                  "so the world board can rank it. Nothing is sent while this is off.", 28, (0, 100), (1100, 130)),
+        obj("server", [rect((0.5, 0.5), (0, -20), (1160, 50)), text("", 28, AMBER)]),
+        button("btn_withdraw", "ui/button", [{"target": BOARD_PAGE, "method": "Withdraw"}], (0, -170), (560, 80),
+               children=[label("label", "WITHDRAW MY NAME", 30, (0, 0), (540, 70))]),
+        label("withdraw_note", "Removes your name and every run of it from the board server.", 26, (0, -250),
+              (1160, 50)),
+        obj("status", [rect((0.5, 0.5), (0, -320), (1160, 50)), text("", 28, AMBER)]),
+        button("close", "ui/close", [{"target": BOARD_PAGE, "method": "SetActive", "arg": False}],
+               close_place((1400, 1000)), (80, 80)),
+    ], active=False)
+    open_button = button("open", "ui/button", [{"target": BOARD_PAGE, "method": "SetActive", "arg": True}],
+                         (375, 392), (220, 80), children=[label("label", "ONLINE", 30, (0, 0), (200, 70))])
+    return obj("board", [rect((0.5, 0.5), (0, 0), (1400, 1000))], [open_button, page])
+
+
 def settings_panel():
     rows = []
     toggles = []
@@ -148,15 +196,11 @@ def settings_panel():
     for n, i in enumerate(members):
         place[i] = (-440 + (n + 1) * 440, 290 - row * 62)
     for i, name in enumerate(SWITCHES):
+        if i == BOARD_SWITCH:
+            toggles.append(f"{BOARD_PAGE}/switch_{i}")
+            continue
         x, y = place.get(i, (0, 0))
-        tog = obj(f"switch_{i}", [rect((0.5, 0.5), (x, y), (400, 60)),
-                                  image("ui/white", [0, 0, 0, 0]),
-                                  {"type": "Toggle", "isOn": False, "graphic": f"PanelSettings/switch_{i}/on"}],
-                  [obj("off", [rect((0, 0.5), (70, 0), (100, 50)), image("ui/switch_off", raycast=False)]),
-                   obj("on", [rect((0, 0.5), (70, 0), (100, 50)), image("ui/switch_on", raycast=False)]),
-                   label("label", name or "", 26, (320, 0), (340, 50), anchor=(0, 0.5), align="middleLeft")],
-                  active=name is not None)
-        rows.append(tog)
+        rows.append(switch_toggle(f"PanelSettings/switch_{i}", name, (x, y), 340))
         toggles.append(f"PanelSettings/switch_{i}")
     slider = obj("slider", [rect((0.5, 0.5), (-40, -210), (760, 40)), image("ui/slider_bg"),
                             {"type": "Slider", "minValue": 1, "maxValue": 20, "value": 20, "wholeNumbers": True,
@@ -176,7 +220,9 @@ def settings_panel():
         controls_group(),
         keys_panel(),
         sound_group(),
-    ] + language_row()
+    ] + language_row() + [
+        board_group(),  # last: its page covers the whole panel
+    ]
     return obj("PanelSettings",
                [rect((0.5, 0.5), (0, 0), (1400, 1000)), image("ui/panel"),
                 {"type": "save_load_GlobalSettings", "checkKontrole": toggles, "slider": "PanelSettings/slider",
@@ -920,8 +966,21 @@ def leaderboard():
         plain("empty", "No scores yet. Sign in and fire a few rounds.", 28, (0, 20), (1040, 90)),
         host_button("ok", "CLOSE", "Close", (0, -370), (340, 90)),
         button("close", "ui/close", [{"target": ".", "method": "Close"}], (530, 410), (80, 80))])
-    return host_screen("leaderboard", {"type": "DesktopLeaderboard", "board": "board"},
-                       [full("dim", "ui/white", [0, 0, 0, 0.7]), board])
+    online_rows = []
+    for i, name in enumerate([f"row{k + 1}" for k in range(10)] + ["mine"]):
+        # The player's own row, when further down than the ten, sits apart below them.
+        y = 150 - i * 50 - (20 if name == "mine" else 0)
+        online_rows.append(obj(name, [rect((0.5, 0.5), (0, y), (560, 48))], [
+            plain("rank", "", 28, (-215, 0), (90, 48), align="middleRight"),
+            plain("name", "", 28, (10, 0), (340, 48), align="middleLeft"),
+            plain("score", "", 28, (205, 0), (90, 48), align="middleRight")], active=False))
+    online = obj("online", [rect((0.5, 0.5), (625, 0), (620, 920)), image("ui/panel")], [
+        plain("title", "WORLD BOARD", 40, (0, 395), (520, 70), color=AMBER),
+        # Two lines tall: the hint to turn the switch on is long in German.
+        plain("status", "", 26, (0, 250), (540, 100)),
+        *online_rows], active=False)
+    return host_screen("leaderboard", {"type": "DesktopLeaderboard", "board": "board", "online": "online"},
+                       [full("dim", "ui/white", [0, 0, 0, 0.7]), board, online])
 
 
 def camera_dialog():

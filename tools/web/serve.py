@@ -5,10 +5,12 @@
 
 --port 0 (the default) takes any free port.
 --test adds the smoke test's answers: /_test/ok (200), /_test/missing (404), /_test/stall (headers, then
-nothing for 30 s). The address goes to standard output as its first line.
+nothing for 30 s), and /_test/busy for POST and DELETE (503 with Retry-After: 9, a JSON body that echoes the
+method, the X-Board-Token header and the body sent). The address goes to standard output as its first line.
 """
 import argparse
 import gzip
+import json
 import http.server
 import os
 import socketserver
@@ -39,6 +41,26 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if os.path.isfile(path) and path.endswith(COMPRESSIBLE) and "gzip" in self.headers.get("Accept-Encoding", ""):
             return self.send_gzip(path)
         return super().do_GET()
+
+    def do_POST(self):
+        if self.test_routes and self.path == "/_test/busy":
+            return self.busy()
+        self.send_error(405)
+
+    def do_DELETE(self):
+        self.do_POST()
+
+    def busy(self):
+        length = min(int(self.headers.get("Content-Length") or 0), 1 << 16)
+        sent = self.rfile.read(length).decode("utf-8", "replace")
+        body = json.dumps({"error": "busy", "method": self.command, "token": self.headers.get("X-Board-Token", ""),
+                           "sent": sent}).encode()
+        self.send_response(503)
+        self.send_header("Retry-After", "9")
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
 
     def send_gzip(self, path):
         stamp = os.path.getmtime(path)

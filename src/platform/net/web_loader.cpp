@@ -52,6 +52,9 @@ struct WebLoader::Transfer {
     int redirects = 0;
     double timeout_seconds = 0;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    std::string body;  // what a POST or PUT sends; curl reads it in place
+    curl_slist* headers = nullptr;
+    bool follows = true;  // only a GET follows redirects
 };
 
 // ---- WebLoader ----
@@ -86,7 +89,21 @@ std::size_t WebLoader::on_body(char* data, std::size_t size, std::size_t count, 
     return n;
 }
 
-std::shared_ptr<WebRequest> WebLoader::get(std::string url, WebOptions opt) {
+std::size_t WebLoader::on_header(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    const std::string_view line(data, n);
+    try {
+        // Each leg of a redirect starts with its status line: only the last leg's headers count.
+        if (line.rfind("HTTP/", 0) == 0) t->req->headers_.clear();
+        else if (auto h = header_line(line); h && t->req->headers_.size() < 64) t->req->headers_.push_back(*h);
+    } catch (...) {
+        return 0;
+    }
+    return n;
+}
+
+std::shared_ptr<WebRequest> WebLoader::send(std::string url, WebSend what, WebOptions opt) {
     std::shared_ptr<WebRequest> req(new WebRequest(std::move(url)));
     const std::string& u = req->url_;
     auto t = std::make_unique<Transfer>();
@@ -94,9 +111,13 @@ std::shared_ptr<WebRequest> WebLoader::get(std::string url, WebOptions opt) {
     t->max_bytes = opt.max_bytes;
 
     std::string why;
+    if (!web_send_ok(what, &why)) {
+        fail(*req, 0, why);
+        return req;
+    }
     switch (address_kind(u, t->file, why)) {
     case AddressKind::file:
-        t->file_error = why;
+        t->file_error = what.method == "GET" ? why : "a file address is only read";
         transfers_.push_back(std::move(t));  // finished by the next poll, like any other request
         return req;
     case AddressKind::refused: fail(*req, 0, why); return req;
@@ -129,9 +150,28 @@ std::shared_ptr<WebRequest> WebLoader::get(std::string url, WebOptions opt) {
     // Refuses up front when the server announces the length; on_body catches the rest.
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(opt.max_bytes));
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "fireline/0.1");
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &WebLoader::on_header);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
+    t->follows = what.method == "GET";
+    if (what.method == "POST" || what.method == "PUT") {
+        t->body = std::move(what.body);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t->body.data());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
+    }
+    if (what.method != "GET" && what.method != "POST")
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, what.method.c_str());
+    // No "Expect: 100-continue": a body waits for no answer before it goes.
+    if (!t->follows) what.headers.push_back("Expect:");
+    for (const std::string& h : what.headers) {
+        curl_slist* more = curl_slist_append(t->headers, h.c_str());
+        if (!more) break;
+        t->headers = more;
+    }
+    if (t->headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers);
 
     if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
         curl_easy_cleanup(easy);
+        if (t->headers) curl_slist_free_all(t->headers);
         fail(*req, 0, "network unavailable (could not queue the transfer)");
         return req;
     }
@@ -145,6 +185,7 @@ void WebLoader::drop(std::size_t index) {
         curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
         curl_easy_cleanup(t.easy);
     }
+    if (t.headers) curl_slist_free_all(t.headers);
     transfers_.erase(transfers_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
@@ -194,8 +235,8 @@ bool WebLoader::finish_curl(Transfer& t, int code_value) {
             return true;
         }
         char* location = nullptr;
-        if (status >= 300 && status <= 399 && curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
-            location)
+        if (status >= 300 && status <= 399 && t.follows &&
+            curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
             return !next_leg(t, status, location);
         fail(r, status, "HTTP " + std::to_string(status));
         return true;

@@ -7,7 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -16,6 +19,14 @@ struct WebOptions {
     std::size_t max_bytes = 8u << 20;  // bodies past this abort
     double timeout_seconds = 20;       // whole transfer; 0 = none
     double connect_timeout_seconds = 10;
+};
+
+// What a request sends besides its address: a method other than GET, a body and headers ("Name: value"). A method
+// other than GET follows no redirect: its answer is the first server's.
+struct WebSend {
+    std::string method = "GET";  // GET, POST, PUT or DELETE
+    std::string body;
+    std::vector<std::string> headers;
 };
 
 class WebLoader;
@@ -30,6 +41,8 @@ public:
     std::string text() const { return std::string(body_.begin(), body_.end()); }
     PictureResult picture(int max_dim = 4096) const;
     const std::string& url() const { return url_; }
+    // A header of the answer (the last leg's), by name in any case; "" when it sent none.
+    std::string header(const std::string& name) const;
 
     // Finishes at once with the error "cancelled"; the transfer itself is dropped at the next poll.
     void cancel();
@@ -41,6 +54,7 @@ private:
 
     std::string url_;
     std::vector<std::uint8_t> body_;
+    std::vector<std::pair<std::string, std::string>> headers_;  // lower-case names
     std::string error_;
     long status_ = 0;
     bool done_ = false;
@@ -58,7 +72,10 @@ public:
     // Only http://, https:// and file:// are accepted; anything else is done at once with an error.
     // https checks the peer certificate and host name. Redirects (at most 5) may only go to the server asked: the
     // same host and port, http to https but never back (redirect_allowed in web_address.h).
-    std::shared_ptr<WebRequest> get(std::string url, WebOptions opt = {});
+    std::shared_ptr<WebRequest> get(std::string url, WebOptions opt = {}) { return send(std::move(url), {}, opt); }
+    // The same with a method, body and headers. An HTTP error keeps the body the server sent with it. A method or
+    // header that is not one (a line break in a value, say) is refused at once.
+    std::shared_ptr<WebRequest> send(std::string url, WebSend what, WebOptions opt = {});
 
     // Never blocks, never throws: advances every transfer and finishes the ones that ended.
     void poll();
@@ -67,6 +84,7 @@ public:
 private:
     struct Transfer;
     static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user);
+    static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user);
     // True when the request is over; false when a redirect sent it on to its next leg.
     bool finish_curl(Transfer& t, int code);
     // The next leg of a redirect to `to`, when the rules allow it; false when the request failed instead.
@@ -87,6 +105,11 @@ bool web_address_ok(const std::string& url, std::string* error = nullptr);
 // A server base given on the command line or in a scenario: http/https as above, and no trailing "/" (the game
 // appends "/" and the file name itself).
 bool feed_base_ok(const std::string& base, std::string* error = nullptr);
+
+// A method and headers WebLoader::send takes; otherwise false, with the reason in *error.
+bool web_send_ok(const WebSend& what, std::string* error = nullptr);
+// One "Name: value" line of an answer's headers as (lower-case name, trimmed value); nothing for other lines.
+std::optional<std::pair<std::string, std::string>> header_line(std::string_view line);
 
 // Opens an http/https address in the desktop's browser (fork + execvp "xdg-open", no shell).
 // Anything else is refused.

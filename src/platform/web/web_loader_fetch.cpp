@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/net/web_address.h"
 
@@ -31,6 +33,10 @@ struct WebLoader::Transfer {
     std::size_t max_bytes = 0;
     double started = 0, connect_timeout = 0, timeout = 0;
     bool heard = false;  // any answer (headers or bytes) arrived
+    // What the request sends; the browser reads them while it starts the request.
+    std::string method, body;
+    std::vector<std::string> header_parts;
+    std::vector<const char*> header_ptrs;
     Outcome outcome = Outcome::pending;
     long status = 0;
 };
@@ -60,8 +66,30 @@ WebLoader::~WebLoader() {
 }
 
 std::size_t WebLoader::on_body(char*, std::size_t, std::size_t, void*) { return 0; }
+std::size_t WebLoader::on_header(char*, std::size_t, std::size_t, void*) { return 0; }
 
-std::shared_ptr<WebRequest> WebLoader::get(std::string url, WebOptions opt) {
+namespace {
+
+// The answer's headers, as the browser lets the page see them (another origin's only as CORS exposes them).
+void keep_headers(emscripten_fetch_t* f, std::vector<std::pair<std::string, std::string>>& out) {
+    const std::size_t n = emscripten_fetch_get_response_headers_length(f);
+    if (n == 0 || n > 64 * 1024) return;
+    std::string all(n + 1, '\0');
+    emscripten_fetch_get_response_headers(f, all.data(), all.size());
+    all.resize(n);
+    std::size_t from = 0;
+    while (from < all.size() && out.size() < 64) {
+        const std::size_t end = all.find('\n', from);
+        if (auto h = header_line(std::string_view(all).substr(from, end == std::string::npos ? end : end - from)))
+            out.push_back(*h);
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<WebRequest> WebLoader::send(std::string url, WebSend what, WebOptions opt) {
     std::shared_ptr<WebRequest> req(new WebRequest(std::move(url)));
     const std::string& u = req->url_;
     auto t = std::make_unique<Transfer>();
@@ -69,9 +97,13 @@ std::shared_ptr<WebRequest> WebLoader::get(std::string url, WebOptions opt) {
     t->max_bytes = opt.max_bytes;
 
     std::string why;
+    if (!web_send_ok(what, &why)) {
+        fail(*req, 0, why);
+        return req;
+    }
     switch (address_kind(u, t->file, why)) {
     case AddressKind::file:
-        t->file_error = why;
+        t->file_error = what.method == "GET" ? why : "a file address is only read";
         transfers_.push_back(std::move(t));
         return req;
     case AddressKind::refused: fail(*req, 0, why); return req;
@@ -85,7 +117,22 @@ std::shared_ptr<WebRequest> WebLoader::get(std::string url, WebOptions opt) {
 
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
-    std::strcpy(attr.requestMethod, "GET");
+    t->method = what.method;
+    t->body = std::move(what.body);
+    for (const std::string& h : what.headers) {
+        const auto colon = h.find(':');
+        t->header_parts.push_back(h.substr(0, colon));
+        const auto value = h.find_first_not_of(' ', colon + 1);
+        t->header_parts.push_back(value == std::string::npos ? "" : h.substr(value));
+    }
+    for (const std::string& part : t->header_parts) t->header_ptrs.push_back(part.c_str());
+    t->header_ptrs.push_back(nullptr);
+    std::strcpy(attr.requestMethod, t->method.c_str());
+    if (!t->header_parts.empty()) attr.requestHeaders = t->header_ptrs.data();
+    if (t->method == "POST" || t->method == "PUT") {
+        attr.requestData = t->body.data();
+        attr.requestDataSize = t->body.size();
+    }
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
     attr.userData = reinterpret_cast<void*>(static_cast<std::uintptr_t>(t->id));
     attr.onsuccess = [](emscripten_fetch_t* f) {
@@ -93,6 +140,7 @@ std::shared_ptr<WebRequest> WebLoader::get(std::string url, WebOptions opt) {
         if (!t) return;
         t->heard = true;
         t->status = f->status;
+        keep_headers(f, t->req->headers_);
         if (f->numBytes > t->max_bytes) {
             t->outcome = Outcome::over_limit;
             return;
@@ -106,6 +154,14 @@ std::shared_ptr<WebRequest> WebLoader::get(std::string url, WebOptions opt) {
         if (!t) return;
         t->status = f->status;
         t->outcome = Outcome::error;
+        // An HTTP error's answer: its headers (Retry-After) and the body that says why.
+        if (f->status >= 400) {
+            keep_headers(f, t->req->headers_);
+            if (f->data && f->numBytes <= t->max_bytes) {
+                const auto* data = reinterpret_cast<const std::uint8_t*>(f->data);
+                t->req->body_.assign(data, data + f->numBytes);
+            }
+        }
     };
     attr.onprogress = [](emscripten_fetch_t* f) {
         auto* t = static_cast<Transfer*>(live_of(f));
@@ -152,10 +208,10 @@ bool WebLoader::finish_curl(Transfer& t, int) {
         switch (t.outcome) {
         case Outcome::success:
             if (t.status >= 200 && t.status <= 299) return r.finish(true, t.status, {});
-            r.body_.clear();
             return fail(r, t.status, "HTTP " + std::to_string(t.status));
         case Outcome::over_limit: r.body_.clear(); return fail(r, t.status, over_limit(t.max_bytes));
         case Outcome::error:
+            if (t.status >= 400) return fail(r, t.status, "HTTP " + std::to_string(t.status));
             r.body_.clear();
             if (t.status >= 300) return fail(r, t.status, "HTTP " + std::to_string(t.status));
             // The browser does not say why (CORS, refused, unreachable all look alike).

@@ -37,18 +37,7 @@ platform::Picture gradient(int w, int h) {
 using fireline_test_net::LocalServer;
 using fireline_test_net::Route;
 
-// A port that was just bound and released: nothing listens there.
-int closed_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
+using fireline_test_net::closed_port;
 
 class WebLoaderTest : public ::testing::Test {
 protected:

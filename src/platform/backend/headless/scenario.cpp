@@ -449,6 +449,13 @@ struct ScenarioRunner::Commands {
         if (!feed_base_ok(a[1], &why)) fail(why);
         r.session_.config().banner_feed = a[1];
     }
+    // The online board's server for the coming boots; without it a scenario posts nothing and asks no board.
+    static void board(ScenarioRunner& r, const Args& a) {
+        if (r.session_.running()) fail("board must come before boot");
+        std::string why;
+        if (!feed_base_ok(a[1], &why)) fail(why);
+        r.session_.config().board_server = a[1];
+    }
     // The system's language for the coming boots (a code or a locale name); headless runs have none unless told.
     static void language(ScenarioRunner& r, const Args& a) {
         if (r.session_.running()) fail("language must come before boot");
@@ -778,6 +785,7 @@ const CommandRow command_table[] = {
     {{"fps", "fps N"}, 1, 1, false, C::fps},
     {{"first-scene", "first-scene NAME"}, 1, 1, false, C::first_scene},
     {{"banner-feed", "banner-feed BASE"}, 1, 1, false, C::banner_feed},
+    {{"board", "board BASE"}, 1, 1, false, C::board},
     {{"language", "language CODE"}, 1, 1, false, C::language},
     {{"boot", "boot"}, 0, 0, false, C::boot},
     {{"quit", "quit"}, 0, 0, true, C::quit},
