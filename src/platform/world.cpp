@@ -178,6 +178,12 @@ GameObject* World::collider_under(Vec2 screen) {
     float best_z = 0;
     int best_order = 0;
     const Mat4 to_screen = cam->world_to_screen_matrix();
+    // Nothing below writes a transform: the gun's parts share their parents' matrices, checked once.
+    still_pass_ = ++still_passes_;
+    struct EndStill {
+        std::uint64_t& pass;
+        ~EndStill() { pass = 0; }
+    } end_still{still_pass_};
     for (BoxCollider* col : colliders_) {
         if (!col->enable_called_ || col->destroyed_) continue;
         if (!col->hit(to_screen, screen)) continue;

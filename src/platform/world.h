@@ -279,6 +279,9 @@ private:
     int screen_w_, screen_h_;
     std::uint64_t ids_ = 0;
     std::uint64_t transform_stamps_ = 0;  // GameObject's kept world matrices: a new number for each one made
+    // Nonzero while runtime code that writes no transform runs (the pass over the colliders): a world matrix
+    // checked once in that stretch is the answer for the rest of it, so shared parents are checked once.
+    std::uint64_t still_pass_ = 0, still_passes_ = 0;
     std::vector<std::string> opened_;
     std::string clipboard_;
     int rumbles_ = 0;
