@@ -154,12 +154,11 @@ std::vector<std::pair<std::string, std::string>> World::pending_callbacks() cons
 }
 
 void World::deliver_callbacks() {
+    std::unique_lock lock(callbacks_mutex_);
+    if (callbacks_.empty()) return;  // before the batch is made: an empty deque still allocates
     std::deque<Callback> batch;
-    {
-        std::lock_guard lock(callbacks_mutex_);
-        if (callbacks_.empty()) return;
-        batch.swap(callbacks_);
-    }
+    batch.swap(callbacks_);
+    lock.unlock();
     for (auto& cb : batch) {
         GameObject* o = cb.by_ref ? cb.target.get() : find(cb.object);
         if (!o) {
@@ -430,23 +429,25 @@ GameObject* World::find(std::string_view name) const {
     // Usually one of the name can be found: it is the answer. Of several, the one the walk (scenes, then each
     // tree parents first) would reach first: the least place in that order.
     GameObject* best = nullptr;
-    std::vector<std::size_t> best_place, place;
+    // Kept between calls (nothing here calls out), so a find allocates nothing once they are long enough.
+    thread_local std::vector<std::size_t> best_place, place;
+    bool placed = false;
     for (GameObject* o : it->second) {
         if (!findable(o)) continue;
         if (!best) {
             best = o;
             continue;
         }
-        if (best_place.empty()) best_place = walk_place(best);
-        place = walk_place(o);
+        if (!placed) walk_place(best, best_place), placed = true;
+        walk_place(o, place);
         if (place < best_place) best = o, best_place.swap(place);
     }
     return best;
 }
 
-std::vector<std::size_t> World::walk_place(const GameObject* o) const {
+void World::walk_place(const GameObject* o, std::vector<std::size_t>& place) const {
     // Scene, root and each child index from the root down: a parent's place is a prefix of its children's.
-    std::vector<std::size_t> place;
+    place.clear();
     const GameObject* x = o;
     for (; x->parent_; x = x->parent_) {
         const auto& siblings = x->parent_->children_;
@@ -461,10 +462,10 @@ std::vector<std::size_t> World::walk_place(const GameObject* o) const {
                 place.push_back(ri);
                 place.push_back(si);
                 std::reverse(place.begin(), place.end());
-                return place;
+                return;
             }
     }
-    return place;  // not reached for a findable object
+    // not reached for a findable object
 }
 
 bool World::findable(const GameObject* o) const {

@@ -297,7 +297,7 @@ private:
     void name_added(GameObject* o);
     void name_removed(GameObject* o);
     bool findable(const GameObject* o) const;
-    std::vector<std::size_t> walk_place(const GameObject* o) const;
+    void walk_place(const GameObject* o, std::vector<std::size_t>& place) const;
 
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::vector<std::unique_ptr<Scene>> unloading_;
