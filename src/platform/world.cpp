@@ -455,17 +455,34 @@ void World::walk_place(const GameObject* o, std::vector<std::size_t>& place) con
         while (i < siblings.size() && siblings[i].get() != x) ++i;
         place.push_back(i);
     }
+    std::size_t si = 0, ri = 0;
+    if (!root_place(x, si, ri)) return;  // not reached for a findable object
+    place.push_back(ri);
+    place.push_back(si);
+    std::reverse(place.begin(), place.end());
+}
+
+bool World::root_place(const GameObject* root, std::size_t& scene, std::size_t& index) const {
+    // An object is a root of one scene at most, so the place it was last found at, if it still holds it, is the
+    // answer; only otherwise are the roots searched.
+    const std::size_t hint = root->root_hint_;
+    for (std::size_t si = 0; si < scenes_.size(); ++si) {
+        const auto& roots = scenes_[si]->roots_;
+        if (hint < roots.size() && roots[hint].get() == root) {
+            scene = si, index = hint;
+            return true;
+        }
+    }
     for (std::size_t si = 0; si < scenes_.size(); ++si) {
         const auto& roots = scenes_[si]->roots_;
         for (std::size_t ri = 0; ri < roots.size(); ++ri)
-            if (roots[ri].get() == x) {
-                place.push_back(ri);
-                place.push_back(si);
-                std::reverse(place.begin(), place.end());
-                return;
+            if (roots[ri].get() == root) {
+                root->root_hint_ = ri;
+                scene = si, index = ri;
+                return true;
             }
     }
-    // not reached for a findable object
+    return false;
 }
 
 bool World::findable(const GameObject* o) const {
@@ -476,10 +493,8 @@ bool World::findable(const GameObject* o) const {
         if (!root->active_) return false;
         if (!root->parent_) break;
     }
-    for (auto& s : scenes_)
-        for (auto& r : s->roots_)
-            if (r.get() == root) return true;
-    return false;
+    std::size_t scene = 0, index = 0;
+    return root_place(root, scene, index);
 }
 
 void World::name_added(GameObject* o) { by_name_[o->name()].push_back(o); }

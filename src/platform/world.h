@@ -148,6 +148,9 @@ public:
     Scene* active_scene() const { return active_scene_; }
     void set_active_scene(Scene* s) { active_scene_ = s; }
     const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
+    // Where a root object sits: its scene's number in scenes() and its index among that scene's roots; false when
+    // it is a root of no loaded scene. The index it was found at last time is tried first.
+    bool root_place(const GameObject* root, std::size_t& scene, std::size_t& index) const;
     // Loads "scenes/<name>" over frames; on activation the scenes loaded before it go, persistent objects stay.
     std::shared_ptr<SceneLoad> load_scene_async(const std::string& name);
     // The same, finished at once (tests and start-up).
