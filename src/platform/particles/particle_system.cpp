@@ -277,10 +277,11 @@ void ParticleSystem::simulate(float dt, const Vec3& gravity_sim) {
     }
 }
 
-void ParticleSystem::run_cycle(double dt, const Mat4& to_sim) {
+long long ParticleSystem::run_cycle(double dt) {
     const double length = std::max(kMinDuration, static_cast<double>(finite_or(duration, 1)));
     const double rate = std::max(0.0, static_cast<double>(finite_or(rateOverTime, 0)));
     double left = dt;
+    long long due = 0;
     // A long hitch over a short looping cycle is cut short rather than spinning; maxParticles caps it anyway.
     for (int wraps = 0; playing_ && left > 0 && wraps < 64;) {
         const double t0 = cycle_time_;
@@ -292,7 +293,9 @@ void ParticleSystem::run_cycle(double dt, const Mat4& to_sim) {
         long long n = static_cast<long long>(std::min(whole, static_cast<double>(kParticleLimit)));
         for (const ParticleBurst& b : bursts)
             if (b.time >= t0 && b.time < t1) n += b.count;
-        if (n > 0) spawn(static_cast<int>(std::min<long long>(n, kParticleLimit)), to_sim);
+        // What each wrap would have spawned in turn, spawned together: the same particles in the same order,
+        // since no system holds more than kParticleLimit.
+        if (n > 0) due = std::min(due + std::min<long long>(n, kParticleLimit), static_cast<long long>(kParticleLimit));
         left -= span;
         cycle_time_ = t1;
         if (cycle_time_ >= length) {
@@ -301,6 +304,7 @@ void ParticleSystem::run_cycle(double dt, const Mat4& to_sim) {
             if (!looping) playing_ = false;
         }
     }
+    return due;
 }
 
 void ParticleSystem::advance(double game_dt, double) {
@@ -309,17 +313,24 @@ void ParticleSystem::advance(double game_dt, double) {
         live_in_world_ = simulateInWorld;
         return;
     }
-    const Mat4 world = object().world_matrix();
-    sync_space(world);
+    // The object's matrix only when something below needs it: most frames a world-space system neither changes
+    // space nor emits, and its object moves with the gun every frame.
+    Mat4 world;
+    bool have_world = false;
+    const auto world_now = [&]() -> const Mat4& {
+        if (!have_world) world = object().world_matrix(), have_world = true;
+        return world;
+    };
+    if (simulateInWorld != live_in_world_) sync_space(world_now());
     Vec3 down{0, -finite_or(gravity, 0), 0};
     if (!simulateInWorld && down.y != 0) {
         // Gravity pulls down in the world whatever the object's rotation.
-        const glm::mat3 l(world);
+        const glm::mat3 l(world_now());
         down = std::abs(glm::determinant(l)) > 1e-12f ? glm::inverse(l) * down : Vec3(0);
     }
     const auto dt = static_cast<float>(std::max(0.0, game_dt));
     simulate(dt, down);
-    run_cycle(dt, simulateInWorld ? world : Mat4(1));
+    if (const long long n = run_cycle(dt); n > 0) spawn(static_cast<int>(n), simulateInWorld ? world_now() : Mat4(1));
 }
 
 const std::vector<Particle>& ParticleSystem::particles() const {

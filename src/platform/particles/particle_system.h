@@ -108,7 +108,8 @@ private:
     void sync_space(const Mat4& world);
     void spawn(int n, const Mat4& to_sim);
     void simulate(float dt, const Vec3& gravity_sim);
-    void run_cycle(double dt, const Mat4& to_sim);
+    // Moves the emission cycle on by dt; how many particles it emits meanwhile.
+    long long run_cycle(double dt);
 
     // Live particles in blocks of kLanes, field by field, so the per-frame step runs in vector registers; lanes
     // past count_ hold harmless values. Particle i is lane i % kLanes of block i / kLanes.
