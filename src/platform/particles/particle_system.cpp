@@ -120,6 +120,7 @@ void ParticleSystem::stop() { playing_ = false; }
 void ParticleSystem::clear() {
     live_.clear();
     count_ = 0;
+    simulated_ = 0;
 }
 
 namespace {
@@ -240,8 +241,16 @@ void ParticleSystem::simulate(float dt, const Vec3& gravity_sim) {
     // The same operations in the same order as one particle at a time, lane by lane (locals, so the compiler
     // knows no store below changes them).
     const float r0 = startColor.r, g0 = startColor.g, b0 = startColor.b, a0 = startColor.a;
-    const float dr = endColor.r - r0, dg = endColor.g - g0, db = endColor.b - b0, da = endColor.a - a0;
-    const float s0 = sizeOverLife.x, ds = sizeOverLife.y - s0;
+    fade_ = {r0,
+             g0,
+             b0,
+             a0,
+             endColor.r - r0,
+             endColor.g - g0,
+             endColor.b - b0,
+             endColor.a - a0,
+             sizeOverLife.x,
+             sizeOverLife.y - sizeOverLife.x};
     for (Block& q : live_) {
         for (std::size_t k = 0; k < kLanes; ++k) {
             q.age[k] += dt;
@@ -252,12 +261,6 @@ void ParticleSystem::simulate(float dt, const Vec3& gravity_sim) {
             q.py[k] += q.vy[k] * dt;
             q.pz[k] += q.vz[k] * dt;
             q.rotation[k] += q.angular_velocity[k] * dt;
-            const float t = q.age[k] / q.lifetime[k];
-            q.r[k] = r0 + dr * t;
-            q.g[k] = g0 + dg * t;
-            q.b[k] = b0 + db * t;
-            q.a[k] = a0 + da * t;
-            q.size[k] = q.start_size[k] * (s0 + ds * t);
         }
     }
     // The dead go after the step, as they went during it one at a time: the last particle takes the place. A
@@ -275,6 +278,7 @@ void ParticleSystem::simulate(float dt, const Vec3& gravity_sim) {
         if (q.age[i % kLanes] >= q.lifetime[i % kLanes]) pop_into(i);
         else ++i;
     }
+    simulated_ = count_;
 }
 
 long long ParticleSystem::run_cycle(double dt) {
@@ -336,7 +340,17 @@ void ParticleSystem::advance(double game_dt, double) {
 const std::vector<Particle>& ParticleSystem::particles() const {
     view_.clear();
     if (view_.capacity() < live_.capacity() * kLanes) view_.reserve(live_.capacity() * kLanes);
-    for (std::size_t i = 0; i < count_; ++i) view_.push_back(get(i));
+    for (std::size_t i = 0; i < count_; ++i) {
+        Particle p = get(i);
+        if (i < simulated_) {
+            // As the step worked them out one particle at a time, with the fade of that step.
+            const Fade& f = fade_;
+            const float t = p.age / p.lifetime;
+            p.color = {f.r0 + f.dr * t, f.g0 + f.dg * t, f.b0 + f.db * t, f.a0 + f.da * t};
+            p.size = p.start_size * (f.s0 + f.ds * t);
+        }
+        view_.push_back(p);
+    }
     if (live_in_world_) return view_;
     const Mat4 m = object().world_matrix();
     const glm::mat3 l(m);

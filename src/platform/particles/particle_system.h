@@ -126,6 +126,14 @@ private:
 
     std::vector<Block> live_;  // positions in world or local space, as simulated
     std::size_t count_ = 0;
+    // Colour and size follow from the age, so the step leaves them out: the first simulated_ particles have
+    // been stepped and take them from fade_, the fade of their last step, when they are read; the rest, emitted
+    // since, still have the colour and size they were born with in their lanes.
+    struct Fade {
+        float r0, g0, b0, a0, dr, dg, db, da, s0, ds;
+    };
+    Fade fade_{};
+    std::size_t simulated_ = 0;
     mutable std::vector<Particle> view_;  // world-space copy for particles()
     ParticleRandom rng_;
     bool seeded_ = false;
