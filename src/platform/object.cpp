@@ -163,6 +163,9 @@ Mat4 GameObject::local_matrix() const {
 Mat4 GameObject::world_matrix() const { return kept_world_matrix(); }
 
 const Mat4& GameObject::kept_world_matrix() const {
+    const std::uint64_t still = world_->still_pass_;
+    if (still != 0 && checked_in_ == still) return kept_world_;
+    checked_in_ = still;
     const bool same_local = world_stamp_ != 0 && std::memcmp(&made_from_, &transform_, sizeof(Transform)) == 0;
     if (!same_local) {
         std::memcpy(&made_from_, &transform_, sizeof(Transform));

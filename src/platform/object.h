@@ -133,6 +133,8 @@ private:
     mutable const GameObject* world_parent_ = nullptr;
     mutable std::uint64_t world_parent_stamp_ = 0;
     mutable std::uint64_t world_stamp_ = 0;  // new each time kept_world_ is remade; 0: nothing kept yet
+    mutable std::uint64_t checked_in_ = 0;   // the world's still pass in which kept_world_ was last checked
+    mutable std::size_t root_hint_ = 0;      // World::root_place: where this root was found last
 };
 
 }  // namespace platform

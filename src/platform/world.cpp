@@ -154,12 +154,11 @@ std::vector<std::pair<std::string, std::string>> World::pending_callbacks() cons
 }
 
 void World::deliver_callbacks() {
+    std::unique_lock lock(callbacks_mutex_);
+    if (callbacks_.empty()) return;  // before the batch is made: an empty deque still allocates
     std::deque<Callback> batch;
-    {
-        std::lock_guard lock(callbacks_mutex_);
-        if (callbacks_.empty()) return;
-        batch.swap(callbacks_);
-    }
+    batch.swap(callbacks_);
+    lock.unlock();
     for (auto& cb : batch) {
         GameObject* o = cb.by_ref ? cb.target.get() : find(cb.object);
         if (!o) {
@@ -178,6 +177,12 @@ GameObject* World::collider_under(Vec2 screen) {
     float best_z = 0;
     int best_order = 0;
     const Mat4 to_screen = cam->world_to_screen_matrix();
+    // Nothing below writes a transform: the gun's parts share their parents' matrices, checked once.
+    still_pass_ = ++still_passes_;
+    struct EndStill {
+        std::uint64_t& pass;
+        ~EndStill() { pass = 0; }
+    } end_still{still_pass_};
     for (BoxCollider* col : colliders_) {
         if (!col->enable_called_ || col->destroyed_) continue;
         if (!col->hit(to_screen, screen)) continue;
@@ -424,23 +429,25 @@ GameObject* World::find(std::string_view name) const {
     // Usually one of the name can be found: it is the answer. Of several, the one the walk (scenes, then each
     // tree parents first) would reach first: the least place in that order.
     GameObject* best = nullptr;
-    std::vector<std::size_t> best_place, place;
+    // Kept between calls (nothing here calls out), so a find allocates nothing once they are long enough.
+    thread_local std::vector<std::size_t> best_place, place;
+    bool placed = false;
     for (GameObject* o : it->second) {
         if (!findable(o)) continue;
         if (!best) {
             best = o;
             continue;
         }
-        if (best_place.empty()) best_place = walk_place(best);
-        place = walk_place(o);
+        if (!placed) walk_place(best, best_place), placed = true;
+        walk_place(o, place);
         if (place < best_place) best = o, best_place.swap(place);
     }
     return best;
 }
 
-std::vector<std::size_t> World::walk_place(const GameObject* o) const {
+void World::walk_place(const GameObject* o, std::vector<std::size_t>& place) const {
     // Scene, root and each child index from the root down: a parent's place is a prefix of its children's.
-    std::vector<std::size_t> place;
+    place.clear();
     const GameObject* x = o;
     for (; x->parent_; x = x->parent_) {
         const auto& siblings = x->parent_->children_;
@@ -448,17 +455,34 @@ std::vector<std::size_t> World::walk_place(const GameObject* o) const {
         while (i < siblings.size() && siblings[i].get() != x) ++i;
         place.push_back(i);
     }
+    std::size_t si = 0, ri = 0;
+    if (!root_place(x, si, ri)) return;  // not reached for a findable object
+    place.push_back(ri);
+    place.push_back(si);
+    std::reverse(place.begin(), place.end());
+}
+
+bool World::root_place(const GameObject* root, std::size_t& scene, std::size_t& index) const {
+    // An object is a root of one scene at most, so the place it was last found at, if it still holds it, is the
+    // answer; only otherwise are the roots searched.
+    const std::size_t hint = root->root_hint_;
+    for (std::size_t si = 0; si < scenes_.size(); ++si) {
+        const auto& roots = scenes_[si]->roots_;
+        if (hint < roots.size() && roots[hint].get() == root) {
+            scene = si, index = hint;
+            return true;
+        }
+    }
     for (std::size_t si = 0; si < scenes_.size(); ++si) {
         const auto& roots = scenes_[si]->roots_;
         for (std::size_t ri = 0; ri < roots.size(); ++ri)
-            if (roots[ri].get() == x) {
-                place.push_back(ri);
-                place.push_back(si);
-                std::reverse(place.begin(), place.end());
-                return place;
+            if (roots[ri].get() == root) {
+                root->root_hint_ = ri;
+                scene = si, index = ri;
+                return true;
             }
     }
-    return place;  // not reached for a findable object
+    return false;
 }
 
 bool World::findable(const GameObject* o) const {
@@ -469,10 +493,8 @@ bool World::findable(const GameObject* o) const {
         if (!root->active_) return false;
         if (!root->parent_) break;
     }
-    for (auto& s : scenes_)
-        for (auto& r : s->roots_)
-            if (r.get() == root) return true;
-    return false;
+    std::size_t scene = 0, index = 0;
+    return root_place(root, scene, index);
 }
 
 void World::name_added(GameObject* o) { by_name_[o->name()].push_back(o); }

@@ -151,6 +151,9 @@ public:
     Scene* active_scene() const { return active_scene_; }
     void set_active_scene(Scene* s) { active_scene_ = s; }
     const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
+    // Where a root object sits: its scene's number in scenes() and its index among that scene's roots; false when
+    // it is a root of no loaded scene. The index it was found at last time is tried first.
+    bool root_place(const GameObject* root, std::size_t& scene, std::size_t& index) const;
     // Loads "scenes/<name>" over frames; on activation the scenes loaded before it go, persistent objects stay.
     std::shared_ptr<SceneLoad> load_scene_async(const std::string& name);
     // The same, finished at once (tests and start-up).
@@ -282,6 +285,9 @@ private:
     int screen_w_, screen_h_;
     std::uint64_t ids_ = 0;
     std::uint64_t transform_stamps_ = 0;  // GameObject's kept world matrices: a new number for each one made
+    // Nonzero while runtime code that writes no transform runs (the pass over the colliders): a world matrix
+    // checked once in that stretch is the answer for the rest of it, so shared parents are checked once.
+    std::uint64_t still_pass_ = 0, still_passes_ = 0;
     std::vector<std::string> opened_;
     std::string clipboard_;
     int rumbles_ = 0;
@@ -297,7 +303,7 @@ private:
     void name_added(GameObject* o);
     void name_removed(GameObject* o);
     bool findable(const GameObject* o) const;
-    std::vector<std::size_t> walk_place(const GameObject* o) const;
+    void walk_place(const GameObject* o, std::vector<std::size_t>& place) const;
 
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::vector<std::unique_ptr<Scene>> unloading_;

@@ -52,9 +52,13 @@ void _toolScript_ButtonsReflection::hold_trigger() {
 
 void _toolScript_ButtonsReflection::keys() {
     const std::string& name = object().name();
-    const int number = std::atoi(name.substr(name.find_last_of('_') + 1).c_str());
-    ToolButtonInput in = tool_button_input(world(), number);
-    if (auto* rt = object().get<RectTransform>()) {
+    if (name != number_of_) {  // asked every frame: the name is read again only when it changes
+        number_of_ = name;
+        number_ = std::atoi(name.substr(name.find_last_of('_') + 1).c_str());
+    }
+    ToolButtonInput in = tool_button_input(world(), number_);
+    // Only fingers beyond the first hold a button by themselves; without any touch there are none.
+    if (auto* rt = world().input().touches().empty() ? nullptr : object().get<RectTransform>()) {
         const ToolButtonInput f = extra_fingers_on(world().input(), *rt);
         in.pressed |= f.pressed, in.held |= f.held, in.released |= f.released;
     }

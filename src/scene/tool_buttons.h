@@ -24,6 +24,8 @@ private:
     bool is_fire_button() const { return object().name() == "btn_gun_meny_1"; }
     void keys();
     void hold_trigger();
+    std::string number_of_;  // the name number_ was read from
+    int number_ = 0;
 };
 
 class main_panel_gun_menu : public platform::Component {

@@ -2,6 +2,7 @@
 // ignore unlimited ammunition, the chamber flag cleared at 0 and by the reset value, and a missing label.
 
 #include <functional>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,21 @@ TEST(Counters, StartEmptyAndShowLeftOverCapacity) {
         c.call("dec_bulets");
         c.frame();
         EXPECT_EQ(c.label->text, std::to_string(f.capacity) + "/" + std::to_string(f.capacity)) << f.cls;
+    }
+}
+
+// The label is compared before it is written: any count, however wide, and a text changed by anyone else
+// still end up as "left/capacity" the next frame.
+TEST(Counters, TheLabelIsRewrittenForEveryCountAndEveryOutsideChange) {
+    const Family& f = kFamilies[2];
+    CounterWorld c(f);
+    for (int n : {std::numeric_limits<int>::min(), -1, 0, 7, 1000000, std::numeric_limits<int>::max()}) {
+        c.call("set_bulets", n);
+        c.frame();
+        EXPECT_EQ(c.label->text, std::to_string(n) + "/" + std::to_string(f.capacity));
+        c.label->set_text("x");
+        c.frame();
+        EXPECT_EQ(c.label->text, std::to_string(n) + "/" + std::to_string(f.capacity));
     }
 }
 

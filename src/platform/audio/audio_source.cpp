@@ -30,9 +30,7 @@ float AudioSource::voice_volume(float scale) const {
     return std::clamp(volume, 0.f, 1.f) * std::max(0.f, scale);
 }
 
-float AudioSource::device_volume(float scale, int group) const {
-    return voice_volume(scale) * world().service<AudioMix>().gain(group);
-}
+float AudioSource::device_volume(float scale, int group) const { return voice_volume(scale) * mix().gain(group); }
 
 float AudioSource::voice_pitch() const { return std::isfinite(pitch) ? std::max(0.f, pitch) : 1.f; }
 
@@ -49,6 +47,11 @@ bool AudioSource::can_play(const AudioClipRef& c, const char* what) {
     return true;
 }
 
+AudioMix& AudioSource::mix() const {
+    if (!mix_) mix_ = &world().service<AudioMix>();
+    return *mix_;
+}
+
 void AudioSource::record(const AudioClip& c, bool one_shot, float scale) {
     SoundLog& log = world().service<SoundLog>();
     // The object's path is only worth building when the details are kept.
@@ -60,7 +63,7 @@ void AudioSource::play() {
     if (!can_play(clip, "Play")) return;
     AudioDevice& dev = world().audio();
     if (main_) dev.stop(main_);
-    main_group_ = world().service<AudioMix>().group_of(clip->path);
+    main_group_ = mix().group_of(clip->path);
     main_ = dev.play(*clip, {device_volume(1, main_group_), voice_pitch(), loop});
     record(*clip, false, 1);
     apply();
@@ -76,7 +79,7 @@ void AudioSource::play_one_shot(AudioClipRef one_shot_clip, float volume_scale) 
             apply();
             return;
         }
-    const int group = world().service<AudioMix>().group_of(one_shot_clip->path);
+    const int group = mix().group_of(one_shot_clip->path);
     const VoiceId v = world().audio().play(*one_shot_clip, {device_volume(volume_scale, group), voice_pitch(), false});
     if (v) one_shots_.push_back({v, volume_scale, group, one_shot_clip.get(), frame});
     record(*one_shot_clip, true, volume_scale);
@@ -118,7 +121,7 @@ void AudioSource::apply() {
     AudioDevice& dev = world().audio();
     if (main_) dev.set(main_, device_volume(1, main_group_), voice_pitch());
     for (const OneShot& s : one_shots_) dev.set(s.voice, device_volume(s.scale, s.group), voice_pitch());
-    applied_mix_ = world().service<AudioMix>().version();
+    applied_mix_ = mix().version();
     applied_volume_ = volume;
     applied_pitch_ = pitch;
     applied_mute_ = mute;
@@ -141,7 +144,7 @@ void AudioSource::advance(double, double) {
     // Content and scripts may assign the fields directly; playing voices still have to hear about it.
     // Compared bitwise so a NaN written by a script does not count as a change every frame.
     if (std::memcmp(&volume, &applied_volume_, sizeof volume) || std::memcmp(&pitch, &applied_pitch_, sizeof pitch) ||
-        mute != applied_mute_ || applied_mix_ != world().service<AudioMix>().version())
+        mute != applied_mute_ || applied_mix_ != mix().version())
         apply();
 }
 

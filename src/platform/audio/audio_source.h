@@ -14,6 +14,7 @@ namespace platform {
 
 template <class T>
 class Describe;
+class AudioMix;
 
 class AudioSource : public Component {
 public:
@@ -72,6 +73,9 @@ private:
     void apply();
     void record(const AudioClip& c, bool one_shot, float scale);
     bool can_play(const AudioClipRef& c, const char* what);
+    // The world's mix, asked for by every source every frame: looked up once, it lives as long as the world.
+    AudioMix& mix() const;
+    mutable AudioMix* mix_ = nullptr;
 
     VoiceId main_ = 0;
     int main_group_ = -1;

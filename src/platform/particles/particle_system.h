@@ -85,7 +85,7 @@ public:
     void clear();
     void emit(int n);
     bool is_playing() const { return playing_; }
-    std::size_t alive() const { return live_.size(); }
+    std::size_t alive() const { return count_; }
     std::uint64_t emitted() const { return emitted_; }
     void set_start_size(float size) { startSize = {size, size}; }
     void set_start_size(float min, float max) { startSize = {min, max}; }
@@ -108,10 +108,33 @@ private:
     void sync_space(const Mat4& world);
     void spawn(int n, const Mat4& to_sim);
     void simulate(float dt, const Vec3& gravity_sim);
-    void run_cycle(double dt, const Mat4& to_sim);
+    // Moves the emission cycle on by dt; how many particles it emits meanwhile.
+    long long run_cycle(double dt);
 
-    std::vector<Particle> live_;          // positions in world or local space, as simulated
-    mutable std::vector<Particle> view_;  // world-space copy for locally simulated systems
+    // Live particles in blocks of kLanes, field by field, so the per-frame step runs in vector registers; lanes
+    // past count_ hold harmless values. Particle i is lane i % kLanes of block i / kLanes.
+    static constexpr std::size_t kLanes = 8;
+    struct Block {
+        float px[kLanes], py[kLanes], pz[kLanes], vx[kLanes], vy[kLanes], vz[kLanes];
+        float size[kLanes], rotation[kLanes], age[kLanes], lifetime[kLanes];
+        float r[kLanes], g[kLanes], b[kLanes], a[kLanes], start_size[kLanes], angular_velocity[kLanes];
+    };
+    Particle get(std::size_t i) const;
+    void set(std::size_t i, const Particle& p);
+    void push(const Particle& p);
+    void pop_into(std::size_t i);  // the last particle takes slot i
+
+    std::vector<Block> live_;  // positions in world or local space, as simulated
+    std::size_t count_ = 0;
+    // Colour and size follow from the age, so the step leaves them out: the first simulated_ particles have
+    // been stepped and take them from fade_, the fade of their last step, when they are read; the rest, emitted
+    // since, still have the colour and size they were born with in their lanes.
+    struct Fade {
+        float r0, g0, b0, a0, dr, dg, db, da, s0, ds;
+    };
+    Fade fade_{};
+    std::size_t simulated_ = 0;
+    mutable std::vector<Particle> view_;  // world-space copy for particles()
     ParticleRandom rng_;
     bool seeded_ = false;
     bool live_in_world_ = false;  // the space live_ is in; follows simulateInWorld

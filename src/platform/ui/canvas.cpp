@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -44,8 +45,18 @@ float Canvas::scale_for(Vec2 screen, Vec2 reference, float match, bool expand) {
 
 float Canvas::scale_factor() const {
     const World& w = world();
-    return scale_for({static_cast<float>(w.screen_width()), static_cast<float>(w.screen_height())}, referenceResolution,
-                     matchWidthOrHeight, expand);
+    const ScaleKey key{static_cast<float>(w.screen_width()),
+                       static_cast<float>(w.screen_height()),
+                       referenceResolution.x,
+                       referenceResolution.y,
+                       matchWidthOrHeight,
+                       expand ? 1 : 0};
+    static_assert(sizeof(ScaleKey) == 6 * 4, "compared bit for bit: no padding");
+    if (scale_kept_ && std::memcmp(&key, &scale_made_from_, sizeof key) == 0) return kept_scale_;
+    scale_made_from_ = key;
+    kept_scale_ = scale_for({key.screen_w, key.screen_h}, referenceResolution, matchWidthOrHeight, expand);
+    scale_kept_ = true;
+    return kept_scale_;
 }
 
 UiFrame Canvas::root_frame() const {

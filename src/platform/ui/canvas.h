@@ -37,6 +37,15 @@ public:
 
 private:
     bool shown_ = false;
+    // The scale last worked out (two logarithms and an exponential) and what it was made from, compared bit
+    // for bit: every walk of the interface asks for it.
+    struct ScaleKey {
+        float screen_w, screen_h, ref_x, ref_y, match;
+        int expand;
+    };
+    mutable ScaleKey scale_made_from_{};
+    mutable float kept_scale_ = 0;
+    mutable bool scale_kept_ = false;
 };
 
 }  // namespace platform

@@ -37,15 +37,8 @@ void top_canvases(World& w, std::vector<Canvas*>& out) {
             while (i < p->child_count() && p->child_at(i) != x) ++i;
             e.place.push_back(i);
         }
-        const auto& scenes = w.scenes();
         std::size_t si = 0, ri = 0;
-        for (; si < scenes.size(); ++si) {
-            const Scene& s = *scenes[si];
-            for (ri = 0; ri < s.root_count() && s.root_at(ri) != x; ++ri) {
-            }
-            if (ri < s.root_count()) break;
-        }
-        if (si == scenes.size()) continue;  // a scene on its way out
+        if (!w.root_place(x, si, ri)) continue;  // a scene on its way out
         e.place.push_back(ri);
         e.place.push_back(si);
         std::reverse(e.place.begin(), e.place.end());

@@ -1,5 +1,7 @@
 // The four family counters and the label they share.
 
+#include <charconv>
+
 #include "platform/ui/graphic.h"
 #include "platform/world.h"
 #include "weapons/shared/bulletSS.h"
@@ -17,7 +19,14 @@ bool counter_text::show(World& w, int left, int capacity) {
     GameObject* o = w.find("txt_bullets_num");
     Text* t = o ? o->get<Text>() : nullptr;
     if (!t) return false;
-    t->set_text(text(left, capacity));
+    // Written every frame and nearly always the same: compared in a buffer first, no string made for it.
+    constexpr int kDigits = 11;  // "-2147483648"
+    char buf[2 * kDigits + 1];
+    char* end = std::to_chars(buf, buf + kDigits, left).ptr;
+    *end++ = '/';
+    end = std::to_chars(end, end + kDigits, capacity).ptr;
+    const std::string_view now(buf, static_cast<std::size_t>(end - buf));
+    if (t->text != now) t->set_text(std::string(now));
     return true;
 }
 

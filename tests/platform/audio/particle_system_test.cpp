@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <string>
 
 #include "platform/particles/particle_system.h"
@@ -276,6 +278,55 @@ TEST(ParticleSystem, SnapshotAndFieldDumpDescribeTheSystem) {
     const FieldInfo* bursts = ps->info()->field("bursts");
     ASSERT_NE(bursts, nullptr);
     EXPECT_EQ(bursts->write(*ps), nlohmann::json::parse(R"([{"time": 0.5, "count": 3}])"));
+}
+
+// Every float of every live particle, in their order, over lives that end out of order in both spaces: any change
+// to the step's arithmetic or to which particle takes a dead one's place moves the hash. Pinned from the
+// one-particle-at-a-time step.
+TEST(ParticleSystem, TheStepKeepsItsPinnedResults) {
+    constexpr std::uint64_t kPinned = 0x770ae0605c10e927ull;
+    std::uint64_t h = 14695981039346656037ull;
+    auto mix = [&](float v) {
+        h ^= std::bit_cast<std::uint32_t>(v);
+        h *= 1099511628211ull;
+    };
+    for (bool in_world : {true, false}) {
+        World w;
+        ParticleSystem* ps = build(w, {{"rateOverTime", 90},
+                                       {"bursts", {{{"time", 0.2}, {"count", 13}}}},
+                                       {"duration", 0.7},
+                                       {"startLifetime", {0.1, 0.9}},
+                                       {"startSpeed", {0.5, 4}},
+                                       {"startSize", {0.05, 0.3}},
+                                       {"sizeOverLife", {0.5, 2.5}},
+                                       {"startRotation", {-30, 30}},
+                                       {"angularVelocity", {-200, 200}},
+                                       {"angle", {10, 170}},
+                                       {"shapeRadius", 0.3},
+                                       {"gravity", 3.5},
+                                       {"drag", 1.3},
+                                       {"startColor", {1, 0.8, 0.2, 1}},
+                                       {"endColor", {0.3, 0.3, 0.35, 0}},
+                                       {"simulateInWorld", in_world},
+                                       {"playOnAwake", true}});
+        ASSERT_NE(ps, nullptr);
+        GameObject& o = ps->object();
+        std::size_t most = 0;
+        for (int f = 0; f < 240; ++f) {
+            o.transform().local_position = {0.01f * static_cast<float>(f), 0.5f, 0};
+            o.set_local_euler({0, 0, static_cast<float>(f)});
+            w.step(kFrame);
+            if (f % 10 != 9) continue;
+            most = std::max(most, ps->alive());
+            for (const Particle& p : ps->particles())
+                for (float v : {p.position.x, p.position.y, p.position.z, p.velocity.x, p.velocity.y, p.velocity.z,
+                                p.size, p.rotation, p.age, p.lifetime, p.color.r, p.color.g, p.color.b, p.color.a,
+                                p.start_size, p.angular_velocity})
+                    mix(v);
+        }
+        EXPECT_GT(most, 40u) << "enough particles to fill several blocks";
+    }
+    EXPECT_EQ(h, kPinned) << "now 0x" << std::hex << h;
 }
 
 }  // namespace

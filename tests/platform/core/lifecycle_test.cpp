@@ -148,6 +148,17 @@ TEST(Lifecycle, FindAnswersAsAWalkInSceneOrderWould) {
     EXPECT_EQ(w.find("dup"), nullptr);
     a->set_active(true);
     EXPECT_EQ(w.find("dup"), dup1);
+
+    // A root found once is still found after the roots before it go and its place among them moves.
+    w.create_object("r1");
+    GameObject* r2 = w.create_object("r2");
+    EXPECT_EQ(w.find("r2"), r2);
+    w.destroy(w.find("r1"));
+    w.destroy(a);
+    w.step(kFrame);
+    EXPECT_EQ(w.find("r2"), r2);
+    w.dont_destroy_on_load(r2);
+    EXPECT_EQ(w.find("r2"), r2) << "kept across loads";
 }
 
 TEST(Lifecycle, DestroyedObjectsStayUntilTheEndOfTheFrameThenRefsTurnNull) {
