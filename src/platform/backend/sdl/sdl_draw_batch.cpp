@@ -15,11 +15,15 @@ SDL_Color to_sdl(const Color& c) {
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
 }
 
+bool SdlRenderer::DrawBatch::fade_step(SDL_Color& c) {
+    c.a = static_cast<Uint8>(std::min(255, (c.a + kFadeStep / 2) / kFadeStep * kFadeStep));
+    return c.a != 0;
+}
+
 bool SdlRenderer::DrawBatch::baked(SDL_Texture*& sized, SDL_Color& c) {
     if (c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) return true;
     SDL_Color q = c;
-    q.a = static_cast<Uint8>(std::min(255, (c.a + kFadeStep / 2) / kFadeStep * kFadeStep));
-    if (q.a == 0) return false;
+    if (!fade_step(q)) return false;
     if (SDL_Texture* b = owner->tinted(sized, q)) sized = b, c = {255, 255, 255, 255};
     return true;
 }
@@ -122,31 +126,62 @@ bool SdlRenderer::DrawBatch::turned_copy(SDL_Texture* t, const std::array<Vec2, 
     SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
                  static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((v1 - v0) * th))};
     const SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
-    // SDL scales the picture to the whole-pixel size of the rectangle before it turns it, into a surface of
-    // its own each time: the copy made at that size once gives it the same texels to turn.
-    const int iw = static_cast<int>(w), ih = static_cast<int>(h);
-    if (owner->options_.kept_copies && src.x == 0 && src.y == 0 && src.w == tw && src.h == th &&
-        (iw != tw || ih != th) && iw <= 4096 && ih <= 4096)
-        if (SDL_Texture* s = owner->sized(t, iw, ih)) {
-            t = s, src = {0, 0, iw, ih};
-            if (bake && static_cast<float>(iw * ih) >= kBakeArea && !baked(t, c)) return true;
-        }
     // Down not a quarter turn clockwise from right (y grows downwards): the picture is mirrored.
     const bool mirrored = x.x * y.y - x.y * y.x < 0;
-    SDL_SetTextureColorMod(t, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(t, c.a);
-    // The corners a turned copy leaves uncovered must stay see-through, so it always blends.
-    set_blend(t, SDL_BLENDMODE_BLEND);
     const double angle = glm::degrees(std::atan2(static_cast<double>(x.y), static_cast<double>(x.x)));
     // A hair off a quarter turn, SDL's rotation takes the quarter-turn shortcut with the wrong size: give it
     // the exact quarter.
     double angle_used = angle;
     if (std::abs(std::remainder(angle, 90.0)) < 0.05) angle_used = 90.0 * std::round(angle / 90.0);
+    // SDL scales the picture to the whole-pixel size of the rectangle before it turns it, into a surface of
+    // its own each time: the copy made at that size once gives it the same texels to turn.
+    const int iw = static_cast<int>(w), ih = static_cast<int>(h);
+    const bool sized = owner->options_.kept_copies && src.x == 0 && src.y == 0 && src.w == tw && src.h == th &&
+                       (iw != tw || ih != th) && iw <= 4096 && ih <= 4096;
+    if (direct && turned_direct(t, TurnedQuad{src, dst, angle_used, mirrored, c}, sized, bake)) return true;
+    if (sized)
+        if (SDL_Texture* s = owner->sized(t, iw, ih)) {
+            t = s, src = {0, 0, iw, ih};
+            if (bake && static_cast<float>(iw * ih) >= kBakeArea && !baked(t, c)) return true;
+        }
+    SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(t, c.a);
+    // The corners a turned copy leaves uncovered must stay see-through, so it always blends.
+    set_blend(t, SDL_BLENDMODE_BLEND);
     flush();
     if (SDL_RenderCopyExF(target, t, &src, &dst, angle_used, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE) !=
         0)
         failed = true;
     return true;
+}
+
+bool SdlRenderer::DrawBatch::turned_direct(SDL_Texture* t, TurnedQuad q, bool sized, bool bake) {
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    SDL_ScaleMode mode = SDL_ScaleModeLinear;
+    if (SDL_QueryTexture(t, &format, &access, &tw, &th) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
+        access != SDL_TEXTUREACCESS_STREAMING || SDL_GetTextureScaleMode(t, &mode) != 0 || mode != SDL_ScaleModeNearest)
+        return false;
+    // The tint and fade the tinted copy would have held, in the same steps.
+    const SDL_Color c = q.mod;
+    const int iw = static_cast<int>(q.dst.w), ih = static_cast<int>(q.dst.h);
+    if (sized && bake && static_cast<float>(iw * ih) >= kBakeArea &&
+        !(c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255)) {
+        q.pre_tinted = true;
+        q.pre = c;
+        q.mod = {255, 255, 255, 255};
+        if (!fade_step(q.pre)) return true;
+    }
+    flush();
+    SDL_RenderFlush(target);
+    // A streaming texture of the software renderer locks onto its own pixels, which are only read here.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return false;
+    const bool drawn =
+        draw_turned(frame, frame_alpha, Pixels32{static_cast<std::uint8_t*>(pixels), pitch, tw, th}, q, scratch);
+    SDL_UnlockTexture(t);
+    return drawn;
 }
 
 bool SdlRenderer::DrawBatch::warped_copy(SDL_Texture* t, const std::array<Vec2, 4>& p, const std::array<Vec2, 4>& uv,

@@ -23,6 +23,7 @@
 #include "platform/ui/text_fit.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Color;
 struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
@@ -50,8 +51,9 @@ struct SdlRendererOptions {
     // need). A window shows at once and its frames keep their pace while the full-screen backdrops decode. The
     // browser build has no threads: it leaves them out of the first frame only and decodes them in the next.
     std::uintmax_t background_decode_bytes = 0;
-    // In software, pictures are drawn from copies made once: at their drawn size, with a smoke puff's tint baked
-    // in, or a skewed quad filled. False: SDL scales, tints and fills every one every time (tests compare).
+    // In software, turned quads are drawn straight into the frame, and the others from copies made once: at their
+    // drawn size, with a smoke puff's tint baked in, or a skewed quad filled. False: SDL turns, scales, tints and
+    // fills every one every time (tests compare).
     bool kept_copies = true;
 };
 
@@ -68,6 +70,9 @@ public:
 
     void render(World& world) override;
     void present();
+    // The surface a software renderer was made over (SDL_CreateSoftwareRenderer): turned quads are then drawn
+    // straight into its pixels. A window's software renderer needs no telling: it draws into the window's surface.
+    void draw_into(SDL_Surface* frame) { frame_surface_ = frame; }
 
     SDL_Renderer* target() const { return target_; }
     // The output in pixels (the drawable size of a high-DPI window).
@@ -160,8 +165,12 @@ private:
     void draw_text(World& w, DrawBatch& batch, const UiDrawItem& it, float sx, float sy, float out_h);
     void sweep_caches();
 
+    // The frame's own pixels for this frame, when they can be drawn into directly.
+    void find_frame_pixels(int out_w, int out_h);
+
     SDL_Renderer* target_;
     SdlRendererOptions options_;
+    SDL_Surface* frame_surface_ = nullptr;
     std::map<std::string, SDL_Texture*, std::less<>> sprite_textures_;   // null: failed once, not retried
     std::map<std::string, std::future<Decoded>, std::less<>> decoding_;  // on a worker thread
     std::map<const Picture*, PictureEntry> pictures_;

@@ -32,8 +32,10 @@ bool picture_fits(const Picture& p) {
 }  // namespace
 
 SDL_Texture* SdlRenderer::make_texture(int width, int height, const void* pixels, bool solid) {
+    // In software, streaming: its pixels can then be read to draw it turned straight into the frame.
     SDL_Texture* t =
-        SDL_CreateTexture(target_, texture_format(batch_->software), SDL_TEXTUREACCESS_STATIC, width, height);
+        SDL_CreateTexture(target_, texture_format(batch_->software),
+                          batch_->software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, width, height);
     if (!t) return nullptr;
     if (SDL_UpdateTexture(t, nullptr, pixels, width * 4) != 0) {
         SDL_DestroyTexture(t);

@@ -1,0 +1,41 @@
+#pragma once
+// Turned quads drawn straight into a software frame. SDL's software renderer turns a picture by scaling it into a
+// surface of its own, turning that into another and blending the second into the frame: two allocations and three
+// passes per quad, about half of a frame full of smoke. Here one pass over the turned rectangle picks, for each
+// frame pixel, the texel those three steps would have left there and blends it with the same integer arithmetic,
+// so the pixels are SDL's own, bit for bit (tests compare the two).
+
+#include <cstdint>
+#include <vector>
+
+#include <SDL.h>
+
+namespace platform {
+
+// A 32-bit picture in memory: `w` x `h` pixels, rows `pitch` bytes apart.
+struct Pixels32 {
+    std::uint8_t* data = nullptr;
+    int pitch = 0;
+    int w = 0, h = 0;
+};
+
+// What SDL_RenderCopyExF is given, plus a tint that a copy would have baked into the texels.
+struct TurnedQuad {
+    SDL_Rect src{};    // texels
+    SDL_FRect dst{};   // the unturned rectangle, turned about its centre
+    double angle = 0;  // degrees, clockwise on screen
+    bool flip_vertical = false;
+    SDL_Color mod{255, 255, 255, 255};  // the blend's tint and fade
+    // Set: the texels are tinted first, as copying the texture tinted and unblended would (the blend's own tint
+    // is then white).
+    bool pre_tinted = false;
+    SDL_Color pre{255, 255, 255, 255};
+};
+
+// Draws `q` from an ARGB8888 texture into an ARGB8888 frame (or an RGB888 one, `frame_alpha` false: its unused
+// byte may then differ from SDL's). False, with nothing drawn, for what SDL would draw another way (a quarter or
+// no turn, an empty or huge rectangle): draw those through SDL. `scratch` keeps its storage between calls.
+bool draw_turned(const Pixels32& frame, bool frame_alpha, const Pixels32& texture, const TurnedQuad& q,
+                 std::vector<int>& scratch);
+
+}  // namespace platform

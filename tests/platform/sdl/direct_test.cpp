@@ -1,0 +1,200 @@
+// Turned quads drawn straight into a software frame must leave exactly the pixels SDL_RenderCopyEx leaves: scaled,
+// turned, mirrored, tinted, faded, cut from a part of the texture, hanging off the frame's edges, and with a tint
+// that SDL would take from a tinted copy.
+
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "platform/backend/sdl/sdl_direct.h"
+
+namespace {
+
+using platform::Pixels32;
+using platform::TurnedQuad;
+
+constexpr int kW = 160, kH = 120;
+constexpr int kTw = 37, kTh = 23;
+
+struct Case {
+    const char* name;
+    SDL_Rect src;
+    SDL_FRect dst;
+    double angle;
+    bool flip;
+    SDL_Color mod;
+    bool pre_tinted = false;
+    SDL_Color pre{255, 255, 255, 255};
+};
+
+const SDL_Color kWhite{255, 255, 255, 255};
+
+struct Frame {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    SDL_Texture* texture = nullptr;
+    explicit Frame(Uint32 format) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, format);
+        if (surface) sdl = SDL_CreateSoftwareRenderer(surface);
+    }
+    ~Frame() {
+        if (texture) SDL_DestroyTexture(texture);
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (surface) SDL_FreeSurface(surface);
+    }
+    Pixels32 pixels() const { return {static_cast<std::uint8_t*>(surface->pixels), surface->pitch, kW, kH}; }
+};
+
+// Texels of every kind: see-through, opaque and in between.
+std::vector<Uint32> texels() {
+    std::mt19937 random(7);
+    auto next = [&] { return static_cast<Uint32>(random()); };
+    std::vector<Uint32> t(kTw * kTh);
+    for (Uint32& p : t) {
+        const Uint32 alpha[] = {0, 255, next() & 0xff, next() & 0xff};
+        p = alpha[next() % 4] << 24 | (next() & 0xffffff);
+    }
+    return t;
+}
+
+void paint_background(Frame& f) {
+    std::mt19937 random(11);
+    for (int y = 0; y < kH; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(f.surface->pixels) + y * f.surface->pitch);
+        for (int x = 0; x < kW; ++x) row[x] = static_cast<Uint32>(random());
+    }
+}
+
+// What the renderer does without drawing directly: SDL turns the texture, or (tinted first) a copy of it made at
+// the rectangle's whole-pixel size with the tint baked in, unblended.
+void draw_with_sdl(Frame& f, const Case& c) {
+    SDL_Texture* t = f.texture;
+    SDL_Texture* copy = nullptr;
+    SDL_Rect src = c.src;
+    SDL_Color mod = c.mod;
+    if (c.pre_tinted) {
+        const int w = static_cast<int>(c.dst.w), h = static_cast<int>(c.dst.h);
+        copy = SDL_CreateTexture(f.sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        ASSERT_NE(copy, nullptr) << SDL_GetError();
+        SDL_SetTextureScaleMode(copy, SDL_ScaleModeNearest);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(t, c.pre.r, c.pre.g, c.pre.b);
+        SDL_SetTextureAlphaMod(t, c.pre.a);
+        ASSERT_EQ(SDL_SetRenderTarget(f.sdl, copy), 0);
+        ASSERT_EQ(SDL_RenderCopy(f.sdl, t, nullptr, nullptr), 0);
+        ASSERT_EQ(SDL_SetRenderTarget(f.sdl, nullptr), 0);
+        t = copy, src = {0, 0, w, h}, mod = c.mod;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(t, mod.r, mod.g, mod.b);
+    SDL_SetTextureAlphaMod(t, mod.a);
+    ASSERT_EQ(SDL_RenderCopyExF(f.sdl, t, &src, &c.dst, c.angle, nullptr, c.flip ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE),
+              0)
+        << SDL_GetError();
+    SDL_RenderFlush(f.sdl);
+    if (copy) SDL_DestroyTexture(copy);
+}
+
+bool draw_direct(Frame& f, const Case& c, bool frame_alpha) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    EXPECT_EQ(SDL_LockTexture(f.texture, nullptr, &pixels, &pitch), 0) << SDL_GetError();
+    TurnedQuad q{c.src, c.dst, c.angle, c.flip, c.mod, c.pre_tinted, c.pre};
+    std::vector<int> scratch;
+    const bool drawn = platform::draw_turned(f.pixels(), frame_alpha,
+                                             {static_cast<std::uint8_t*>(pixels), pitch, kTw, kTh}, q, scratch);
+    SDL_UnlockTexture(f.texture);
+    return drawn;
+}
+
+class DirectTurn : public testing::TestWithParam<Uint32> {};
+
+TEST_P(DirectTurn, LeavesTheFrameSdlLeaves) {
+    const Uint32 format = GetParam();
+    const bool frame_alpha = format == SDL_PIXELFORMAT_ARGB8888;
+    const Case cases[] = {
+        {"scaled up and turned", {0, 0, kTw, kTh}, {40.3f, 30.7f, 61.4f, 44.9f}, 33.3, false, kWhite},
+        {"scaled down, turned back", {0, 0, kTw, kTh}, {70.5f, 50.2f, 20.6f, 13.1f}, -147.2, false, kWhite},
+        {"its own size, a hair turned", {0, 0, kTw, kTh}, {10.0f, 12.0f, kTw, kTh}, 0.7, false, kWhite},
+        {"nearly upside down", {0, 0, kTw, kTh}, {50.9f, 20.1f, 48.0f, 30.0f}, 179.9, false, kWhite},
+        {"mirrored", {0, 0, kTw, kTh}, {60.2f, 40.8f, 55.5f, 35.3f}, 71.0, true, kWhite},
+        {"tinted and faded", {0, 0, kTw, kTh}, {30.0f, 25.0f, 70.0f, 50.0f}, 200.0, false, {200, 120, 40, 150}},
+        {"faded only", {0, 0, kTw, kTh}, {30.0f, 25.0f, 52.3f, 52.3f}, 300.5, false, {255, 255, 255, 90}},
+        {"tinted only, mirrored", {0, 0, kTw, kTh}, {30.0f, 25.0f, 40.0f, 60.0f}, 12.0, true, {90, 255, 255, 255}},
+        {"part of the texture", {5, 3, 20, 15}, {50.0f, 40.0f, 33.3f, 27.7f}, 45.0, false, {255, 200, 255, 200}},
+        {"off the top left", {0, 0, kTw, kTh}, {-30.6f, -20.4f, 70.0f, 50.0f}, 20.0, false, kWhite},
+        {"off the bottom right", {0, 0, kTw, kTh}, {130.2f, 95.9f, 60.0f, 40.0f}, -60.0, true, {255, 255, 255, 128}},
+        {"tinted copy, drawn white",
+         {0, 0, kTw, kTh},
+         {45.0f, 35.0f, 66.6f, 41.2f},
+         123.4,
+         false,
+         kWhite,
+         true,
+         {153, 158, 166, 76}},
+        {"faded copy, mirrored",
+         {0, 0, kTw, kTh},
+         {45.0f, 35.0f, 30.2f, 19.7f},
+         -33.0,
+         true,
+         kWhite,
+         true,
+         {255, 255, 255, 200}},
+    };
+    const std::vector<Uint32> t = texels();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame sdl(format), direct(format);
+        ASSERT_TRUE(sdl.sdl && direct.sdl) << SDL_GetError();
+        for (Frame* f : {&sdl, &direct}) {
+            f->texture = SDL_CreateTexture(f->sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kTw, kTh);
+            ASSERT_NE(f->texture, nullptr) << SDL_GetError();
+            SDL_SetTextureScaleMode(f->texture, SDL_ScaleModeNearest);
+            ASSERT_EQ(SDL_UpdateTexture(f->texture, nullptr, t.data(), kTw * 4), 0);
+            paint_background(*f);
+        }
+        draw_with_sdl(sdl, c);
+        ASSERT_TRUE(draw_direct(direct, c, frame_alpha));
+        int differing = 0, first = -1;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const auto at = [&](const Frame& f) {
+                    const Uint32 p = reinterpret_cast<const Uint32*>(static_cast<std::uint8_t*>(f.surface->pixels) +
+                                                                     y * f.surface->pitch)[x];
+                    return frame_alpha ? p : p & 0xffffff;
+                };
+                if (at(sdl) != at(direct)) {
+                    if (first < 0) first = y * kW + x;
+                    ++differing;
+                }
+            }
+        EXPECT_EQ(differing, 0) << "first at x " << first % kW << ", y " << first / kW;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, DirectTurn, testing::Values(SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888),
+                         [](const auto& info) {
+                             return std::string(info.param == SDL_PIXELFORMAT_ARGB8888 ? "Argb" : "Rgb");
+                         });
+
+// What SDL draws its own way is left to it: a quarter turn, no turn at all, and a rectangle under a pixel.
+TEST(DirectTurnRefuses, QuarterTurnsAndEmptyRectangles) {
+    std::vector<Uint32> frame(kW * kH), tex(kTw * kTh, 0xff808080u);
+    const Pixels32 f{reinterpret_cast<std::uint8_t*>(frame.data()), kW * 4, kW, kH};
+    const Pixels32 t{reinterpret_cast<std::uint8_t*>(tex.data()), kTw * 4, kTw, kTh};
+    std::vector<int> scratch;
+    for (auto [angle, flip, w] : {std::tuple{90.0, false, 20.0f},
+                                  {-180.0, true, 20.0f},
+                                  {0.0, true, 20.0f},
+                                  {360.0, false, 20.0f},
+                                  {30.0, false, 0.5f}}) {
+        const TurnedQuad q{{0, 0, kTw, kTh}, {10, 10, w, 20}, angle, flip, kWhite};
+        EXPECT_FALSE(platform::draw_turned(f, true, t, q, scratch)) << angle << " degrees, width " << w;
+    }
+    EXPECT_EQ(frame, std::vector<Uint32>(kW * kH)) << "nothing drawn";
+}
+
+}  // namespace
