@@ -181,6 +181,7 @@ AudioClipRef Resources::audio(std::string_view path) {
     auto c = std::make_shared<AudioClip>();
     c->path = std::string(path);
     c->seconds = r.sound->seconds();
+    r.sound->keep_as_16_bit();
     c->sound = std::make_shared<const Sound>(std::move(*r.sound));
     clips_.emplace(std::string(path), c);
     return c;
