@@ -2,9 +2,11 @@
 // turned, mirrored, tinted, faded, cut from a part of the texture, hanging off the frame's edges, and with a tint
 // that SDL would take from a tinted copy.
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -110,6 +112,26 @@ bool draw_direct(Frame& f, const Case& c, bool frame_alpha) {
     return drawn;
 }
 
+// "" when the two frames hold the same pixels (without an alpha byte, the unused byte is not compared).
+std::string differing_pixels(const Frame& a, const Frame& b, bool frame_alpha) {
+    int differing = 0, first = -1;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const auto at = [&](const Frame& f) {
+                const Uint32 p = reinterpret_cast<const Uint32*>(static_cast<std::uint8_t*>(f.surface->pixels) +
+                                                                 y * f.surface->pitch)[x];
+                return frame_alpha ? p : p & 0xffffff;
+            };
+            if (at(a) != at(b)) {
+                if (first < 0) first = y * kW + x;
+                ++differing;
+            }
+        }
+    if (differing == 0) return "";
+    return std::to_string(differing) + " pixels differ, the first at x " + std::to_string(first % kW) + ", y " +
+           std::to_string(first / kW);
+}
+
 class DirectTurn : public testing::TestWithParam<Uint32> {};
 
 TEST_P(DirectTurn, LeavesTheFrameSdlLeaves) {
@@ -158,20 +180,7 @@ TEST_P(DirectTurn, LeavesTheFrameSdlLeaves) {
         }
         draw_with_sdl(sdl, c);
         ASSERT_TRUE(draw_direct(direct, c, frame_alpha));
-        int differing = 0, first = -1;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                const auto at = [&](const Frame& f) {
-                    const Uint32 p = reinterpret_cast<const Uint32*>(static_cast<std::uint8_t*>(f.surface->pixels) +
-                                                                     y * f.surface->pitch)[x];
-                    return frame_alpha ? p : p & 0xffffff;
-                };
-                if (at(sdl) != at(direct)) {
-                    if (first < 0) first = y * kW + x;
-                    ++differing;
-                }
-            }
-        EXPECT_EQ(differing, 0) << "first at x " << first % kW << ", y " << first / kW;
+        EXPECT_EQ(differing_pixels(sdl, direct, frame_alpha), "");
     }
 }
 
@@ -179,6 +188,98 @@ INSTANTIATE_TEST_SUITE_P(Frames, DirectTurn, testing::Values(SDL_PIXELFORMAT_ARG
                          [](const auto& info) {
                              return std::string(info.param == SDL_PIXELFORMAT_ARGB8888 ? "Argb" : "Rgb");
                          });
+
+struct SkewCase {
+    const char* name;
+    std::array<SDL_Point, 4> corners;  // frame pixels, going round
+    std::array<SDL_FPoint, 4> uv;
+    SDL_Color mod;
+};
+
+// The renderer's way without drawing directly: both triangles filled unblended into a clear copy, which is then
+// blended into the frame.
+void skew_with_sdl(Frame& f, const SkewCase& c, const std::array<int, 6>& order, SDL_Rect copy_at) {
+    SDL_Texture* copy =
+        SDL_CreateTexture(f.sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, copy_at.w, copy_at.h);
+    ASSERT_NE(copy, nullptr) << SDL_GetError();
+    std::array<SDL_Vertex, 6> v;
+    for (int k = 0; k < 6; ++k) {
+        const int i = order[static_cast<std::size_t>(k)];
+        v[static_cast<std::size_t>(k)] = {
+            {static_cast<float>(c.corners[i].x - copy_at.x), static_cast<float>(c.corners[i].y - copy_at.y)},
+            {255, 255, 255, 255},
+            c.uv[i]};
+    }
+    SDL_SetTextureBlendMode(f.texture, SDL_BLENDMODE_NONE);
+    ASSERT_EQ(SDL_SetRenderTarget(f.sdl, copy), 0);
+    SDL_SetRenderDrawColor(f.sdl, 0, 0, 0, 0);
+    SDL_SetRenderDrawBlendMode(f.sdl, SDL_BLENDMODE_NONE);
+    SDL_RenderClear(f.sdl);
+    ASSERT_EQ(SDL_RenderGeometry(f.sdl, f.texture, v.data(), 6, nullptr, 0), 0) << SDL_GetError();
+    ASSERT_EQ(SDL_SetRenderTarget(f.sdl, nullptr), 0);
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(copy, c.mod.r, c.mod.g, c.mod.b);
+    SDL_SetTextureAlphaMod(copy, c.mod.a);
+    ASSERT_EQ(SDL_RenderCopy(f.sdl, copy, nullptr, &copy_at), 0);
+    SDL_RenderFlush(f.sdl);
+    SDL_DestroyTexture(copy);
+}
+
+TEST_P(DirectTurn, SkewedQuadsLeaveTheFrameSdlLeaves) {
+    const Uint32 format = GetParam();
+    const bool frame_alpha = format == SDL_PIXELFORMAT_ARGB8888;
+    const std::array<SDL_FPoint, 4> whole{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
+    const SkewCase cases[] = {
+        {"a belt link", {{{40, 30}, {71, 41}, {62, 80}, {33, 66}}}, whole, kWhite},
+        {"the other way round", {{{33, 66}, {62, 80}, {71, 41}, {40, 30}}}, whole, kWhite},
+        {"long and thin", {{{10, 10}, {90, 25}, {92, 31}, {11, 17}}}, whole, {255, 200, 120, 180}},
+        {"mirrored texels", {{{50, 20}, {80, 28}, {76, 70}, {43, 59}}}, {{{1, 0}, {0, 0}, {0, 1}, {1, 1}}}, kWhite},
+        {"part of the texture",
+         {{{20, 40}, {50, 45}, {47, 90}, {15, 81}}},
+         {{{0.2f, 0.1f}, {0.8f, 0.1f}, {0.8f, 0.9f}, {0.2f, 0.9f}}},
+         {90, 90, 255, 255}},
+        {"over the right edge", {{{140, 90}, {171, 101}, {162, 140}, {133, 126}}}, whole, {255, 255, 255, 100}},
+    };
+    const std::vector<Uint32> t = texels();
+    for (const SkewCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame sdl(format), direct(format);
+        ASSERT_TRUE(sdl.sdl && direct.sdl) << SDL_GetError();
+        for (Frame* f : {&sdl, &direct}) {
+            f->texture = SDL_CreateTexture(f->sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kTw, kTh);
+            ASSERT_NE(f->texture, nullptr) << SDL_GetError();
+            SDL_SetTextureScaleMode(f->texture, SDL_ScaleModeNearest);
+            ASSERT_EQ(SDL_UpdateTexture(f->texture, nullptr, t.data(), kTw * 4), 0);
+            paint_background(*f);
+        }
+        const auto& p = c.corners;
+        const int cross = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+        const std::array<int, 6> order =
+            cross >= 0 ? std::array<int, 6>{0, 1, 2, 0, 2, 3} : std::array<int, 6>{0, 2, 1, 0, 3, 2};
+        int x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;
+        for (const SDL_Point& q : p)
+            x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+        const SDL_Rect copy_at{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+        skew_with_sdl(sdl, c, order, copy_at);
+        platform::SkewedQuad q;
+        for (int k = 0; k < 6; ++k) {
+            const int i = order[static_cast<std::size_t>(k)];
+            q.corners[static_cast<std::size_t>(k)] = p[i];
+            q.texels[static_cast<std::size_t>(k)] = {static_cast<int>(c.uv[i].x * static_cast<float>(kTw)),
+                                                     static_cast<int>(c.uv[i].y * static_cast<float>(kTh))};
+        }
+        q.copy = copy_at;
+        q.mod = c.mod;
+        void* pixels = nullptr;
+        int pitch = 0;
+        ASSERT_EQ(SDL_LockTexture(direct.texture, nullptr, &pixels, &pitch), 0);
+        std::vector<int> scratch;
+        EXPECT_TRUE(platform::draw_skewed(direct.pixels(), frame_alpha,
+                                          {static_cast<std::uint8_t*>(pixels), pitch, kTw, kTh}, q, scratch));
+        SDL_UnlockTexture(direct.texture);
+        EXPECT_EQ(differing_pixels(sdl, direct, frame_alpha), "");
+    }
+}
 
 // What SDL draws its own way is left to it: a quarter turn, no turn at all, and a rectangle under a pixel.
 TEST(DirectTurnRefuses, QuarterTurnsAndEmptyRectangles) {

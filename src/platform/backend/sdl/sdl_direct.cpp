@@ -141,7 +141,150 @@ void span(std::int64_t v, std::int64_t step, std::int64_t limit, int n, int& fir
     end = static_cast<int>(std::min<std::int64_t>(end, std::max(lo, hi)));
 }
 
+// One of SDL's filled triangles (SDL_SW_BlitTriangle), in the copy's own pixels and its fixed point (a half pixel).
+struct Triangle {
+    bool empty = true;
+    SDL_Rect rect{};  // the pixels it may cover: the corners' bounding box less its last column and row
+    int area = 0;
+    int d2d1_y = 0, d1d2_x = 0, d0d2_y = 0, d2d0_x = 0, d1d0_y = 0, d0d1_x = 0;
+    int w0_row = 0, w1_row = 0, w2_row = 0;  // at the rectangle's first pixel
+    int bias0 = 0, bias1 = 0, bias2 = 0;
+    int s2s0_x = 0, s2s1_x = 0, s2s0_y = 0, s2s1_y = 0, s2x_area = 0, s2y_area = 0;
+
+    static int cross(SDL_Point a, SDL_Point b, int cx, int cy) {
+        return (b.x - a.x) * (cy - a.y) - (b.y - a.y) * (cx - a.x);
+    }
+    static bool top_left(SDL_Point a, SDL_Point b, bool clockwise) {
+        if (clockwise) return (a.y == b.y && a.x < b.x) || b.y < a.y;
+        return (a.y == b.y && b.x < a.x) || a.y < b.y;
+    }
+
+    Triangle(const SDL_Point* corners, const SDL_Point* texels, int copy_w, int copy_h) {
+        SDL_Point d[3], t[3];
+        for (int i = 0; i < 3; ++i) d[i] = {corners[i].x * 2, corners[i].y * 2}, t[i] = texels[i];
+        area = cross(d[0], d[1], d[2].x, d[2].y);
+        if (area == 0) return;
+        const int min_x = std::min(d[0].x, std::min(d[1].x, d[2].x)),
+                  max_x = std::max(d[0].x, std::max(d[1].x, d[2].x));
+        const int min_y = std::min(d[0].y, std::min(d[1].y, d[2].y)),
+                  max_y = std::max(d[0].y, std::max(d[1].y, d[2].y));
+        rect = {min_x >> 1, min_y >> 1, (max_x - min_x) >> 1, (max_y - min_y) >> 1};
+        const SDL_Rect copy{0, 0, copy_w, copy_h};
+        if (!SDL_IntersectRect(&rect, &copy, &rect)) return;
+        // The texels' far edge is one past the last texel.
+        const int tmax_x = std::max(t[0].x, std::max(t[1].x, t[2].x)),
+                  tmin_x = std::min(t[0].x, std::min(t[1].x, t[2].x));
+        const int tmax_y = std::max(t[0].y, std::max(t[1].y, t[2].y)),
+                  tmin_y = std::min(t[0].y, std::min(t[1].y, t[2].y));
+        for (SDL_Point& p : t) {
+            if (tmax_x > tmin_x && p.x == tmax_x) --p.x;
+            if (tmax_y > tmin_y && p.y == tmax_y) --p.y;
+        }
+        const bool clockwise = area > 0;
+        area = std::abs(area);
+        d2d1_y = (d[1].y - d[2].y) * 2, d0d2_y = (d[2].y - d[0].y) * 2, d1d0_y = (d[0].y - d[1].y) * 2;
+        d1d2_x = (d[2].x - d[1].x) * 2, d2d0_x = (d[0].x - d[2].x) * 2, d0d1_x = (d[1].x - d[0].x) * 2;
+        s2s0_x = t[0].x - t[2].x, s2s1_x = t[1].x - t[2].x, s2s0_y = t[0].y - t[2].y, s2s1_y = t[1].y - t[2].y;
+        const int px = rect.x * 2 + 1, py = rect.y * 2 + 1;
+        w0_row = cross(d[1], d[2], px, py), w1_row = cross(d[2], d[0], px, py), w2_row = cross(d[0], d[1], px, py);
+        if (!clockwise) {
+            d2d1_y = -d2d1_y, d0d2_y = -d0d2_y, d1d0_y = -d1d0_y, d1d2_x = -d1d2_x, d2d0_x = -d2d0_x, d0d1_x = -d0d1_x;
+            w0_row = -w0_row, w1_row = -w1_row, w2_row = -w2_row;
+        }
+        bias0 = top_left(d[1], d[2], clockwise) ? 0 : -1;
+        bias1 = top_left(d[2], d[0], clockwise) ? 0 : -1;
+        bias2 = top_left(d[0], d[1], clockwise) ? 0 : -1;
+        s2x_area = t[2].x * area, s2y_area = t[2].y * area;
+        empty = false;
+    }
+
+    // Writes the texels this triangle leaves on row y of the copy into `out` (indexed by the copy's x) and widens
+    // [lo, hi) to take them in.
+    void row(int y, const Pixels32& texture, Uint32* out, int& lo, int& hi) const {
+        if (empty || y < rect.y || y >= rect.y + rect.h) return;
+        const int j = y - rect.y;
+        const std::int64_t w0 = w0_row + static_cast<std::int64_t>(j) * d1d2_x;
+        const std::int64_t w1 = w1_row + static_cast<std::int64_t>(j) * d2d0_x;
+        const std::int64_t w2 = w2_row + static_cast<std::int64_t>(j) * d0d1_x;
+        constexpr std::int64_t kNoLimit = std::int64_t{1} << 60;
+        int first = 0, end = rect.w;
+        span(w0 + bias0, d2d1_y, kNoLimit, end, first, end);
+        span(w1 + bias1, d0d2_y, kNoLimit, end, first, end);
+        span(w2 + bias2, d1d0_y, kNoLimit, end, first, end);
+        if (first >= end) return;
+        // The texel's column and row are linear in x until divided by the area: SDL's 64-bit division, which a
+        // double does exactly at these sizes (quotients under 2^13, areas under 2^21).
+        const std::int64_t a0 = w0 + static_cast<std::int64_t>(first) * d2d1_y;
+        const std::int64_t a1 = w1 + static_cast<std::int64_t>(first) * d0d2_y;
+        std::int64_t nx = a0 * s2s0_x + a1 * s2s1_x + s2x_area, ny = a0 * s2s0_y + a1 * s2s1_y + s2y_area;
+        const std::int64_t dnx =
+            static_cast<std::int64_t>(d2d1_y) * s2s0_x + static_cast<std::int64_t>(d0d2_y) * s2s1_x;
+        const std::int64_t dny =
+            static_cast<std::int64_t>(d2d1_y) * s2s0_y + static_cast<std::int64_t>(d0d2_y) * s2s1_y;
+        const double a = area;
+        for (int k = first; k < end; ++k, nx += dnx, ny += dny) {
+            const int sx = static_cast<int>(static_cast<double>(nx) / a),
+                      sy = static_cast<int>(static_cast<double>(ny) / a);
+            out[rect.x + k] =
+                reinterpret_cast<const Uint32*>(texture.data + static_cast<std::ptrdiff_t>(sy) * texture.pitch)[sx];
+        }
+        lo = std::min(lo, rect.x + first);
+        hi = std::max(hi, rect.x + end);
+    }
+};
+
 }  // namespace
+
+bool draw_skewed(const Pixels32& frame, bool frame_alpha, const Pixels32& texture, const SkewedQuad& q,
+                 std::vector<int>& scratch) {
+    const SDL_Rect& c = q.copy;
+    if (c.w < 1 || c.h < 1 || c.w > 512 || c.h > 512) return false;
+    std::array<SDL_Point, 6> local;
+    for (int i = 0; i < 6; ++i) {
+        local[i] = {q.corners[i].x - c.x, q.corners[i].y - c.y};
+        if (local[i].x < 0 || local[i].y < 0 || local[i].x >= c.w || local[i].y >= c.h) return false;
+    }
+    // Whole-pixel corners that make an upright rectangle make SDL copy a rectangle instead of filling triangles.
+    {
+        int min_x = local[0].x, max_x = local[0].x, min_y = local[0].y, max_y = local[0].y;
+        for (const SDL_Point& p : local)
+            min_x = std::min(min_x, p.x), max_x = std::max(max_x, p.x), min_y = std::min(min_y, p.y),
+            max_y = std::max(max_y, p.y);
+        int corners = 0;
+        bool all_at_corners = true;
+        for (const SDL_Point& p : local) {
+            const int at = (p.x == min_x && p.y == min_y) << 0 | (p.x == max_x && p.y == min_y) << 1 |
+                           (p.x == max_x && p.y == max_y) << 2 | (p.x == min_x && p.y == max_y) << 3;
+            all_at_corners = all_at_corners && at != 0;
+            corners |= at;
+        }
+        if (all_at_corners && corners == 15 && min_x < max_x && min_y < max_y) return false;
+    }
+    const Triangle first(local.data(), q.texels.data(), c.w, c.h),
+        second(local.data() + 3, q.texels.data() + 3, c.w, c.h);
+
+    Blend blend;
+    blend.frame_alpha = frame_alpha;
+    const SDL_Color m = q.mod;
+    blend.tint = m.r != 255 || m.g != 255 || m.b != 255 || m.a != 255;
+    blend.mod_r = m.r, blend.mod_g = m.g, blend.mod_b = m.b, blend.mod_a = m.a;
+
+    const int y0 = std::max(c.y, 0), y1 = std::min(c.y + c.h, frame.h);
+    scratch.resize(static_cast<std::size_t>(c.w));
+    auto* texels = reinterpret_cast<Uint32*>(scratch.data());
+    for (int y = y0; y < y1; ++y) {
+        // The second triangle is filled last: where both reach, its texel is the copy's.
+        int lo = c.w, hi = 0;
+        std::fill(texels, texels + c.w, 0u);
+        first.row(y - c.y, texture, texels, lo, hi);
+        second.row(y - c.y, texture, texels, lo, hi);
+        lo = std::max(lo, -c.x), hi = std::min(hi, frame.w - c.x);
+        if (lo >= hi) continue;
+        auto* out = reinterpret_cast<Uint32*>(frame.data + static_cast<std::ptrdiff_t>(y) * frame.pitch) + c.x;
+        blend.row(texels + lo, out + lo, hi - lo);
+    }
+    return true;
+}
 
 bool draw_turned(const Pixels32& frame, bool frame_alpha, const Pixels32& texture, const TurnedQuad& q,
                  std::vector<int>& scratch) {

@@ -5,6 +5,7 @@
 // frame pixel, the texel those three steps would have left there and blends it with the same integer arithmetic,
 // so the pixels are SDL's own, bit for bit (tests compare the two).
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,21 @@ struct TurnedQuad {
 // byte may then differ from SDL's). False, with nothing drawn, for what SDL would draw another way (a quarter or
 // no turn, an empty or huge rectangle): draw those through SDL. `scratch` keeps its storage between calls.
 bool draw_turned(const Pixels32& frame, bool frame_alpha, const Pixels32& texture, const TurnedQuad& q,
+                 std::vector<int>& scratch);
+
+// A skewed quad (turned about two axes) as the renderer draws it in software: its two triangles filled from
+// whole-pixel corners into a clear copy by SDL's triangle filler, unblended, the copy then blended at `copy` with
+// `mod`. Here the same texels go straight into the frame.
+struct SkewedQuad {
+    std::array<SDL_Point, 6> corners{};  // the two triangles, in frame pixels
+    std::array<SDL_Point, 6> texels{};   // their texels, as SDL cuts them to whole texels
+    SDL_Rect copy{};                     // the copy's place: every corner, and no bigger than 512 a side
+    SDL_Color mod{255, 255, 255, 255};
+};
+
+// Draws `q` from an ARGB8888 texture into the frame (as draw_turned); false, with nothing drawn, for a quad SDL
+// would fill another way (one that is upright after all).
+bool draw_skewed(const Pixels32& frame, bool frame_alpha, const Pixels32& texture, const SkewedQuad& q,
                  std::vector<int>& scratch);
 
 }  // namespace platform

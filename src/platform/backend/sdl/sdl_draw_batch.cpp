@@ -156,12 +156,6 @@ bool SdlRenderer::DrawBatch::turned_copy(SDL_Texture* t, const std::array<Vec2, 
 }
 
 bool SdlRenderer::DrawBatch::turned_direct(SDL_Texture* t, TurnedQuad q, bool sized, bool bake) {
-    Uint32 format = 0;
-    int access = 0, tw = 0, th = 0;
-    SDL_ScaleMode mode = SDL_ScaleModeLinear;
-    if (SDL_QueryTexture(t, &format, &access, &tw, &th) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
-        access != SDL_TEXTUREACCESS_STREAMING || SDL_GetTextureScaleMode(t, &mode) != 0 || mode != SDL_ScaleModeNearest)
-        return false;
     // The tint and fade the tinted copy would have held, in the same steps.
     const SDL_Color c = q.mod;
     const int iw = static_cast<int>(q.dst.w), ih = static_cast<int>(q.dst.h);
@@ -172,14 +166,25 @@ bool SdlRenderer::DrawBatch::turned_direct(SDL_Texture* t, TurnedQuad q, bool si
         q.mod = {255, 255, 255, 255};
         if (!fade_step(q.pre)) return true;
     }
+    return with_pixels(t, [&](const Pixels32& tex) { return draw_turned(frame, frame_alpha, tex, q, scratch); });
+}
+
+template <class Draw>
+bool SdlRenderer::DrawBatch::with_pixels(SDL_Texture* t, Draw draw) {
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    SDL_ScaleMode mode = SDL_ScaleModeLinear;
+    if (SDL_QueryTexture(t, &format, &access, &tw, &th) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
+        access != SDL_TEXTUREACCESS_STREAMING || SDL_GetTextureScaleMode(t, &mode) != 0 || mode != SDL_ScaleModeNearest)
+        return false;
+    // What SDL has queued goes into the frame first.
     flush();
     SDL_RenderFlush(target);
     // A streaming texture of the software renderer locks onto its own pixels, which are only read here.
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return false;
-    const bool drawn =
-        draw_turned(frame, frame_alpha, Pixels32{static_cast<std::uint8_t*>(pixels), pitch, tw, th}, q, scratch);
+    const bool drawn = draw(Pixels32{static_cast<std::uint8_t*>(pixels), pitch, tw, th});
     SDL_UnlockTexture(t);
     return drawn;
 }
@@ -212,6 +217,20 @@ bool SdlRenderer::DrawBatch::warped_copy(SDL_Texture* t, const std::array<Vec2, 
         shape.key[static_cast<std::size_t>(k * 4 + 1)] = d[i].y - y0;
         shape.key[static_cast<std::size_t>(k * 4 + 2)] = static_cast<int>(uv[i].x * static_cast<float>(tw));
         shape.key[static_cast<std::size_t>(k * 4 + 3)] = static_cast<int>(uv[i].y * static_cast<float>(th));
+    }
+    if (direct && !owner->warped_.count(std::make_tuple(t, shape.key)) &&
+        owner->warp_sightings_.try_emplace(std::make_tuple(t, shape.key), owner->frame_).second) {
+        SkewedQuad q;
+        for (int k = 0; k < 6; ++k) {
+            const auto i = static_cast<std::size_t>(order[static_cast<std::size_t>(k)]);
+            q.corners[static_cast<std::size_t>(k)] = d[i];
+            q.texels[static_cast<std::size_t>(k)] = {shape.key[static_cast<std::size_t>(k * 4 + 2)],
+                                                     shape.key[static_cast<std::size_t>(k * 4 + 3)]};
+        }
+        q.copy = {x0, y0, w, h};
+        q.mod = c;
+        if (with_pixels(t, [&](const Pixels32& tex) { return draw_skewed(frame, frame_alpha, tex, q, scratch); }))
+            return true;
     }
     flush();
     SDL_Texture* copy = owner->warped(t, shape, w, h);

@@ -75,6 +75,9 @@ struct SdlRenderer::DrawBatch {
     // The same turned quad drawn straight into the frame (no copy made at any size or tint); false when it
     // cannot be, and nothing was drawn.
     bool turned_direct(SDL_Texture* t, TurnedQuad q, bool sized, bool bake);
+    // Runs draw on the texture's own pixels, once SDL has drawn what it holds; false when it has none to read.
+    template <class Draw>
+    bool with_pixels(SDL_Texture* t, Draw draw);
 
     // A skewed quad (a belt link under an unevenly scaled, turned parent) is filled by SDL's software renderer
     // texel by texel through its slowest blend. It fills from whole-pixel corners, so the same corners shifted by

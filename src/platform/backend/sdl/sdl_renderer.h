@@ -190,6 +190,9 @@ private:
     std::map<std::tuple<SDL_Texture*, int, int>, SizedEntry> sized_;
     std::map<std::tuple<SDL_Texture*, std::uint32_t>, SizedEntry> tinted_;  // sized copy, colour
     std::map<std::tuple<SDL_Texture*, WarpKey>, SizedEntry> warped_;
+    // Skewed shapes drawn straight into the frame once: a shape that comes again gets its copy (a belt at rest),
+    // one that never does (a belt on the move) takes no memory.
+    std::map<std::tuple<SDL_Texture*, WarpKey>, std::uint64_t> warp_sightings_;
     std::unique_ptr<DrawList> list_;  // kept: its storage serves every frame
     std::unique_ptr<DrawBatch> batch_;
     SDL_Texture* disc_ = nullptr;

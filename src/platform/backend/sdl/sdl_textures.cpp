@@ -82,6 +82,10 @@ SdlRenderer::Decoded SdlRenderer::decode_for_texture(const std::filesystem::path
     const Uint32 format = texture_format(software);
     if (format == SDL_PIXELFORMAT_RGBA32) {
         d.pixels = std::move(p.rgba);
+    } else if (SDL_BYTEORDER == SDL_LIL_ENDIAN && format == SDL_PIXELFORMAT_ARGB8888) {
+        // Here ARGB8888 is RGBA with red and blue swapped: done in place, so a backdrop is never held twice.
+        for (std::size_t i = 0; i + 3 < p.rgba.size(); i += 4) std::swap(p.rgba[i], p.rgba[i + 2]);
+        d.pixels = std::move(p.rgba);
     } else {
         d.pixels.resize(p.rgba.size());
         if (SDL_ConvertPixels(p.width, p.height, SDL_PIXELFORMAT_RGBA32, p.rgba.data(), p.width * 4, format,
@@ -172,6 +176,7 @@ void SdlRenderer::drop(SDL_Texture* t) {
         opaque_.erase(e.texture);
     });
     drop_made_from(warped_, t, [](const SizedEntry&) {});
+    std::erase_if(warp_sightings_, [t](const auto& e) { return std::get<0>(e.first) == t; });
     SDL_DestroyTexture(t);
 }
 
@@ -333,6 +338,7 @@ void SdlRenderer::sweep_caches() {
     sweep(
         tinted_, [this](const auto& e) { return frame_ - e.last_used > 16; }, destroyed);
     sweep(warped_, stale, destroyed);
+    std::erase_if(warp_sightings_, [this](const auto& e) { return frame_ - e.second > 30; });
     // Camera textures go with the feed they showed.
     sweep(scaled_, gone, dropped);
     sweep(live_, gone, dropped);
