@@ -129,7 +129,7 @@ TEST(Wav, SixteenBitSamplesAreKeptExactlyAsSteps) {
         ASSERT_TRUE(read.sound) << read.error;
         platform::Sound kept = *read.sound;
         kept.keep_as_16_bit();
-        EXPECT_TRUE(kept.samples.empty());
+        EXPECT_EQ(kept.samples.capacity(), 0u) << "the floats' storage goes";
         ASSERT_EQ(kept.sample_count(), read.sound->samples.size());
         for (std::size_t i = 0; i < kept.sample_count(); ++i)
             ASSERT_EQ(kept.sample(i), read.sound->samples[i]) << "sample " << i;

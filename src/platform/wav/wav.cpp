@@ -22,7 +22,7 @@ void Sound::keep_as_16_bit() {
         packed[i] = static_cast<std::int16_t>(v);
     }
     steps = std::move(packed);
-    samples = {};
+    std::vector<float>().swap(samples);  // assigning {} would keep the storage
 }
 
 namespace {

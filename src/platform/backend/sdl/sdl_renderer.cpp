@@ -32,8 +32,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* target, SdlRendererOptions options)
 }
 
 SdlRenderer::~SdlRenderer() {
-    for (auto& [path, t] : sprite_textures_)
-        if (t) SDL_DestroyTexture(t);
+    for (auto& [path, e] : sprite_textures_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
     for (auto& [key, e] : pictures_) SDL_DestroyTexture(e.texture);
     for (auto& [key, e] : live_) SDL_DestroyTexture(e.texture);
     for (auto& [key, e] : scaled_) SDL_DestroyTexture(e.texture);

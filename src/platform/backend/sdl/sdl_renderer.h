@@ -12,12 +12,14 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/background.h"
+#include "platform/image/picture.h"
 #include "platform/math.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/text_fit.h"
@@ -51,6 +53,9 @@ struct SdlRendererOptions {
     // need). A window shows at once and its frames keep their pace while the full-screen backdrops decode. The
     // browser build has no threads: it leaves them out of the first frame only and decodes them in the next.
     std::uintmax_t background_decode_bytes = 0;
+    // A sprite's picture this big or bigger (bytes in memory) that no frame has drawn for a second is let go: a
+    // menu's backdrop while the gun view shows. Drawn again, it is decoded again in the frame that draws it.
+    std::size_t let_go_bytes = std::size_t{1} << 20;
     // In software, turned quads are drawn straight into the frame, and the others from copies made once: at their
     // drawn size, with a smoke puff's tint baked in, or a skewed quad filled. False: SDL turns, scales, tints and
     // fills every one every time (tests compare).
@@ -132,6 +137,7 @@ private:
     SDL_Texture* tinted(SDL_Texture* sized, SDL_Color c);
     SDL_Texture* made_from(SDL_Texture* from, int w, int h, SDL_Color mod);
     // In software: a skewed quad filled once from its whole-pixel corners (see DrawBatch::warped_copy).
+    static constexpr std::uint64_t kLetGoFrames = 60;  // a second unused and a big sprite picture goes
     static constexpr int kWarpSide = 512;             // pixels; bigger quads are filled each time
     static constexpr std::size_t kWarpCopies = 4096;  // past this, new shapes are filled each time
     using WarpKey = std::array<int, 24>;              // the two triangles' corners and texels in SDL's whole pixels
@@ -142,7 +148,7 @@ private:
     SDL_Texture* make_texture(int width, int height, const void* pixels, bool solid);
     struct Decoded {
         int width = 0, height = 0;
-        std::vector<std::uint8_t> pixels;  // in the texture's format
+        PixelBuffer pixels;  // the decoder's own buffer, turned into the texture's format in place
         bool solid = false;
         std::string error;
     };
@@ -171,7 +177,13 @@ private:
     SDL_Renderer* target_;
     SdlRendererOptions options_;
     SDL_Surface* frame_surface_ = nullptr;
-    std::map<std::string, SDL_Texture*, std::less<>> sprite_textures_;   // null: failed once, not retried
+    struct SpriteEntry {
+        SDL_Texture* texture = nullptr;  // null: failed once, not retried
+        std::size_t bytes = 0;
+        std::uint64_t last_used = 0;
+    };
+    std::map<std::string, SpriteEntry, std::less<>> sprite_textures_;
+    std::set<std::string, std::less<>> let_go_;  // big pictures let go once: decoded in the frame if drawn again
     std::map<std::string, std::future<Decoded>, std::less<>> decoding_;  // on a worker thread
     std::map<const Picture*, PictureEntry> pictures_;
     std::map<const Texture*, LiveEntry> live_;

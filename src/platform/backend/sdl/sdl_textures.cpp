@@ -67,50 +67,52 @@ SDL_Texture* SdlRenderer::upload(const Picture& p) {
 // Runs on a worker thread: only the file and plain pixel work, nothing of the renderer's.
 SdlRenderer::Decoded SdlRenderer::decode_for_texture(const std::filesystem::path& file, bool software) {
     Decoded d;
-    auto r = load_picture_file(file);
-    if (!r.picture) {
-        d.error = r.error;
-        return d;
-    }
-    Picture& p = *r.picture;
-    if (!picture_fits(p)) {
+    d.error = load_picture_pixels(file, d.pixels);
+    if (!d.error.empty()) return d;
+    d.width = d.pixels.width, d.height = d.pixels.height;
+    std::uint8_t* px = d.pixels.rgba.get();
+    const std::size_t n = static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.height) * 4;
+    if (!px || n == 0) {
         d.error = "picture has no pixels";
         return d;
     }
-    d.width = p.width, d.height = p.height;
-    d.solid = all_opaque(p.rgba);
+    d.solid = true;
+    for (std::size_t i = 3; i < n && d.solid; i += 4) d.solid = px[i] == 255;
     const Uint32 format = texture_format(software);
-    if (format == SDL_PIXELFORMAT_RGBA32) {
-        d.pixels = std::move(p.rgba);
-    } else if (SDL_BYTEORDER == SDL_LIL_ENDIAN && format == SDL_PIXELFORMAT_ARGB8888) {
-        // Here ARGB8888 is RGBA with red and blue swapped: done in place, so a backdrop is never held twice.
-        for (std::size_t i = 0; i + 3 < p.rgba.size(); i += 4) std::swap(p.rgba[i], p.rgba[i + 2]);
-        d.pixels = std::move(p.rgba);
-    } else {
-        d.pixels.resize(p.rgba.size());
-        if (SDL_ConvertPixels(p.width, p.height, SDL_PIXELFORMAT_RGBA32, p.rgba.data(), p.width * 4, format,
-                              d.pixels.data(), p.width * 4) != 0)
-            d.error = SDL_GetError();
+    if (format == SDL_PIXELFORMAT_RGBA32) return d;
+    if (SDL_BYTEORDER == SDL_LIL_ENDIAN && format == SDL_PIXELFORMAT_ARGB8888) {
+        // Here ARGB8888 is RGBA with red and blue swapped.
+        for (std::size_t i = 0; i < n; i += 4) std::swap(px[i], px[i + 2]);
+    } else if (SDL_ConvertPixels(d.width, d.height, SDL_PIXELFORMAT_RGBA32, px, d.width * 4, format, px,
+                                 d.width * 4) != 0) {
+        d.error = SDL_GetError();
     }
     return d;
 }
 
 SDL_Texture* SdlRenderer::sprite_texture(World& w, const std::string& path) {
-    if (auto it = sprite_textures_.find(path); it != sprite_textures_.end()) return it->second;
+    if (auto it = sprite_textures_.find(path); it != sprite_textures_.end()) {
+        it->second.last_used = frame_;
+        return it->second.texture;
+    }
+    const auto keep = [&](SDL_Texture* t, int width, int height) {
+        sprite_textures_.emplace(path, SpriteEntry{t, static_cast<std::size_t>(width) * height * 4, frame_});
+    };
     if (auto it = decoding_.find(path); it != decoding_.end()) {
         if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return nullptr;
         Decoded d = it->second.get();
         decoding_.erase(it);
         SDL_Texture* tex = nullptr;
         if (!d.error.empty()) w.log().error("renderer: sprite " + path + ": " + d.error);
-        else if (!(tex = make_texture(d.width, d.height, d.pixels.data(), d.solid)))
+        else if (!(tex = make_texture(d.width, d.height, d.pixels.rgba.get(), d.solid)))
             w.log().error("renderer: sprite " + path + " could not become a texture: " + SDL_GetError());
-        sprite_textures_.emplace(path, tex);
+        keep(tex, d.width, d.height);
         return nullptr;  // drawn from the next frame on: its scaled copy is not made on top of the upload
     }
     SDL_Texture* tex = nullptr;
     auto file = w.resources().find(path, {".png"});
-    if (file && options_.background_decode_bytes > 0) {
+    // One let go before comes back as it was: in the frame that draws it, not a few frames late.
+    if (file && options_.background_decode_bytes > 0 && !let_go_.count(path)) {
         std::error_code ec;
         if (const auto bytes = std::filesystem::file_size(*file, ec);
             !ec && bytes >= options_.background_decode_bytes) {
@@ -123,14 +125,15 @@ SDL_Texture* SdlRenderer::sprite_texture(World& w, const std::string& path) {
             }
         }
     }
+    int width = 0, height = 0;
     if (!file) {
         w.log().error("renderer: no picture for sprite " + path);
     } else if (auto r = load_picture_file(*file); !r.picture) {
         w.log().error("renderer: sprite " + path + ": " + r.error);
-    } else if (!(tex = upload(*r.picture))) {
+    } else if (width = r.picture->width, height = r.picture->height; !(tex = upload(*r.picture))) {
         w.log().error("renderer: sprite " + path + " could not become a texture: " + SDL_GetError());
     }
-    sprite_textures_.emplace(path, tex);
+    keep(tex, width, height);
     return tex;
 }
 
@@ -325,6 +328,16 @@ void SdlRenderer::sweep_caches() {
         if (e.texture) SDL_DestroyTexture(e.texture);
     };
     sweep(texts_, unused, dropped);
+    for (auto it = sprite_textures_.begin(); it != sprite_textures_.end();) {
+        const SpriteEntry& e = it->second;
+        if (e.texture && e.bytes >= options_.let_go_bytes && frame_ - e.last_used > kLetGoFrames) {
+            drop(e.texture);
+            let_go_.insert(it->first);
+            it = sprite_textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     sweep(fits_, unused, [](const auto&) {});
     // Copies are quick to make again: half a second unused and they go (a growing puff of smoke leaves a size
     // behind every few frames).
