@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -278,6 +279,71 @@ TEST_P(DirectTurn, SkewedQuadsLeaveTheFrameSdlLeaves) {
                                           {static_cast<std::uint8_t*>(pixels), pitch, kTw, kTh}, q, scratch));
         SDL_UnlockTexture(direct.texture);
         EXPECT_EQ(differing_pixels(sdl, direct, frame_alpha), "");
+    }
+}
+
+// Upright quads blitted unscaled, and the copies made at a drawn size (with a tint baked in), as SDL makes them.
+TEST_P(DirectTurn, UprightBlitsAndScaledCopiesAreSdls) {
+    const Uint32 format = GetParam();
+    const bool frame_alpha = format == SDL_PIXELFORMAT_ARGB8888;
+    struct Blit {
+        const char* name;
+        SDL_Rect src, dst;
+        SDL_Color mod;
+    } blits[] = {
+        {"inside", {0, 0, kTw, kTh}, {30, 20, kTw, kTh}, kWhite},
+        {"tinted", {0, 0, kTw, kTh}, {30, 20, kTw, kTh}, {200, 100, 50, 255}},
+        {"faded, off the top left", {0, 0, kTw, kTh}, {-10, -7, kTw, kTh}, {255, 255, 255, 120}},
+        {"part, off the bottom right", {4, 3, 20, 15}, {150, 110, 20, 15}, {90, 200, 255, 200}},
+    };
+    const std::vector<Uint32> t = texels();
+    const auto setup = [&](Frame& f) {
+        f.texture = SDL_CreateTexture(f.sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kTw, kTh);
+        ASSERT_NE(f.texture, nullptr) << SDL_GetError();
+        SDL_SetTextureScaleMode(f.texture, SDL_ScaleModeNearest);
+        ASSERT_EQ(SDL_UpdateTexture(f.texture, nullptr, t.data(), kTw * 4), 0);
+        paint_background(f);
+    };
+    for (const Blit& b : blits) {
+        SCOPED_TRACE(b.name);
+        Frame sdl(format), direct(format);
+        ASSERT_TRUE(sdl.sdl && direct.sdl) << SDL_GetError();
+        setup(sdl);
+        setup(direct);
+        SDL_SetTextureBlendMode(sdl.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(sdl.texture, b.mod.r, b.mod.g, b.mod.b);
+        SDL_SetTextureAlphaMod(sdl.texture, b.mod.a);
+        ASSERT_EQ(SDL_RenderCopy(sdl.sdl, sdl.texture, &b.src, &b.dst), 0);
+        SDL_RenderFlush(sdl.sdl);
+        void* pixels = nullptr;
+        int pitch = 0;
+        ASSERT_EQ(SDL_LockTexture(direct.texture, nullptr, &pixels, &pitch), 0);
+        EXPECT_TRUE(platform::draw_upright(direct.pixels(), frame_alpha,
+                                           {static_cast<std::uint8_t*>(pixels), pitch, kTw, kTh}, b.src, b.dst, b.mod));
+        SDL_UnlockTexture(direct.texture);
+        EXPECT_EQ(differing_pixels(sdl, direct, frame_alpha), "");
+    }
+    // Copies: bigger, smaller, the same size; plain and tinted.
+    for (auto [w, h, mod] : {std::tuple{61, 44, kWhite}, {20, 13, SDL_Color{153, 158, 166, 76}}, {kTw, kTh, kWhite}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        Frame f(format);
+        ASSERT_TRUE(f.sdl) << SDL_GetError();
+        setup(f);
+        SDL_Texture* made = SDL_CreateTexture(f.sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        ASSERT_NE(made, nullptr);
+        SDL_SetTextureBlendMode(f.texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(f.texture, mod.r, mod.g, mod.b);
+        SDL_SetTextureAlphaMod(f.texture, mod.a);
+        ASSERT_EQ(SDL_SetRenderTarget(f.sdl, made), 0);
+        ASSERT_EQ(SDL_RenderCopy(f.sdl, f.texture, nullptr, nullptr), 0);
+        std::vector<Uint32> want(static_cast<std::size_t>(w * h)), got(want.size());
+        ASSERT_EQ(SDL_RenderReadPixels(f.sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, want.data(), w * 4), 0);
+        ASSERT_EQ(SDL_SetRenderTarget(f.sdl, nullptr), 0);
+        SDL_DestroyTexture(made);
+        std::vector<int> scratch;
+        platform::copy_scaled({reinterpret_cast<std::uint8_t*>(const_cast<Uint32*>(t.data())), kTw * 4, kTw, kTh},
+                              {reinterpret_cast<std::uint8_t*>(got.data()), w * 4, w, h}, mod, scratch);
+        EXPECT_EQ(got, want);
     }
 }
 

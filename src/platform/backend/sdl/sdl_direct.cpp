@@ -59,18 +59,17 @@ struct Blend {
     // x / 255 for x up to 65535, lane by lane.
     static __m128i div255(__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(-32639)), 7); }
     static __m128i alphas(__m128i x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xff), 0xff); }
-    // Two pixels in 16-bit lanes.
-    __m128i two(__m128i s, __m128i d, __m128i pre_v, __m128i mod_v) const {
+    // Two pixels in 16-bit lanes (texels already tinted when a tinted copy would hold them).
+    __m128i two(__m128i s, __m128i d, __m128i mod_v) const {
         const __m128i alpha_lane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
         const __m128i ff = _mm_set1_epi16(255);
-        if (pre) s = div255(_mm_mullo_epi16(s, pre_v));
-        const __m128i a = alphas(s), na = _mm_xor_si128(a, ff);
         if (tint) {
             s = div255(_mm_mullo_epi16(s, mod_v));
             const __m128i ta = alphas(s), tna = _mm_xor_si128(ta, ff);
             s = div255(_mm_mullo_epi16(s, _mm_or_si128(ta, alpha_lane)));
             return _mm_add_epi16(s, div255(_mm_mullo_epi16(d, tna)));
         }
+        const __m128i a = alphas(s), na = _mm_xor_si128(a, ff);
         return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, _mm_or_si128(a, alpha_lane)), 8),
                              _mm_srli_epi16(_mm_mullo_epi16(d, na), 8));
     }
@@ -89,28 +88,30 @@ struct Blend {
         const __m128i amask = _mm_set1_epi32(static_cast<int>(0xff000000u));
         const __m128i keep_alpha = frame_alpha ? _mm_set1_epi32(-1) : _mm_set1_epi32(0x00ffffff);
         for (; i + 4 <= n; i += 4) {
-            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
-            if (!tint && !pre && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, amask), zero)) == 0xffff)
-                continue;  // all clear
-            const __m128i lo = two(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), pre_v, mod_v);
-            const __m128i hi = two(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), pre_v, mod_v);
-            __m128i r = _mm_packus_epi16(lo, hi);
-            if (tint) {
-                r = _mm_and_si128(r, keep_alpha);
-            } else {
-                // The texels as blended: clear ones leave the frame, opaque ones replace it.
-                __m128i t = s;
-                if (pre) {
-                    const __m128i tl = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), pre_v));
-                    const __m128i th = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), pre_v));
-                    t = _mm_packus_epi16(tl, th);
+            __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            if (pre)
+                s = _mm_packus_epi16(div255(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), pre_v)),
+                                     div255(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), pre_v)));
+            __m128i clear = zero, opaque = zero;
+            if (!tint) {
+                // Clear texels leave the frame, opaque ones replace it: most of a sprite is one or the other.
+                const __m128i a = _mm_and_si128(s, amask);
+                clear = _mm_cmpeq_epi32(a, zero);
+                if (_mm_movemask_epi8(clear) == 0xffff) continue;
+                opaque = _mm_cmpeq_epi32(a, amask);
+                if (_mm_movemask_epi8(opaque) == 0xffff) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), s);
+                    continue;
                 }
-                const __m128i ta = _mm_and_si128(t, amask);
-                const __m128i clear = _mm_cmpeq_epi32(ta, zero), opaque = _mm_cmpeq_epi32(ta, amask);
-                r = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(clear, opaque), r),
-                                 _mm_or_si128(_mm_and_si128(clear, d), _mm_and_si128(opaque, t)));
             }
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+            const __m128i lo = two(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mod_v);
+            const __m128i hi = two(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), mod_v);
+            __m128i r = _mm_packus_epi16(lo, hi);
+            if (tint) r = _mm_and_si128(r, keep_alpha);
+            else
+                r = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(clear, opaque), r),
+                                 _mm_or_si128(_mm_and_si128(clear, d), _mm_and_si128(opaque, s)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
         }
 #endif
@@ -234,6 +235,49 @@ struct Triangle {
 };
 
 }  // namespace
+
+bool draw_upright(const Pixels32& frame, bool frame_alpha, const Pixels32& texture, SDL_Rect src, SDL_Rect dst,
+                  SDL_Color mod) {
+    const SDL_Rect whole{0, 0, texture.w, texture.h};
+    if (!SDL_IntersectRect(&src, &whole, &src)) return true;
+    if (src.w != dst.w || src.h != dst.h) return false;
+    // SDL_UpperBlit's clipping to the frame.
+    int sx = src.x, sy = src.y, w = src.w, h = src.h;
+    if (dst.x < 0) w += dst.x, sx -= dst.x, dst.x = 0;
+    if (dst.y < 0) h += dst.y, sy -= dst.y, dst.y = 0;
+    w = std::min(w, frame.w - dst.x), h = std::min(h, frame.h - dst.y);
+    if (w <= 0 || h <= 0) return true;
+    Blend blend;
+    blend.frame_alpha = frame_alpha;
+    blend.tint = mod.r != 255 || mod.g != 255 || mod.b != 255 || mod.a != 255;
+    blend.mod_r = mod.r, blend.mod_g = mod.g, blend.mod_b = mod.b, blend.mod_a = mod.a;
+    for (int y = 0; y < h; ++y) {
+        const auto* in =
+            reinterpret_cast<const Uint32*>(texture.data + static_cast<std::ptrdiff_t>(sy + y) * texture.pitch);
+        auto* out = reinterpret_cast<Uint32*>(frame.data + static_cast<std::ptrdiff_t>(dst.y + y) * frame.pitch);
+        blend.row(in + sx, out + dst.x, w);
+    }
+    return true;
+}
+
+void copy_scaled(const Pixels32& from, const Pixels32& to, SDL_Color mod, std::vector<int>& scratch) {
+    scratch.resize(static_cast<std::size_t>(to.w + to.h));
+    int* xmap = scratch.data();
+    int* ymap = xmap + to.w;
+    stretch_map(0, from.w, to.w, xmap);
+    stretch_map(0, from.h, to.h, ymap);
+    const bool colour = mod.r != 255 || mod.g != 255 || mod.b != 255, alpha = mod.a != 255;
+    for (int y = 0; y < to.h; ++y) {
+        const auto* in = reinterpret_cast<const Uint32*>(from.data + static_cast<std::ptrdiff_t>(ymap[y]) * from.pitch);
+        auto* out = reinterpret_cast<Uint32*>(to.data + static_cast<std::ptrdiff_t>(y) * to.pitch);
+        if (!colour && !alpha)
+            for (int x = 0; x < to.w; ++x) out[x] = in[xmap[x]];
+        else
+            for (int x = 0; x < to.w; ++x)
+                out[x] = Blend::modulate(in[xmap[x]], colour ? mod.r : 255, colour ? mod.g : 255, colour ? mod.b : 255,
+                                         alpha ? mod.a : 255);
+    }
+}
 
 bool draw_skewed(const Pixels32& frame, bool frame_alpha, const Pixels32& texture, const SkewedQuad& q,
                  std::vector<int>& scratch) {

@@ -54,4 +54,12 @@ struct SkewedQuad {
 bool draw_skewed(const Pixels32& frame, bool frame_alpha, const Pixels32& texture, const SkewedQuad& q,
                  std::vector<int>& scratch);
 
+// An upright quad as SDL blits it unscaled: `src` texels to `dst` (the same size), blended with `mod`. False, with
+// nothing drawn, when the sizes differ (SDL would scale it).
+bool draw_upright(const Pixels32& frame, bool frame_alpha, const Pixels32& texture, SDL_Rect src, SDL_Rect dst,
+                  SDL_Color mod);
+
+// What SDL leaves in a w x h copy of `from` drawn unblended with a tint (nearest texels): `to` holds w x h pixels.
+void copy_scaled(const Pixels32& from, const Pixels32& to, SDL_Color mod, std::vector<int>& scratch);
+
 }  // namespace platform

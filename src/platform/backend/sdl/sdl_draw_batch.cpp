@@ -62,6 +62,8 @@ void SdlRenderer::DrawBatch::quad(SDL_Texture* t, std::array<Vec2, 4> p, std::ar
         if (s != t && bake && (xmax - xmin) * (ymax - ymin) >= kBakeArea && !baked(s, c)) return;
         t = s;
     }
+    // Copied pictures stay SDL's: its plain copy is as fast as it gets.
+    if (upright && kept && direct && !copy && upright_direct(t, p, uv, c)) return;
     if (t != texture || copy != solid) flush(), texture = t, solid = copy;
     const int base = static_cast<int>(vertices.size());
     auto vertex = [&](int i) { vertices.push_back({{p[i].x, p[i].y}, c, {uv[i].x, uv[i].y}}); };
@@ -169,14 +171,35 @@ bool SdlRenderer::DrawBatch::turned_direct(SDL_Texture* t, TurnedQuad q, bool si
     return with_pixels(t, [&](const Pixels32& tex) { return draw_turned(frame, frame_alpha, tex, q, scratch); });
 }
 
+bool SdlRenderer::DrawBatch::direct_source(SDL_Texture* t) {
+    Uint32 format = 0;
+    int access = 0;
+    SDL_ScaleMode mode = SDL_ScaleModeLinear;
+    return t && SDL_QueryTexture(t, &format, &access, nullptr, nullptr) == 0 && format == SDL_PIXELFORMAT_ARGB8888 &&
+           access == SDL_TEXTUREACCESS_STREAMING && SDL_GetTextureScaleMode(t, &mode) == 0 &&
+           mode == SDL_ScaleModeNearest;
+}
+
+bool SdlRenderer::DrawBatch::upright_direct(SDL_Texture* t, const std::array<Vec2, 4>& p,
+                                            const std::array<Vec2, 4>& uv, SDL_Color c) {
+    int tw = 0, th = 0;
+    if (!direct_source(t) || SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0) return false;
+    // As SDL's software renderer takes two triangles for a rectangle: texels from the top left and bottom right
+    // corners, the rectangle cut to whole pixels. A flip or a stretch goes SDL's own way.
+    const float ftw = static_cast<float>(tw), fth = static_cast<float>(th);
+    SDL_Rect src{static_cast<int>(uv[0].x * ftw), static_cast<int>(uv[0].y * fth), 0, 0};
+    src.w = static_cast<int>(uv[2].x * ftw - static_cast<float>(src.x));
+    src.h = static_cast<int>(uv[2].y * fth - static_cast<float>(src.y));
+    if (src.w <= 0 || src.h <= 0) return false;
+    const SDL_Rect dst{static_cast<int>(p[0].x), static_cast<int>(p[0].y), static_cast<int>(p[2].x - p[0].x),
+                       static_cast<int>(p[2].y - p[0].y)};
+    return with_pixels(t, [&](const Pixels32& tex) { return draw_upright(frame, frame_alpha, tex, src, dst, c); });
+}
+
 template <class Draw>
 bool SdlRenderer::DrawBatch::with_pixels(SDL_Texture* t, Draw draw) {
-    Uint32 format = 0;
-    int access = 0, tw = 0, th = 0;
-    SDL_ScaleMode mode = SDL_ScaleModeLinear;
-    if (SDL_QueryTexture(t, &format, &access, &tw, &th) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
-        access != SDL_TEXTUREACCESS_STREAMING || SDL_GetTextureScaleMode(t, &mode) != 0 || mode != SDL_ScaleModeNearest)
-        return false;
+    int tw = 0, th = 0;
+    if (!direct_source(t) || SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0) return false;
     // What SDL has queued goes into the frame first.
     flush();
     SDL_RenderFlush(target);

@@ -75,6 +75,11 @@ struct SdlRenderer::DrawBatch {
     // The same turned quad drawn straight into the frame (no copy made at any size or tint); false when it
     // cannot be, and nothing was drawn.
     bool turned_direct(SDL_Texture* t, TurnedQuad q, bool sized, bool bake);
+    // Whether the texture's own pixels can be read (a streaming ARGB8888 texture of the software renderer, drawn
+    // with the nearest texel).
+    static bool direct_source(SDL_Texture* t);
+    // An upright quad blended straight into the frame, as SDL blits it unscaled; false when it cannot be.
+    bool upright_direct(SDL_Texture* t, const std::array<Vec2, 4>& p, const std::array<Vec2, 4>& uv, SDL_Color c);
     // Runs draw on the texture's own pixels, once SDL has drawn what it holds; false when it has none to read.
     template <class Draw>
     bool with_pixels(SDL_Texture* t, Draw draw);

@@ -248,6 +248,28 @@ SDL_Texture* SdlRenderer::tinted(SDL_Texture* sized, SDL_Color c) {
 
 // A new w x h texture holding `from` copied over it unblended with the colour as its tint and fade.
 SDL_Texture* SdlRenderer::made_from(SDL_Texture* from, int w, int h, SDL_Color mod) {
+    // In software, made by us from the texture's own pixels (the texels SDL would pick) into a streaming copy,
+    // whose pixels can then be blended straight into the frame.
+    if (batch_->direct_source(from)) {
+        SDL_Texture* out = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!out) return nullptr;
+        void *in_px = nullptr, *out_px = nullptr;
+        int in_pitch = 0, out_pitch = 0, fw = 0, fh = 0;
+        SDL_QueryTexture(from, nullptr, nullptr, &fw, &fh);
+        if (SDL_LockTexture(from, nullptr, &in_px, &in_pitch) != 0) {
+            SDL_DestroyTexture(out);
+            return nullptr;
+        }
+        if (SDL_LockTexture(out, nullptr, &out_px, &out_pitch) == 0) {
+            copy_scaled({static_cast<std::uint8_t*>(in_px), in_pitch, fw, fh},
+                        {static_cast<std::uint8_t*>(out_px), out_pitch, w, h}, mod, batch_->scratch);
+            SDL_UnlockTexture(out);
+        }
+        SDL_UnlockTexture(from);
+        SDL_SetTextureScaleMode(out, SDL_ScaleModeNearest);
+        SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
+        return out;
+    }
     batch_->flush();
     Uint32 format = 0;
     SDL_ScaleMode mode = SDL_ScaleModeNearest;
