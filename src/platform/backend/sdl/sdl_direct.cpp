@@ -279,8 +279,11 @@ void copy_scaled(const Pixels32& from, const Pixels32& to, SDL_Color mod, std::v
     }
 }
 
-bool draw_skewed(const Pixels32& frame, bool frame_alpha, const Pixels32& texture, const SkewedQuad& q,
-                 std::vector<int>& scratch) {
+namespace {
+
+// Into the frame, blended; or (fill) into the copy itself, whose pixels it then holds as SDL's fill leaves them.
+bool skewed(const Pixels32& frame, bool frame_alpha, const Pixels32& texture, const SkewedQuad& q,
+            std::vector<int>& scratch, bool fill) {
     const SDL_Rect& c = q.copy;
     if (c.w < 1 || c.h < 1 || c.w > 512 || c.h > 512) return false;
     std::array<SDL_Point, 6> local;
@@ -322,12 +325,32 @@ bool draw_skewed(const Pixels32& frame, bool frame_alpha, const Pixels32& textur
         std::fill(texels, texels + c.w, 0u);
         first.row(y - c.y, texture, texels, lo, hi);
         second.row(y - c.y, texture, texels, lo, hi);
+        if (fill) {
+            std::copy(texels, texels + c.w,
+                      reinterpret_cast<Uint32*>(frame.data + static_cast<std::ptrdiff_t>(y) * frame.pitch));
+            continue;
+        }
         lo = std::max(lo, -c.x), hi = std::min(hi, frame.w - c.x);
         if (lo >= hi) continue;
         auto* out = reinterpret_cast<Uint32*>(frame.data + static_cast<std::ptrdiff_t>(y) * frame.pitch) + c.x;
         blend.row(texels + lo, out + lo, hi - lo);
     }
     return true;
+}
+
+}  // namespace
+
+bool draw_skewed(const Pixels32& frame, bool frame_alpha, const Pixels32& texture, const SkewedQuad& q,
+                 std::vector<int>& scratch) {
+    return skewed(frame, frame_alpha, texture, q, scratch, false);
+}
+
+bool fill_skewed(const Pixels32& copy, const Pixels32& texture, const SkewedQuad& q, std::vector<int>& scratch) {
+    if (copy.w != q.copy.w || copy.h != q.copy.h) return false;
+    SkewedQuad here = q;
+    for (SDL_Point& p : here.corners) p.x -= q.copy.x, p.y -= q.copy.y;
+    here.copy.x = here.copy.y = 0;
+    return skewed(copy, true, texture, here, scratch, true);
 }
 
 bool draw_turned(const Pixels32& frame, bool frame_alpha, const Pixels32& texture, const TurnedQuad& q,

@@ -54,6 +54,9 @@ struct SkewedQuad {
 bool draw_skewed(const Pixels32& frame, bool frame_alpha, const Pixels32& texture, const SkewedQuad& q,
                  std::vector<int>& scratch);
 
+// The copy SDL's fill leaves for `q`: `copy` (q.copy's size) holds its texels, clear where neither triangle is.
+bool fill_skewed(const Pixels32& copy, const Pixels32& texture, const SkewedQuad& q, std::vector<int>& scratch);
+
 // An upright quad as SDL blits it unscaled: `src` texels to `dst` (the same size), blended with `mod`. False, with
 // nothing drawn, when the sizes differ (SDL would scale it).
 bool draw_upright(const Pixels32& frame, bool frame_alpha, const Pixels32& texture, SDL_Rect src, SDL_Rect dst,

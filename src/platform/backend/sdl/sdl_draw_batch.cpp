@@ -241,26 +241,29 @@ bool SdlRenderer::DrawBatch::warped_copy(SDL_Texture* t, const std::array<Vec2, 
         shape.key[static_cast<std::size_t>(k * 4 + 2)] = static_cast<int>(uv[i].x * static_cast<float>(tw));
         shape.key[static_cast<std::size_t>(k * 4 + 3)] = static_cast<int>(uv[i].y * static_cast<float>(th));
     }
-    if (direct && !owner->warped_.count(std::make_tuple(t, shape.key)) &&
-        owner->warp_sightings_.try_emplace(std::make_tuple(t, shape.key), owner->frame_).second) {
-        SkewedQuad q;
-        for (int k = 0; k < 6; ++k) {
-            const auto i = static_cast<std::size_t>(order[static_cast<std::size_t>(k)]);
-            q.corners[static_cast<std::size_t>(k)] = d[i];
-            q.texels[static_cast<std::size_t>(k)] = {shape.key[static_cast<std::size_t>(k * 4 + 2)],
-                                                     shape.key[static_cast<std::size_t>(k * 4 + 3)]};
-        }
-        q.copy = {x0, y0, w, h};
-        q.mod = c;
-        if (with_pixels(t, [&](const Pixels32& tex) { return draw_skewed(frame, frame_alpha, tex, q, scratch); }))
-            return true;
+    SkewedQuad q;
+    for (int k = 0; k < 6; ++k) {
+        const auto i = static_cast<std::size_t>(order[static_cast<std::size_t>(k)]);
+        q.corners[static_cast<std::size_t>(k)] = d[i];
+        q.texels[static_cast<std::size_t>(k)] = {shape.key[static_cast<std::size_t>(k * 4 + 2)],
+                                                 shape.key[static_cast<std::size_t>(k * 4 + 3)]};
     }
+    q.copy = {x0, y0, w, h};
+    q.mod = c;
+    if (direct && !owner->warped_.count(std::make_tuple(t, shape.key)) &&
+        owner->warp_sightings_.try_emplace(std::make_tuple(t, shape.key), owner->frame_).second &&
+        with_pixels(t, [&](const Pixels32& tex) { return draw_skewed(frame, frame_alpha, tex, q, scratch); }))
+        return true;
     flush();
-    SDL_Texture* copy = owner->warped(t, shape, w, h);
+    SDL_Texture* copy = owner->warped(t, shape, q);
     if (!copy) return false;
+    const SDL_Rect dst{x0, y0, w, h};
+    if (direct && with_pixels(copy, [&](const Pixels32& px) {
+            return draw_upright(frame, frame_alpha, px, {0, 0, w, h}, dst, c);
+        }))
+        return true;
     SDL_SetTextureColorMod(copy, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(copy, c.a);
-    const SDL_Rect dst{x0, y0, w, h};
     if (SDL_RenderCopy(target, copy, nullptr, &dst) != 0) failed = true;
     return true;
 }

@@ -35,6 +35,7 @@ namespace platform {
 class World;
 class Texture;
 struct Picture;
+struct SkewedQuad;
 struct UiDrawItem;
 struct WorldDrawItem;
 struct DrawList;
@@ -142,7 +143,7 @@ private:
     static constexpr std::size_t kWarpCopies = 4096;  // past this, new shapes are filled each time
     using WarpKey = std::array<int, 24>;              // the two triangles' corners and texels in SDL's whole pixels
     struct Warp;
-    SDL_Texture* warped(SDL_Texture* t, const Warp& shape, int w, int h);
+    SDL_Texture* warped(SDL_Texture* t, const Warp& shape, const SkewedQuad& quad);
     SDL_Texture* upload(const Picture& p);
     // A texture from pixels already in the format the frame is drawn in.
     SDL_Texture* make_texture(int width, int height, const void* pixels, bool solid);

@@ -196,7 +196,7 @@ SDL_Texture* SdlRenderer::sized(SDL_Texture* t, int w, int h) {
     return e.texture;
 }
 
-SDL_Texture* SdlRenderer::warped(SDL_Texture* t, const Warp& shape, int w, int h) {
+SDL_Texture* SdlRenderer::warped(SDL_Texture* t, const Warp& shape, const SkewedQuad& q) {
     const auto key = std::make_tuple(t, shape.key);
     if (auto it = warped_.find(key); it != warped_.end()) {
         it->second.last_used = frame_;
@@ -205,6 +205,33 @@ SDL_Texture* SdlRenderer::warped(SDL_Texture* t, const Warp& shape, int w, int h
     if (warped_.size() >= kWarpCopies) return nullptr;
     SizedEntry& e = warped_[key];
     e.last_used = frame_;
+    const int w = q.copy.w, h = q.copy.h;
+    // In software, filled by us from the texture's own pixels into a streaming copy, blended then straight into
+    // the frame.
+    if (batch_->direct_source(t)) {
+        SDL_Texture* out = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!out) return nullptr;
+        void *in_px = nullptr, *out_px = nullptr;
+        int in_pitch = 0, out_pitch = 0, tw = 0, th = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+        bool ok = SDL_LockTexture(t, nullptr, &in_px, &in_pitch) == 0;
+        if (ok) {
+            ok = SDL_LockTexture(out, nullptr, &out_px, &out_pitch) == 0;
+            if (ok) {
+                ok = fill_skewed({static_cast<std::uint8_t*>(out_px), out_pitch, w, h},
+                                 {static_cast<std::uint8_t*>(in_px), in_pitch, tw, th}, q, batch_->scratch);
+                SDL_UnlockTexture(out);
+            }
+            SDL_UnlockTexture(t);
+        }
+        if (ok) {
+            SDL_SetTextureScaleMode(out, SDL_ScaleModeNearest);
+            SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
+            e.texture = out;
+            return out;
+        }
+        SDL_DestroyTexture(out);
+    }
     Uint32 format = 0;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     if (SDL_QueryTexture(t, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
