@@ -144,6 +144,13 @@ TEST_P(DirectTurn, LeavesTheFrameSdlLeaves) {
         {"its own size, a hair turned", {0, 0, kTw, kTh}, {10.0f, 12.0f, kTw, kTh}, 0.7, false, kWhite},
         {"nearly upside down", {0, 0, kTw, kTh}, {50.9f, 20.1f, 48.0f, 30.0f}, 179.9, false, kWhite},
         {"mirrored", {0, 0, kTw, kTh}, {60.2f, 40.8f, 55.5f, 35.3f}, 71.0, true, kWhite},
+        {"mirrored, unturned", {0, 0, kTw, kTh}, {60.2f, 40.8f, 55.5f, 35.3f}, 0.0, true, kWhite},
+        {"mirrored, unturned, tinted, off the left",
+         {3, 2, 30, 20},
+         {-9.5f, 40.8f, 25.5f, 15.3f},
+         0.0,
+         true,
+         {255, 180, 90, 200}},
         {"tinted and faded", {0, 0, kTw, kTh}, {30.0f, 25.0f, 70.0f, 50.0f}, 200.0, false, {200, 120, 40, 150}},
         {"faded only", {0, 0, kTw, kTh}, {30.0f, 25.0f, 52.3f, 52.3f}, 300.5, false, {255, 255, 255, 90}},
         {"tinted only, mirrored", {0, 0, kTw, kTh}, {30.0f, 25.0f, 40.0f, 60.0f}, 12.0, true, {90, 255, 255, 255}},
@@ -347,17 +354,14 @@ TEST_P(DirectTurn, UprightBlitsAndScaledCopiesAreSdls) {
     }
 }
 
-// What SDL draws its own way is left to it: a quarter turn, no turn at all, and a rectangle under a pixel.
+// What SDL draws its own way is left to it: a quarter turn, no turn and no mirror, a rectangle under a pixel.
 TEST(DirectTurnRefuses, QuarterTurnsAndEmptyRectangles) {
     std::vector<Uint32> frame(kW * kH), tex(kTw * kTh, 0xff808080u);
     const Pixels32 f{reinterpret_cast<std::uint8_t*>(frame.data()), kW * 4, kW, kH};
     const Pixels32 t{reinterpret_cast<std::uint8_t*>(tex.data()), kTw * 4, kTw, kTh};
     std::vector<int> scratch;
-    for (auto [angle, flip, w] : {std::tuple{90.0, false, 20.0f},
-                                  {-180.0, true, 20.0f},
-                                  {0.0, true, 20.0f},
-                                  {360.0, false, 20.0f},
-                                  {30.0, false, 0.5f}}) {
+    for (auto [angle, flip, w] :
+         {std::tuple{90.0, false, 20.0f}, {-180.0, true, 20.0f}, {360.0, false, 20.0f}, {30.0, false, 0.5f}}) {
         const TurnedQuad q{{0, 0, kTw, kTh}, {10, 10, w, 20}, angle, flip, kWhite};
         EXPECT_FALSE(platform::draw_turned(f, true, t, q, scratch)) << angle << " degrees, width " << w;
     }

@@ -338,6 +338,40 @@ bool skewed(const Pixels32& frame, bool frame_alpha, const Pixels32& texture, co
     return true;
 }
 
+Blend blend_for(const SDL_Color& m, bool pre_tinted, const SDL_Color& p, bool frame_alpha) {
+    Blend blend;
+    blend.frame_alpha = frame_alpha;
+    blend.tint = m.r != 255 || m.g != 255 || m.b != 255 || m.a != 255;
+    blend.pre = pre_tinted && (p.r != 255 || p.g != 255 || p.b != 255 || p.a != 255);
+    blend.mod_r = m.r, blend.mod_g = m.g, blend.mod_b = m.b, blend.mod_a = m.a;
+    blend.pre_r = p.r, blend.pre_g = p.g, blend.pre_b = p.b, blend.pre_a = p.a;
+    return blend;
+}
+
+// An unturned mirror (SDL's quarter-turn path at no turn): the texels stretched to the rectangle, upside down.
+bool draw_mirrored(const Pixels32& frame, bool frame_alpha, const Pixels32& texture, const SDL_Rect& src,
+                   const SDL_Rect& dst, const TurnedQuad& q, std::vector<int>& scratch) {
+    scratch.resize(static_cast<std::size_t>(dst.w + dst.h + frame.w));
+    int* xmap = scratch.data();
+    int* rows = xmap + dst.w;
+    stretch_map(src.x, src.w, dst.w, xmap);
+    stretch_map(src.y, src.h, dst.h, rows);
+    if (q.flip_vertical) std::reverse(rows, rows + dst.h);
+    auto* texels = reinterpret_cast<Uint32*>(rows + dst.h);
+    const Blend blend = blend_for(q.mod, q.pre_tinted, q.pre, frame_alpha);
+    const int x0 = std::max(dst.x, 0), x1 = std::min(dst.x + dst.w, frame.w);
+    const int y0 = std::max(dst.y, 0), y1 = std::min(dst.y + dst.h, frame.h);
+    if (x0 >= x1) return true;
+    for (int y = y0; y < y1; ++y) {
+        const auto* in = reinterpret_cast<const Uint32*>(texture.data +
+                                                         static_cast<std::ptrdiff_t>(rows[y - dst.y]) * texture.pitch);
+        for (int x = x0; x < x1; ++x) texels[x - x0] = in[xmap[x - dst.x]];
+        blend.row(texels, reinterpret_cast<Uint32*>(frame.data + static_cast<std::ptrdiff_t>(y) * frame.pitch) + x0,
+                  x1 - x0);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool draw_skewed(const Pixels32& frame, bool frame_alpha, const Pixels32& texture, const SkewedQuad& q,
@@ -364,8 +398,12 @@ bool draw_turned(const Pixels32& frame, bool frame_alpha, const Pixels32& textur
     const int w = static_cast<int>(q.dst.w), h = static_cast<int>(q.dst.h);
     if (w < 1 || h < 1 || w > 4096 || h > 4096) return false;
     const float centre_x = q.dst.w / 2.0f, centre_y = q.dst.h / 2.0f;
-    // SDLgfx_rotozoomSurfaceSizeTrig; a quarter turn takes SDL's shortcut of its own.
-    if (static_cast<int>(q.angle / 90) == q.angle / 90) return false;
+    // SDLgfx_rotozoomSurfaceSizeTrig; a quarter turn takes SDL's shortcut of its own, of which no turn at all
+    // (a mirror) is drawn here: the stretched texels, row for row from the bottom, where the rectangle lies.
+    if (static_cast<int>(q.angle / 90) == q.angle / 90) {
+        if (static_cast<int>(q.angle / 90) % 4 != 0) return false;
+        return draw_mirrored(frame, frame_alpha, texture, src, {fx, fy, w, h}, q, scratch);
+    }
     const double rad = q.angle * (M_PI / 180.0);
     const double sinangle = std::sin(rad), cosangle = std::cos(rad);
     double xs[4], ys[4];

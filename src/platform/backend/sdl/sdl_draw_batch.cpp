@@ -146,6 +146,13 @@ bool SdlRenderer::DrawBatch::turned_copy(SDL_Texture* t, const std::array<Vec2, 
             t = s, src = {0, 0, iw, ih};
             if (bake && static_cast<float>(iw * ih) >= kBakeArea && !baked(t, c)) return true;
         }
+    // Turned by a hair less than nothing, SDL copies it upright.
+    if (direct && !mirrored && static_cast<int>(angle_used / 360) == angle_used / 360) {
+        const SDL_Rect at{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                          static_cast<int>(dst.h)};
+        if (with_pixels(t, [&](const Pixels32& tex) { return draw_upright(frame, frame_alpha, tex, src, at, c); }))
+            return true;
+    }
     SDL_SetTextureColorMod(t, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(t, c.a);
     // The corners a turned copy leaves uncovered must stay see-through, so it always blends.
@@ -190,6 +197,12 @@ bool SdlRenderer::DrawBatch::upright_direct(SDL_Texture* t, const std::array<Vec
     SDL_Rect src{static_cast<int>(uv[0].x * ftw), static_cast<int>(uv[0].y * fth), 0, 0};
     src.w = static_cast<int>(uv[2].x * ftw - static_cast<float>(src.x));
     src.h = static_cast<int>(uv[2].y * fth - static_cast<float>(src.y));
+    // Upside down, SDL turns it by nothing with a mirror.
+    if (src.w > 0 && src.h < 0) {
+        src.h = -src.h, src.y -= src.h;
+        const TurnedQuad q{src, {p[0].x, p[0].y, p[2].x - p[0].x, p[2].y - p[0].y}, 0.0, true, c};
+        return with_pixels(t, [&](const Pixels32& tex) { return draw_turned(frame, frame_alpha, tex, q, scratch); });
+    }
     if (src.w <= 0 || src.h <= 0) return false;
     const SDL_Rect dst{static_cast<int>(p[0].x), static_cast<int>(p[0].y), static_cast<int>(p[2].x - p[0].x),
                        static_cast<int>(p[2].y - p[0].y)};
