@@ -49,6 +49,8 @@ struct Frame {
         if (surface) SDL_FreeSurface(surface);
     }
     Pixels32 pixels() const { return {static_cast<std::uint8_t*>(surface->pixels), surface->pitch, kW, kH}; }
+    // The texture as the renderer makes them in software, and a background of every colour.
+    bool load(const std::vector<Uint32>& texels);
 };
 
 // Texels of every kind: see-through, opaque and in between.
@@ -69,6 +71,14 @@ void paint_background(Frame& f) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(f.surface->pixels) + y * f.surface->pitch);
         for (int x = 0; x < kW; ++x) row[x] = static_cast<Uint32>(random());
     }
+}
+
+bool Frame::load(const std::vector<Uint32>& texels) {
+    texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kTw, kTh);
+    if (!texture || SDL_UpdateTexture(texture, nullptr, texels.data(), kTw * 4) != 0) return false;
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    paint_background(*this);
+    return true;
 }
 
 // What the renderer does without drawing directly: SDL turns the texture, or (tinted first) a copy of it made at
@@ -179,13 +189,7 @@ TEST_P(DirectTurn, LeavesTheFrameSdlLeaves) {
         SCOPED_TRACE(c.name);
         Frame sdl(format), direct(format);
         ASSERT_TRUE(sdl.sdl && direct.sdl) << SDL_GetError();
-        for (Frame* f : {&sdl, &direct}) {
-            f->texture = SDL_CreateTexture(f->sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kTw, kTh);
-            ASSERT_NE(f->texture, nullptr) << SDL_GetError();
-            SDL_SetTextureScaleMode(f->texture, SDL_ScaleModeNearest);
-            ASSERT_EQ(SDL_UpdateTexture(f->texture, nullptr, t.data(), kTw * 4), 0);
-            paint_background(*f);
-        }
+        ASSERT_TRUE(sdl.load(t) && direct.load(t)) << SDL_GetError();
         draw_with_sdl(sdl, c);
         ASSERT_TRUE(draw_direct(direct, c, frame_alpha));
         EXPECT_EQ(differing_pixels(sdl, direct, frame_alpha), "");
@@ -253,13 +257,7 @@ TEST_P(DirectTurn, SkewedQuadsLeaveTheFrameSdlLeaves) {
         SCOPED_TRACE(c.name);
         Frame sdl(format), direct(format);
         ASSERT_TRUE(sdl.sdl && direct.sdl) << SDL_GetError();
-        for (Frame* f : {&sdl, &direct}) {
-            f->texture = SDL_CreateTexture(f->sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kTw, kTh);
-            ASSERT_NE(f->texture, nullptr) << SDL_GetError();
-            SDL_SetTextureScaleMode(f->texture, SDL_ScaleModeNearest);
-            ASSERT_EQ(SDL_UpdateTexture(f->texture, nullptr, t.data(), kTw * 4), 0);
-            paint_background(*f);
-        }
+        ASSERT_TRUE(sdl.load(t) && direct.load(t)) << SDL_GetError();
         const auto& p = c.corners;
         const int cross = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
         const std::array<int, 6> order =
@@ -304,19 +302,11 @@ TEST_P(DirectTurn, UprightBlitsAndScaledCopiesAreSdls) {
         {"part, off the bottom right", {4, 3, 20, 15}, {150, 110, 20, 15}, {90, 200, 255, 200}},
     };
     const std::vector<Uint32> t = texels();
-    const auto setup = [&](Frame& f) {
-        f.texture = SDL_CreateTexture(f.sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kTw, kTh);
-        ASSERT_NE(f.texture, nullptr) << SDL_GetError();
-        SDL_SetTextureScaleMode(f.texture, SDL_ScaleModeNearest);
-        ASSERT_EQ(SDL_UpdateTexture(f.texture, nullptr, t.data(), kTw * 4), 0);
-        paint_background(f);
-    };
     for (const Blit& b : blits) {
         SCOPED_TRACE(b.name);
         Frame sdl(format), direct(format);
         ASSERT_TRUE(sdl.sdl && direct.sdl) << SDL_GetError();
-        setup(sdl);
-        setup(direct);
+        ASSERT_TRUE(sdl.load(t) && direct.load(t)) << SDL_GetError();
         SDL_SetTextureBlendMode(sdl.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureColorMod(sdl.texture, b.mod.r, b.mod.g, b.mod.b);
         SDL_SetTextureAlphaMod(sdl.texture, b.mod.a);
@@ -335,7 +325,7 @@ TEST_P(DirectTurn, UprightBlitsAndScaledCopiesAreSdls) {
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
         Frame f(format);
         ASSERT_TRUE(f.sdl) << SDL_GetError();
-        setup(f);
+        ASSERT_TRUE(f.load(t)) << SDL_GetError();
         SDL_Texture* made = SDL_CreateTexture(f.sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
         ASSERT_NE(made, nullptr);
         SDL_SetTextureBlendMode(f.texture, SDL_BLENDMODE_NONE);

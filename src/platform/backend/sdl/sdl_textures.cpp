@@ -83,8 +83,8 @@ SdlRenderer::Decoded SdlRenderer::decode_for_texture(const std::filesystem::path
     if (SDL_BYTEORDER == SDL_LIL_ENDIAN && format == SDL_PIXELFORMAT_ARGB8888) {
         // Here ARGB8888 is RGBA with red and blue swapped.
         for (std::size_t i = 0; i < n; i += 4) std::swap(px[i], px[i + 2]);
-    } else if (SDL_ConvertPixels(d.width, d.height, SDL_PIXELFORMAT_RGBA32, px, d.width * 4, format, px,
-                                 d.width * 4) != 0) {
+    } else if (SDL_ConvertPixels(d.width, d.height, SDL_PIXELFORMAT_RGBA32, px, d.width * 4, format, px, d.width * 4) !=
+               0) {
         d.error = SDL_GetError();
     }
     return d;
@@ -151,6 +151,34 @@ SDL_Texture* SdlRenderer::picture_texture(const std::shared_ptr<const Picture>& 
 
 namespace {
 
+// A new w x h streaming texture of the software renderer whose pixels `fill` writes from `from`'s; null when it
+// cannot be made or filled.
+template <class Fill>
+SDL_Texture* streaming_copy(SDL_Renderer* target, SDL_Texture* from, int w, int h, Fill fill) {
+    SDL_Texture* out = SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!out) return nullptr;
+    void *in_px = nullptr, *out_px = nullptr;
+    int in_pitch = 0, out_pitch = 0, fw = 0, fh = 0;
+    bool ok = SDL_QueryTexture(from, nullptr, nullptr, &fw, &fh) == 0 &&
+              SDL_LockTexture(from, nullptr, &in_px, &in_pitch) == 0;
+    if (ok) {
+        ok = SDL_LockTexture(out, nullptr, &out_px, &out_pitch) == 0;
+        if (ok) {
+            ok = fill(Pixels32{static_cast<std::uint8_t*>(in_px), in_pitch, fw, fh},
+                      Pixels32{static_cast<std::uint8_t*>(out_px), out_pitch, w, h});
+            SDL_UnlockTexture(out);
+        }
+        SDL_UnlockTexture(from);
+    }
+    if (!ok) {
+        SDL_DestroyTexture(out);
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(out, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
+    return out;
+}
+
 // Lets go of every copy a cache made from `from` (the first part of its key), freeing its texture first.
 template <class Cache, class Release>
 void drop_made_from(Cache& cache, SDL_Texture* from, Release release) {
@@ -209,28 +237,10 @@ SDL_Texture* SdlRenderer::warped(SDL_Texture* t, const Warp& shape, const Skewed
     // In software, filled by us from the texture's own pixels into a streaming copy, blended then straight into
     // the frame.
     if (batch_->direct_source(t)) {
-        SDL_Texture* out = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-        if (!out) return nullptr;
-        void *in_px = nullptr, *out_px = nullptr;
-        int in_pitch = 0, out_pitch = 0, tw = 0, th = 0;
-        SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
-        bool ok = SDL_LockTexture(t, nullptr, &in_px, &in_pitch) == 0;
-        if (ok) {
-            ok = SDL_LockTexture(out, nullptr, &out_px, &out_pitch) == 0;
-            if (ok) {
-                ok = fill_skewed({static_cast<std::uint8_t*>(out_px), out_pitch, w, h},
-                                 {static_cast<std::uint8_t*>(in_px), in_pitch, tw, th}, q, batch_->scratch);
-                SDL_UnlockTexture(out);
-            }
-            SDL_UnlockTexture(t);
-        }
-        if (ok) {
-            SDL_SetTextureScaleMode(out, SDL_ScaleModeNearest);
-            SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
-            e.texture = out;
-            return out;
-        }
-        SDL_DestroyTexture(out);
+        e.texture = streaming_copy(target_, t, w, h, [&](const Pixels32& from, const Pixels32& to) {
+            return fill_skewed(to, from, q, batch_->scratch);
+        });
+        return e.texture;
     }
     Uint32 format = 0;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
@@ -277,26 +287,11 @@ SDL_Texture* SdlRenderer::tinted(SDL_Texture* sized, SDL_Color c) {
 SDL_Texture* SdlRenderer::made_from(SDL_Texture* from, int w, int h, SDL_Color mod) {
     // In software, made by us from the texture's own pixels (the texels SDL would pick) into a streaming copy,
     // whose pixels can then be blended straight into the frame.
-    if (batch_->direct_source(from)) {
-        SDL_Texture* out = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-        if (!out) return nullptr;
-        void *in_px = nullptr, *out_px = nullptr;
-        int in_pitch = 0, out_pitch = 0, fw = 0, fh = 0;
-        SDL_QueryTexture(from, nullptr, nullptr, &fw, &fh);
-        if (SDL_LockTexture(from, nullptr, &in_px, &in_pitch) != 0) {
-            SDL_DestroyTexture(out);
-            return nullptr;
-        }
-        if (SDL_LockTexture(out, nullptr, &out_px, &out_pitch) == 0) {
-            copy_scaled({static_cast<std::uint8_t*>(in_px), in_pitch, fw, fh},
-                        {static_cast<std::uint8_t*>(out_px), out_pitch, w, h}, mod, batch_->scratch);
-            SDL_UnlockTexture(out);
-        }
-        SDL_UnlockTexture(from);
-        SDL_SetTextureScaleMode(out, SDL_ScaleModeNearest);
-        SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
-        return out;
-    }
+    if (batch_->direct_source(from))
+        return streaming_copy(target_, from, w, h, [&](const Pixels32& in, const Pixels32& to) {
+            copy_scaled(in, to, mod, batch_->scratch);
+            return true;
+        });
     batch_->flush();
     Uint32 format = 0;
     SDL_ScaleMode mode = SDL_ScaleModeNearest;
