@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define FIRELINE_AVX2 1
+#endif
 
 // Each step below is the one SDL 2's software renderer takes for SDL_RenderCopyEx, in its own types and order of
 // operations: rounding the same way is what keeps the pixels the same.
@@ -75,8 +79,79 @@ struct Blend {
     }
 #endif
 
+#if defined(FIRELINE_AVX2)
+    // The same steps eight pixels at a time, where the processor has AVX2 (unpacking and packing stay within each
+    // half, so pixels come back where they were). Returns how many pixels it did.
+    __attribute__((target("avx2"))) static __m256i div255x(__m256i x) {
+        return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(-32639)), 7);
+    }
+    __attribute__((target("avx2"))) static __m256i alphasx(__m256i x) {
+        return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xff), 0xff);
+    }
+    __attribute__((target("avx2"))) __m256i twox(__m256i s, __m256i d, __m256i mod_v) const {
+        const __m256i alpha_lane = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+        const __m256i ff = _mm256_set1_epi16(255);
+        if (tint) {
+            s = div255x(_mm256_mullo_epi16(s, mod_v));
+            const __m256i ta = alphasx(s), tna = _mm256_xor_si256(ta, ff);
+            s = div255x(_mm256_mullo_epi16(s, _mm256_or_si256(ta, alpha_lane)));
+            return _mm256_add_epi16(s, div255x(_mm256_mullo_epi16(d, tna)));
+        }
+        const __m256i a = alphasx(s), na = _mm256_xor_si256(a, ff);
+        return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(s, _mm256_or_si256(a, alpha_lane)), 8),
+                                _mm256_srli_epi16(_mm256_mullo_epi16(d, na), 8));
+    }
+    __attribute__((target("avx2"))) int row8(const Uint32* src, Uint32* out, int n) const {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i pre_v = _mm256_set_epi16(
+            static_cast<short>(pre_a), static_cast<short>(pre_r), static_cast<short>(pre_g), static_cast<short>(pre_b),
+            static_cast<short>(pre_a), static_cast<short>(pre_r), static_cast<short>(pre_g), static_cast<short>(pre_b),
+            static_cast<short>(pre_a), static_cast<short>(pre_r), static_cast<short>(pre_g), static_cast<short>(pre_b),
+            static_cast<short>(pre_a), static_cast<short>(pre_r), static_cast<short>(pre_g), static_cast<short>(pre_b));
+        const __m256i mod_v = _mm256_set_epi16(
+            static_cast<short>(mod_a), static_cast<short>(mod_r), static_cast<short>(mod_g), static_cast<short>(mod_b),
+            static_cast<short>(mod_a), static_cast<short>(mod_r), static_cast<short>(mod_g), static_cast<short>(mod_b),
+            static_cast<short>(mod_a), static_cast<short>(mod_r), static_cast<short>(mod_g), static_cast<short>(mod_b),
+            static_cast<short>(mod_a), static_cast<short>(mod_r), static_cast<short>(mod_g), static_cast<short>(mod_b));
+        const __m256i amask = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+        const __m256i keep_alpha = frame_alpha ? _mm256_set1_epi32(-1) : _mm256_set1_epi32(0x00ffffff);
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+            if (pre)
+                s = _mm256_packus_epi16(div255x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), pre_v)),
+                                        div255x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), pre_v)));
+            __m256i clear = zero, opaque = zero;
+            if (!tint) {
+                const __m256i a = _mm256_and_si256(s, amask);
+                clear = _mm256_cmpeq_epi32(a, zero);
+                if (_mm256_movemask_epi8(clear) == -1) continue;
+                opaque = _mm256_cmpeq_epi32(a, amask);
+                if (_mm256_movemask_epi8(opaque) == -1) {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), s);
+                    continue;
+                }
+            }
+            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+            const __m256i lo = twox(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), mod_v);
+            const __m256i hi = twox(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), mod_v);
+            __m256i r = _mm256_packus_epi16(lo, hi);
+            if (tint) r = _mm256_and_si256(r, keep_alpha);
+            else
+                r = _mm256_or_si256(_mm256_andnot_si256(_mm256_or_si256(clear, opaque), r),
+                                    _mm256_or_si256(_mm256_and_si256(clear, d), _mm256_and_si256(opaque, s)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), r);
+        }
+        return i;
+    }
+#endif
+
     void row(const Uint32* src, Uint32* out, int n) const {
         int i = 0;
+#if defined(FIRELINE_AVX2)
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2) i = row8(src, out, n);
+#endif
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
         const __m128i pre_v = _mm_set_epi16(
