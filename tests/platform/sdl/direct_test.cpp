@@ -336,11 +336,23 @@ TEST_P(DirectTurn, UprightBlitsAndScaledCopiesAreSdls) {
         std::vector<Uint32> want(static_cast<std::size_t>(w * h)), got(want.size());
         ASSERT_EQ(SDL_RenderReadPixels(f.sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, want.data(), w * 4), 0);
         ASSERT_EQ(SDL_SetRenderTarget(f.sdl, nullptr), 0);
-        SDL_DestroyTexture(made);
         std::vector<int> scratch;
-        platform::copy_scaled({reinterpret_cast<std::uint8_t*>(const_cast<Uint32*>(t.data())), kTw * 4, kTw, kTh},
-                              {reinterpret_cast<std::uint8_t*>(got.data()), w * 4, w, h}, mod, scratch);
+        const Pixels32 texture{reinterpret_cast<std::uint8_t*>(const_cast<Uint32*>(t.data())), kTw * 4, kTw, kTh};
+        platform::copy_scaled(texture, {reinterpret_cast<std::uint8_t*>(got.data()), w * 4, w, h}, mod, scratch);
         EXPECT_EQ(got, want);
+        // The copy blended half off the frame, and the texture stretched there without a copy.
+        Frame stretched(format);
+        ASSERT_TRUE(stretched.sdl && stretched.load(t)) << SDL_GetError();
+        const SDL_Rect at{kW - w / 2, 40, w, h};
+        const SDL_Color fade{255, 220, 200, 180};
+        SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(made, fade.r, fade.g, fade.b);
+        SDL_SetTextureAlphaMod(made, fade.a);
+        ASSERT_EQ(SDL_RenderCopy(f.sdl, made, nullptr, &at), 0);
+        SDL_RenderFlush(f.sdl);
+        SDL_DestroyTexture(made);
+        platform::draw_stretched(stretched.pixels(), frame_alpha, texture, at, fade, true, mod, scratch);
+        EXPECT_EQ(differing_pixels(f, stretched, frame_alpha), "");
     }
 }
 

@@ -194,6 +194,16 @@ struct Blend {
     }
 };
 
+Blend blend_for(const SDL_Color& m, bool pre_tinted, const SDL_Color& p, bool frame_alpha) {
+    Blend blend;
+    blend.frame_alpha = frame_alpha;
+    blend.tint = m.r != 255 || m.g != 255 || m.b != 255 || m.a != 255;
+    blend.pre = pre_tinted && (p.r != 255 || p.g != 255 || p.b != 255 || p.a != 255);
+    blend.mod_r = m.r, blend.mod_g = m.g, blend.mod_b = m.b, blend.mod_a = m.a;
+    blend.pre_r = p.r, blend.pre_g = p.g, blend.pre_b = p.b, blend.pre_a = p.a;
+    return blend;
+}
+
 struct Turn {
     SDL_Rect rect;  // the turned picture's place in the frame
     int isin, icos, cx, cy;
@@ -335,6 +345,27 @@ bool draw_upright(const Pixels32& frame, bool frame_alpha, const Pixels32& textu
     return true;
 }
 
+void draw_stretched(const Pixels32& frame, bool frame_alpha, const Pixels32& texture, SDL_Rect dst, SDL_Color mod,
+                    bool pre_tinted, SDL_Color pre, std::vector<int>& scratch) {
+    const int x0 = std::max(dst.x, 0), x1 = std::min(dst.x + dst.w, frame.w);
+    const int y0 = std::max(dst.y, 0), y1 = std::min(dst.y + dst.h, frame.h);
+    if (x0 >= x1 || y0 >= y1) return;
+    scratch.resize(static_cast<std::size_t>(dst.w + dst.h + frame.w));
+    int* xmap = scratch.data();
+    int* ymap = xmap + dst.w;
+    stretch_map(0, texture.w, dst.w, xmap);
+    stretch_map(0, texture.h, dst.h, ymap);
+    auto* texels = reinterpret_cast<Uint32*>(ymap + dst.h);
+    const Blend blend = blend_for(mod, pre_tinted, pre, frame_alpha);
+    for (int y = y0; y < y1; ++y) {
+        const auto* in = reinterpret_cast<const Uint32*>(texture.data +
+                                                         static_cast<std::ptrdiff_t>(ymap[y - dst.y]) * texture.pitch);
+        for (int x = x0; x < x1; ++x) texels[x - x0] = in[xmap[x - dst.x]];
+        blend.row(texels, reinterpret_cast<Uint32*>(frame.data + static_cast<std::ptrdiff_t>(y) * frame.pitch) + x0,
+                  x1 - x0);
+    }
+}
+
 void copy_scaled(const Pixels32& from, const Pixels32& to, SDL_Color mod, std::vector<int>& scratch) {
     scratch.resize(static_cast<std::size_t>(to.w + to.h));
     int* xmap = scratch.data();
@@ -411,16 +442,6 @@ bool skewed(const Pixels32& frame, bool frame_alpha, const Pixels32& texture, co
         blend.row(texels + lo, out + lo, hi - lo);
     }
     return true;
-}
-
-Blend blend_for(const SDL_Color& m, bool pre_tinted, const SDL_Color& p, bool frame_alpha) {
-    Blend blend;
-    blend.frame_alpha = frame_alpha;
-    blend.tint = m.r != 255 || m.g != 255 || m.b != 255 || m.a != 255;
-    blend.pre = pre_tinted && (p.r != 255 || p.g != 255 || p.b != 255 || p.a != 255);
-    blend.mod_r = m.r, blend.mod_g = m.g, blend.mod_b = m.b, blend.mod_a = m.a;
-    blend.pre_r = p.r, blend.pre_g = p.g, blend.pre_b = p.b, blend.pre_a = p.a;
-    return blend;
 }
 
 // An unturned mirror (SDL's quarter-turn path at no turn): the texels stretched to the rectangle, upside down.

@@ -62,6 +62,11 @@ bool fill_skewed(const Pixels32& copy, const Pixels32& texture, const SkewedQuad
 bool draw_upright(const Pixels32& frame, bool frame_alpha, const Pixels32& texture, SDL_Rect src, SDL_Rect dst,
                   SDL_Color mod);
 
+// An upright quad drawn from the whole texture stretched to `dst` (nearest texels), as blitting its copy made at
+// that size (tinted first when `pre_tinted`) would leave it.
+void draw_stretched(const Pixels32& frame, bool frame_alpha, const Pixels32& texture, SDL_Rect dst, SDL_Color mod,
+                    bool pre_tinted, SDL_Color pre, std::vector<int>& scratch);
+
 // What SDL leaves in a w x h copy of `from` drawn unblended with a tint (nearest texels): `to` holds w x h pixels.
 void copy_scaled(const Pixels32& from, const Pixels32& to, SDL_Color mod, std::vector<int>& scratch);
 

@@ -56,6 +56,7 @@ void SdlRenderer::DrawBatch::quad(SDL_Texture* t, std::array<Vec2, 4> p, std::ar
                          iy + static_cast<int>(ymax - ymin) >= static_cast<int>(out_h));
     const bool kept = software && t && owner->options_.kept_copies;
     if (!upright && software && t && (turned_copy(t, p, uv, c, bake) || (kept && warped_copy(t, p, uv, c)))) return;
+    if (upright && kept && direct && !copy && stretched_direct(t, p, uv, c, bake)) return;
     if (upright && kept) {
         SDL_Texture* s = unscaled(t, p, uv);
         if (s != t && copy) opaque->insert(s);
@@ -185,6 +186,39 @@ bool SdlRenderer::DrawBatch::direct_source(SDL_Texture* t) {
     return t && SDL_QueryTexture(t, &format, &access, nullptr, nullptr) == 0 && format == SDL_PIXELFORMAT_ARGB8888 &&
            access == SDL_TEXTUREACCESS_STREAMING && SDL_GetTextureScaleMode(t, &mode) == 0 &&
            mode == SDL_ScaleModeNearest;
+}
+
+bool SdlRenderer::DrawBatch::stretched_direct(SDL_Texture* t, const std::array<Vec2, 4>& p,
+                                              const std::array<Vec2, 4>& uv, SDL_Color c, bool bake) {
+    // Where unscaled() would make a copy at the drawn size (the whole texture, the right way round): the same
+    // texels, picked as the copy is filled, without the copy.
+    const std::array<Vec2, 4> whole{Vec2{0, 0}, Vec2{1, 0}, Vec2{1, 1}, Vec2{0, 1}};
+    if (uv != whole || !direct_source(t)) return false;
+    const float w = p[1].x - p[0].x, h = p[3].y - p[0].y;
+    if (!(w >= 1 && h >= 1 && w <= 4096 && h <= 4096)) return false;
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0) return false;
+    // Only a picture drawn bigger than it is: a copy smaller than its picture costs less memory than the
+    // stretching would cost time (every gun part at a small screen), a bigger one more (at a big screen).
+    const int iw = static_cast<int>(w), ih = static_cast<int>(h);
+    if (static_cast<std::int64_t>(iw) * ih <= static_cast<std::int64_t>(tw) * th) return false;
+    // A puff of smoke keeps its copies (made at each size it grows through, tinted at each fade step) until they
+    // would be big: they are blended untinted, which is what makes small ones cheap.
+    if (bake && iw * ih < kStretchedPuffArea) return false;
+    // SDL's rectangle from the corners, as upright_direct cuts it: the copy's size, at the truncated corner.
+    const SDL_Rect dst{static_cast<int>(p[0].x), static_cast<int>(p[0].y), static_cast<int>(p[2].x - p[0].x),
+                       static_cast<int>(p[2].y - p[0].y)};
+    if (dst.w != iw || dst.h != ih) return false;
+    SDL_Color pre{255, 255, 255, 255};
+    bool pre_tinted = false;
+    if (bake && static_cast<float>(iw * ih) >= kBakeArea && !(c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255)) {
+        pre = c, pre_tinted = true, c = {255, 255, 255, 255};
+        if (!fade_step(pre)) return true;
+    }
+    return with_pixels(t, [&](const Pixels32& tex) {
+        draw_stretched(frame, frame_alpha, tex, dst, c, pre_tinted, pre, scratch);
+        return true;
+    });
 }
 
 bool SdlRenderer::DrawBatch::upright_direct(SDL_Texture* t, const std::array<Vec2, 4>& p,

@@ -78,6 +78,10 @@ struct SdlRenderer::DrawBatch {
     // Whether the texture's own pixels can be read (a streaming ARGB8888 texture of the software renderer, drawn
     // with the nearest texel).
     static bool direct_source(SDL_Texture* t);
+    // An upright quad drawn straight into the frame stretched, as its copy at the drawn size would be blitted.
+    static constexpr int kStretchedPuffArea = 256 * 256;  // screen pixels
+    bool stretched_direct(SDL_Texture* t, const std::array<Vec2, 4>& p, const std::array<Vec2, 4>& uv, SDL_Color c,
+                          bool bake);
     // An upright quad blended straight into the frame, as SDL blits it unscaled; false when it cannot be.
     bool upright_direct(SDL_Texture* t, const std::array<Vec2, 4>& p, const std::array<Vec2, 4>& uv, SDL_Color c);
     // Runs draw on the texture's own pixels, once SDL has drawn what it holds; false when it has none to read.
