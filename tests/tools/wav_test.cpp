@@ -121,6 +121,31 @@ TEST(Wav, RoundTripKeepsFormatAndSamples) {
     }
 }
 
+// Sounds the game keeps hold 16-bit files' samples as 16-bit steps: the same values, the same file written back.
+TEST(Wav, SixteenBitSamplesAreKeptExactlyAsSteps) {
+    for (const auto& in : {make_sound(44100, 1, 1000), make_sound(22050, 2, 777)}) {
+        const Bytes bytes = platform::encode_wav16(in);
+        const auto read = platform::decode_wav(bytes);
+        ASSERT_TRUE(read.sound) << read.error;
+        platform::Sound kept = *read.sound;
+        kept.keep_as_16_bit();
+        EXPECT_EQ(kept.samples.capacity(), 0u) << "the floats' storage goes";
+        ASSERT_EQ(kept.sample_count(), read.sound->samples.size());
+        for (std::size_t i = 0; i < kept.sample_count(); ++i)
+            ASSERT_EQ(kept.sample(i), read.sound->samples[i]) << "sample " << i;
+        EXPECT_EQ(kept.seconds(), read.sound->seconds());
+        EXPECT_EQ(platform::encode_wav16(kept), bytes);
+    }
+    // Finer than a 16-bit step, or past full scale: kept as it is.
+    for (float odd : {0.3f, 1.0f, -1.5f, std::numeric_limits<float>::quiet_NaN()}) {
+        platform::Sound s;
+        s.samples = {0.5f, odd};
+        s.keep_as_16_bit();
+        EXPECT_TRUE(s.steps.empty()) << odd;
+        EXPECT_EQ(s.sample_count(), 2u);
+    }
+}
+
 TEST(Wav, EncodeClampsAndRounds) {
     platform::Sound s;
     s.samples = {2.0f,

@@ -182,20 +182,47 @@ PictureResult decode_picture_within(std::span<const std::uint8_t> bytes, int fit
     return PictureResult{scale_down(pixels.get(), w, h, nw, nh), {}};
 }
 
-PictureResult load_picture_file(const std::filesystem::path& file, int max_dim) {
+namespace {
+
+// The file's bytes; empty with why in error.
+std::vector<std::uint8_t> read_picture_file(const std::filesystem::path& file, std::string& error) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return fail("picture file not found: " + file.string());
+    const auto why = [&](const char* what) {
+        error = what + file.string();
+        return std::vector<std::uint8_t>();
+    };
+    if (!std::filesystem::is_regular_file(file, ec)) return why("picture file not found: ");
     const auto size = std::filesystem::file_size(file, ec);
-    if (ec) return fail("could not read picture file: " + file.string());
-    if (size > max_picture_file_bytes) return fail("picture file too large: " + file.string());
+    if (ec) return why("could not read picture file: ");
+    if (size > max_picture_file_bytes) return why("picture file too large: ");
     std::ifstream in(file, std::ios::binary);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-        return fail("could not read picture file: " + file.string());
-    }
+    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        return why("could not read picture file: ");
+    return bytes;
+}
+
+}  // namespace
+
+PictureResult load_picture_file(const std::filesystem::path& file, int max_dim) {
+    std::string error;
+    const std::vector<std::uint8_t> bytes = read_picture_file(file, error);
+    if (!error.empty()) return fail(error);
     PictureResult r = decode_picture(bytes, max_dim);
     if (!r.picture) r.error = file.string() + ": " + r.error;
     return r;
+}
+
+std::string load_picture_pixels(const std::filesystem::path& file, PixelBuffer& out, int max_dim) {
+    std::string error;
+    const std::vector<std::uint8_t> bytes = read_picture_file(file, error);
+    if (!error.empty()) return error;
+    int w = 0, h = 0;
+    Decoded pixels = decode_rgba(bytes, max_dim, w, h, error);
+    if (!pixels) return file.string() + ": " + error;
+    out.width = w, out.height = h;
+    out.rgba = {pixels.release(), [](std::uint8_t* p) { stbi_image_free(p); }};
+    return "";
 }
 
 std::vector<std::uint8_t> encode_png(const Picture& p) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +30,14 @@ PictureResult decode_picture(std::span<const std::uint8_t> bytes, int max_dim = 
 // size is never copied: only the decoder's own buffer holds it, for as long as the scaling takes.
 PictureResult decode_picture_within(std::span<const std::uint8_t> bytes, int fit_w, int fit_h, int max_dim = 4096);
 PictureResult load_picture_file(const std::filesystem::path& file, int max_dim = 4096);
+
+// A file's pixels in the decoder's own buffer, for a caller that hands them on (a texture) without a copy: a
+// full-screen picture is then never held twice. The same checks and pixels as load_picture_file.
+struct PixelBuffer {
+    int width = 0, height = 0;
+    std::unique_ptr<std::uint8_t, void (*)(std::uint8_t*)> rgba{nullptr, nullptr};  // width * height * 4 bytes
+};
+std::string load_picture_pixels(const std::filesystem::path& file, PixelBuffer& out, int max_dim = 4096);
 
 // Header only; false when the bytes are not a PNG we would decode.
 bool picture_size(std::span<const std::uint8_t> bytes, int& w, int& h);

@@ -3,6 +3,10 @@
 #include <chrono>
 #include <fstream>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/background.h"
 #include "platform/image/picture.h"
 #include "platform/wav/wav.h"
@@ -12,6 +16,13 @@ namespace platform {
 namespace fs = std::filesystem;
 
 namespace {
+
+#if defined(__GLIBC__)
+// Pictures, sounds and the renderer's copies come and go in blocks of megabytes. By default glibc raises its
+// threshold for mapping a block on its own to the biggest block freed so far, and from then on serves such blocks
+// from the heap, which keeps what they held long after they go: a fixed threshold hands every big block back.
+[[maybe_unused]] const bool big_blocks_handed_back = mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1;
+#endif
 
 bool safe_resource_path(std::string_view p) {
     if (p.empty() || p.front() == '/' || p.find('\\') != std::string_view::npos) return false;
@@ -181,6 +192,7 @@ AudioClipRef Resources::audio(std::string_view path) {
     auto c = std::make_shared<AudioClip>();
     c->path = std::string(path);
     c->seconds = r.sound->seconds();
+    r.sound->keep_as_16_bit();
     c->sound = std::make_shared<const Sound>(std::move(*r.sound));
     clips_.emplace(std::string(path), c);
     return c;

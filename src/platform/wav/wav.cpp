@@ -11,7 +11,18 @@ namespace platform {
 
 double Sound::seconds() const {
     if (sample_rate <= 0 || channels <= 0) return 0.0;
-    return static_cast<double>(samples.size() / static_cast<std::size_t>(channels)) / sample_rate;
+    return static_cast<double>(sample_count() / static_cast<std::size_t>(channels)) / sample_rate;
+}
+
+void Sound::keep_as_16_bit() {
+    std::vector<std::int16_t> packed(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const float v = samples[i] * 32768.0f;
+        if (!(v >= -32768.0f && v <= 32767.0f) || static_cast<float>(static_cast<std::int16_t>(v)) != v) return;
+        packed[i] = static_cast<std::int16_t>(v);
+    }
+    steps = std::move(packed);
+    std::vector<float>().swap(samples);  // assigning {} would keep the storage
 }
 
 namespace {
@@ -170,7 +181,7 @@ std::vector<std::uint8_t> encode_wav16(const Sound& sound) {
     const auto channels = static_cast<std::uint32_t>(std::clamp(sound.channels, 1, 0xFFFF));
     const auto rate = static_cast<std::uint32_t>(std::max(sound.sample_rate, 1));
     // Whole frames only, and never more than the 32-bit sizes can say.
-    std::size_t frames = sound.samples.size() / channels;
+    std::size_t frames = sound.sample_count() / channels;
     frames = std::min<std::size_t>(frames, (0xFFFFFFFFu - 36u) / (2u * channels));
     const auto data_bytes = static_cast<std::uint32_t>(frames * channels * 2);
 
@@ -202,7 +213,7 @@ std::vector<std::uint8_t> encode_wav16(const Sound& sound) {
     put_tag("data");
     put32(data_bytes);
     for (std::size_t i = 0; i < frames * channels; ++i) {
-        const float v = sound.samples[i];
+        const float v = sound.sample(i);
         const long q = std::isfinite(v) ? std::lround(static_cast<double>(v) * 32768.0) : 0L;
         put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(q, -32768L, 32767L))));
     }

@@ -15,8 +15,14 @@ struct Sound {
     int sample_rate = 44100;
     int channels = 1;
     std::vector<float> samples;  // interleaved, -1..1
+    // Or, once kept_as_16_bit(), the same values as 16-bit steps (sample = step / 32768): half the memory.
+    std::vector<std::int16_t> steps;
 
     double seconds() const;
+    std::size_t sample_count() const { return steps.empty() ? samples.size() : steps.size(); }
+    float sample(std::size_t i) const { return steps.empty() ? samples[i] : static_cast<float>(steps[i]) / 32768.0f; }
+    // A sound read from 16-bit samples (a WAV or Ogg file) moves them into `steps`, exactly; any other stays.
+    void keep_as_16_bit();
 };
 
 struct SoundResult {

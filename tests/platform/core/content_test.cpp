@@ -119,7 +119,8 @@ TEST(Content, PrefetchedSoundsAndTemplatesMatchOnesReadInTheFrame) {
         SCOPED_TRACE(sound);
         const auto a = r.audio(sound), b = inline_.resources().audio(sound);
         ASSERT_TRUE(a && b);
-        EXPECT_EQ(a->sound->samples, b->sound->samples);
+        EXPECT_FALSE(a->sound->steps.empty()) << "read from a 16-bit file, kept as 16-bit steps";
+        EXPECT_EQ(a->sound->steps, b->sound->steps);
         EXPECT_EQ(a->seconds, b->seconds);
     }
     EXPECT_EQ(r.sounds_decoded(), 0u);

@@ -57,6 +57,16 @@ TEST(Picture, SaveIsAtomicAndLoadsBack) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
     EXPECT_FALSE(platform::save_png(dir / "no-such-folder" / "x.png", gradient(1, 1)));
     EXPECT_FALSE(platform::load_picture_file(dir / "missing.png").picture);
+    // The decoder's own buffer holds the same pixels; a missing file is the same error.
+    platform::PixelBuffer raw;
+    ASSERT_EQ(platform::load_picture_pixels(file, raw), "");
+    ASSERT_EQ(raw.width, 2);
+    ASSERT_EQ(raw.height, 7);
+    EXPECT_EQ(std::vector<std::uint8_t>(raw.rgba.get(), raw.rgba.get() + 2 * 7 * 4), gradient(2, 7).rgba);
+    platform::PixelBuffer none;
+    EXPECT_EQ(platform::load_picture_pixels(dir / "missing.png", none),
+              platform::load_picture_file(dir / "missing.png").error);
+    EXPECT_FALSE(none.rgba);
     std::filesystem::remove_all(dir);
 }
 

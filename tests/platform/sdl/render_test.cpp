@@ -252,6 +252,30 @@ TEST_F(RenderWorld, BigPicturesDecodeOffTheFrameAndShowOnceReady) {
     EXPECT_RGB(world_at(-3.6f, 0), kBackground);
 }
 
+// A big picture no frame has drawn for a second is let go (the menu's backdrop under the gun view); drawn again,
+// it shows in that very frame, though big pictures are otherwise decoded off the frame.
+TEST_F(RenderWorld, BigPicturesUnusedForASecondGoAndComeBackInTheFrameThatDrawsThem) {
+    SdlRendererOptions o;
+    o.background_decode_bytes = 1;
+    o.let_go_bytes = 1;  // every picture counts as big
+    make(640, 360, true, o);
+    GameObject* red = sprite("red", "sample/red", {-3, 0, 0});
+    for (int i = 0; i < 1000 && screen->renderer->sprite_texture_count() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        draw();
+    }
+    ASSERT_EQ(screen->renderer->sprite_texture_count(), 1u);
+    red->set_active(false);
+    for (int i = 0; i < 50; ++i) draw();
+    EXPECT_EQ(screen->renderer->sprite_texture_count(), 1u) << "under a second unused, it stays";
+    for (int i = 0; i < 30; ++i) draw();
+    EXPECT_EQ(screen->renderer->sprite_texture_count(), 0u) << "over a second unused, it goes";
+    red->set_active(true);
+    draw();
+    EXPECT_RGB(world_at(-3, 0), kRed);
+    EXPECT_EQ(screen->renderer->sprite_texture_count(), 1u);
+}
+
 TEST_F(RenderWorld, ParticlesSortWithSprites) {
     struct Case {
         int particle_order;

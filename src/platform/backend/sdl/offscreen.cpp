@@ -12,6 +12,7 @@ OffscreenTarget::OffscreenTarget(int width, int height, SdlRendererOptions optio
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface_) sdl_ = SDL_CreateSoftwareRenderer(surface_);
     if (sdl_) renderer_ = std::make_unique<SdlRenderer>(sdl_, std::move(options));
+    if (renderer_) renderer_->draw_into(surface_);
 }
 
 OffscreenTarget::~OffscreenTarget() {

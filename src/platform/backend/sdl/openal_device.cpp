@@ -202,15 +202,15 @@ void OpenAlDevice::make_current() const {
 
 unsigned OpenAlDevice::buffer_for(const std::shared_ptr<const Sound>& s) {
     if (auto it = buffers_.find(s.get()); it != buffers_.end()) return it->second.id;
-    if (!s || s->samples.empty() || s->channels <= 0 || s->sample_rate <= 0) return 0;
+    if (!s || s->sample_count() == 0 || s->channels <= 0 || s->sample_rate <= 0) return 0;
     // Mono 16-bit: every voice is centred, and half the memory of float.
     const std::size_t ch = static_cast<std::size_t>(s->channels);
-    const std::size_t frames = s->samples.size() / ch;
+    const std::size_t frames = s->sample_count() / ch;
     if (frames == 0) return 0;
     std::vector<ALshort> pcm(frames);
     for (std::size_t i = 0; i < frames; ++i) {
         float sum = 0;
-        for (std::size_t c = 0; c < ch; ++c) sum += s->samples[i * ch + c];
+        for (std::size_t c = 0; c < ch; ++c) sum += s->sample(i * ch + c);
         const float v = std::clamp(finite_or(sum / static_cast<float>(ch), 0), -1.0f, 1.0f);
         pcm[i] = static_cast<ALshort>(std::lround(v * 32767.0f));
     }

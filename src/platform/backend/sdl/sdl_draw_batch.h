@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include "platform/backend/sdl/sdl_direct.h"
 #include "platform/backend/sdl/sdl_renderer.h"
 #include "platform/math.h"
 
@@ -36,10 +37,17 @@ struct SdlRenderer::DrawBatch {
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     bool failed = false;
+    // The software frame's own pixels, when turned quads can be drawn straight into them (sdl_direct.h).
+    bool direct = false;
+    bool frame_alpha = false;
+    Pixels32 frame;
+    std::vector<int> scratch;
 
     // Swaps a sized copy and its tint for the copy with the tint baked in (the fade rounded to a step). False when
     // the fade rounds to nothing and there is nothing to draw.
     bool baked(SDL_Texture*& sized, SDL_Color& c);
+    // The fade rounded to that step; false when it rounds to nothing.
+    static bool fade_step(SDL_Color& c);
 
     // The frame's clear waits for the first quad drawn: a backdrop copied over the whole output leaves it nothing
     // to do.
@@ -64,6 +72,21 @@ struct SdlRenderer::DrawBatch {
     // its texture coordinates are not a plain rectangle.
     bool turned_copy(SDL_Texture* t, const std::array<Vec2, 4>& p, const std::array<Vec2, 4>& uv, SDL_Color c,
                      bool bake);
+    // The same turned quad drawn straight into the frame (no copy made at any size or tint); false when it
+    // cannot be, and nothing was drawn.
+    bool turned_direct(SDL_Texture* t, TurnedQuad q, bool sized, bool bake);
+    // Whether the texture's own pixels can be read (a streaming ARGB8888 texture of the software renderer, drawn
+    // with the nearest texel).
+    static bool direct_source(SDL_Texture* t);
+    // An upright quad drawn straight into the frame stretched, as its copy at the drawn size would be blitted.
+    static constexpr int kStretchedPuffArea = 256 * 256;  // screen pixels
+    bool stretched_direct(SDL_Texture* t, const std::array<Vec2, 4>& p, const std::array<Vec2, 4>& uv, SDL_Color c,
+                          bool bake);
+    // An upright quad blended straight into the frame, as SDL blits it unscaled; false when it cannot be.
+    bool upright_direct(SDL_Texture* t, const std::array<Vec2, 4>& p, const std::array<Vec2, 4>& uv, SDL_Color c);
+    // Runs draw on the texture's own pixels, once SDL has drawn what it holds; false when it has none to read.
+    template <class Draw>
+    bool with_pixels(SDL_Texture* t, Draw draw);
 
     // A skewed quad (a belt link under an unevenly scaled, turned parent) is filled by SDL's software renderer
     // texel by texel through its slowest blend. It fills from whole-pixel corners, so the same corners shifted by

@@ -32,8 +32,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* target, SdlRendererOptions options)
 }
 
 SdlRenderer::~SdlRenderer() {
-    for (auto& [path, t] : sprite_textures_)
-        if (t) SDL_DestroyTexture(t);
+    for (auto& [path, e] : sprite_textures_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
     for (auto& [key, e] : pictures_) SDL_DestroyTexture(e.texture);
     for (auto& [key, e] : live_) SDL_DestroyTexture(e.texture);
     for (auto& [key, e] : scaled_) SDL_DestroyTexture(e.texture);
@@ -82,6 +82,7 @@ void SdlRenderer::render(World& w) {
     batch.failed = false;
     batch.out_w = static_cast<float>(ow);
     batch.out_h = static_cast<float>(oh);
+    find_frame_pixels(ow, oh);
     draw_world(w, batch);
     draw_ui(w, batch, static_cast<float>(ow), static_cast<float>(oh));
     batch.clear_unless_covered(false);
@@ -94,6 +95,21 @@ void SdlRenderer::render(World& w) {
     }
     // The caches hold a thousand entries in a busy scene: walking them every eighth frame is often enough.
     if (frame_ % 8 == 0) sweep_caches();
+}
+
+void SdlRenderer::find_frame_pixels(int out_w, int out_h) {
+    DrawBatch& batch = *batch_;
+    batch.direct = false;
+    if (!batch.software || !options_.kept_copies || SDL_GetRenderTarget(target_)) return;
+    SDL_Surface* s = frame_surface_;
+    if (!s)
+        if (SDL_Window* window = SDL_RenderGetWindow(target_)) s = SDL_GetWindowSurface(window);
+    if (!s || SDL_MUSTLOCK(s) || s->w != out_w || s->h != out_h || !s->pixels) return;
+    const Uint32 format = s->format->format;
+    if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return;
+    batch.frame = {static_cast<std::uint8_t*>(s->pixels), s->pitch, s->w, s->h};
+    batch.frame_alpha = format == SDL_PIXELFORMAT_ARGB8888;
+    batch.direct = true;
 }
 
 void SdlRenderer::draw_world(World& w, DrawBatch& batch) {

@@ -12,17 +12,20 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/background.h"
+#include "platform/image/picture.h"
 #include "platform/math.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/text_fit.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Color;
 struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
@@ -32,6 +35,7 @@ namespace platform {
 class World;
 class Texture;
 struct Picture;
+struct SkewedQuad;
 struct UiDrawItem;
 struct WorldDrawItem;
 struct DrawList;
@@ -50,8 +54,12 @@ struct SdlRendererOptions {
     // need). A window shows at once and its frames keep their pace while the full-screen backdrops decode. The
     // browser build has no threads: it leaves them out of the first frame only and decodes them in the next.
     std::uintmax_t background_decode_bytes = 0;
-    // In software, pictures are drawn from copies made once: at their drawn size, with a smoke puff's tint baked
-    // in, or a skewed quad filled. False: SDL scales, tints and fills every one every time (tests compare).
+    // A sprite's picture this big or bigger (bytes in memory) that no frame has drawn for a second is let go: a
+    // menu's backdrop while the gun view shows. Drawn again, it is decoded again in the frame that draws it.
+    std::size_t let_go_bytes = std::size_t{1} << 20;
+    // In software, turned quads are drawn straight into the frame, and the others from copies made once: at their
+    // drawn size, with a smoke puff's tint baked in, or a skewed quad filled. False: SDL turns, scales, tints and
+    // fills every one every time (tests compare).
     bool kept_copies = true;
 };
 
@@ -68,6 +76,9 @@ public:
 
     void render(World& world) override;
     void present();
+    // The surface a software renderer was made over (SDL_CreateSoftwareRenderer): turned quads are then drawn
+    // straight into its pixels. A window's software renderer needs no telling: it draws into the window's surface.
+    void draw_into(SDL_Surface* frame) { frame_surface_ = frame; }
 
     SDL_Renderer* target() const { return target_; }
     // The output in pixels (the drawable size of a high-DPI window).
@@ -127,17 +138,18 @@ private:
     SDL_Texture* tinted(SDL_Texture* sized, SDL_Color c);
     SDL_Texture* made_from(SDL_Texture* from, int w, int h, SDL_Color mod);
     // In software: a skewed quad filled once from its whole-pixel corners (see DrawBatch::warped_copy).
+    static constexpr std::uint64_t kLetGoFrames = 60;  // a second unused and a big sprite picture goes
     static constexpr int kWarpSide = 512;             // pixels; bigger quads are filled each time
     static constexpr std::size_t kWarpCopies = 4096;  // past this, new shapes are filled each time
     using WarpKey = std::array<int, 24>;              // the two triangles' corners and texels in SDL's whole pixels
     struct Warp;
-    SDL_Texture* warped(SDL_Texture* t, const Warp& shape, int w, int h);
+    SDL_Texture* warped(SDL_Texture* t, const Warp& shape, const SkewedQuad& quad);
     SDL_Texture* upload(const Picture& p);
     // A texture from pixels already in the format the frame is drawn in.
     SDL_Texture* make_texture(int width, int height, const void* pixels, bool solid);
     struct Decoded {
         int width = 0, height = 0;
-        std::vector<std::uint8_t> pixels;  // in the texture's format
+        PixelBuffer pixels;  // the decoder's own buffer, turned into the texture's format in place
         bool solid = false;
         std::string error;
     };
@@ -160,9 +172,19 @@ private:
     void draw_text(World& w, DrawBatch& batch, const UiDrawItem& it, float sx, float sy, float out_h);
     void sweep_caches();
 
+    // The frame's own pixels for this frame, when they can be drawn into directly.
+    void find_frame_pixels(int out_w, int out_h);
+
     SDL_Renderer* target_;
     SdlRendererOptions options_;
-    std::map<std::string, SDL_Texture*, std::less<>> sprite_textures_;   // null: failed once, not retried
+    SDL_Surface* frame_surface_ = nullptr;
+    struct SpriteEntry {
+        SDL_Texture* texture = nullptr;  // null: failed once, not retried
+        std::size_t bytes = 0;
+        std::uint64_t last_used = 0;
+    };
+    std::map<std::string, SpriteEntry, std::less<>> sprite_textures_;
+    std::set<std::string, std::less<>> let_go_;  // big pictures let go once: decoded in the frame if drawn again
     std::map<std::string, std::future<Decoded>, std::less<>> decoding_;  // on a worker thread
     std::map<const Picture*, PictureEntry> pictures_;
     std::map<const Texture*, LiveEntry> live_;
@@ -181,6 +203,9 @@ private:
     std::map<std::tuple<SDL_Texture*, int, int>, SizedEntry> sized_;
     std::map<std::tuple<SDL_Texture*, std::uint32_t>, SizedEntry> tinted_;  // sized copy, colour
     std::map<std::tuple<SDL_Texture*, WarpKey>, SizedEntry> warped_;
+    // Skewed shapes drawn straight into the frame once: a shape that comes again gets its copy (a belt at rest),
+    // one that never does (a belt on the move) takes no memory.
+    std::map<std::tuple<SDL_Texture*, WarpKey>, std::uint64_t> warp_sightings_;
     std::unique_ptr<DrawList> list_;  // kept: its storage serves every frame
     std::unique_ptr<DrawBatch> batch_;
     SDL_Texture* disc_ = nullptr;

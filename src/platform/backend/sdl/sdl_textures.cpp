@@ -32,8 +32,10 @@ bool picture_fits(const Picture& p) {
 }  // namespace
 
 SDL_Texture* SdlRenderer::make_texture(int width, int height, const void* pixels, bool solid) {
+    // In software, streaming: its pixels can then be read to draw it turned straight into the frame.
     SDL_Texture* t =
-        SDL_CreateTexture(target_, texture_format(batch_->software), SDL_TEXTUREACCESS_STATIC, width, height);
+        SDL_CreateTexture(target_, texture_format(batch_->software),
+                          batch_->software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, width, height);
     if (!t) return nullptr;
     if (SDL_UpdateTexture(t, nullptr, pixels, width * 4) != 0) {
         SDL_DestroyTexture(t);
@@ -65,46 +67,52 @@ SDL_Texture* SdlRenderer::upload(const Picture& p) {
 // Runs on a worker thread: only the file and plain pixel work, nothing of the renderer's.
 SdlRenderer::Decoded SdlRenderer::decode_for_texture(const std::filesystem::path& file, bool software) {
     Decoded d;
-    auto r = load_picture_file(file);
-    if (!r.picture) {
-        d.error = r.error;
-        return d;
-    }
-    Picture& p = *r.picture;
-    if (!picture_fits(p)) {
+    d.error = load_picture_pixels(file, d.pixels);
+    if (!d.error.empty()) return d;
+    d.width = d.pixels.width, d.height = d.pixels.height;
+    std::uint8_t* px = d.pixels.rgba.get();
+    const std::size_t n = static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.height) * 4;
+    if (!px || n == 0) {
         d.error = "picture has no pixels";
         return d;
     }
-    d.width = p.width, d.height = p.height;
-    d.solid = all_opaque(p.rgba);
+    d.solid = true;
+    for (std::size_t i = 3; i < n && d.solid; i += 4) d.solid = px[i] == 255;
     const Uint32 format = texture_format(software);
-    if (format == SDL_PIXELFORMAT_RGBA32) {
-        d.pixels = std::move(p.rgba);
-    } else {
-        d.pixels.resize(p.rgba.size());
-        if (SDL_ConvertPixels(p.width, p.height, SDL_PIXELFORMAT_RGBA32, p.rgba.data(), p.width * 4, format,
-                              d.pixels.data(), p.width * 4) != 0)
-            d.error = SDL_GetError();
+    if (format == SDL_PIXELFORMAT_RGBA32) return d;
+    if (SDL_BYTEORDER == SDL_LIL_ENDIAN && format == SDL_PIXELFORMAT_ARGB8888) {
+        // Here ARGB8888 is RGBA with red and blue swapped.
+        for (std::size_t i = 0; i < n; i += 4) std::swap(px[i], px[i + 2]);
+    } else if (SDL_ConvertPixels(d.width, d.height, SDL_PIXELFORMAT_RGBA32, px, d.width * 4, format, px, d.width * 4) !=
+               0) {
+        d.error = SDL_GetError();
     }
     return d;
 }
 
 SDL_Texture* SdlRenderer::sprite_texture(World& w, const std::string& path) {
-    if (auto it = sprite_textures_.find(path); it != sprite_textures_.end()) return it->second;
+    if (auto it = sprite_textures_.find(path); it != sprite_textures_.end()) {
+        it->second.last_used = frame_;
+        return it->second.texture;
+    }
+    const auto keep = [&](SDL_Texture* t, int width, int height) {
+        sprite_textures_.emplace(path, SpriteEntry{t, static_cast<std::size_t>(width) * height * 4, frame_});
+    };
     if (auto it = decoding_.find(path); it != decoding_.end()) {
         if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return nullptr;
         Decoded d = it->second.get();
         decoding_.erase(it);
         SDL_Texture* tex = nullptr;
         if (!d.error.empty()) w.log().error("renderer: sprite " + path + ": " + d.error);
-        else if (!(tex = make_texture(d.width, d.height, d.pixels.data(), d.solid)))
+        else if (!(tex = make_texture(d.width, d.height, d.pixels.rgba.get(), d.solid)))
             w.log().error("renderer: sprite " + path + " could not become a texture: " + SDL_GetError());
-        sprite_textures_.emplace(path, tex);
+        keep(tex, d.width, d.height);
         return nullptr;  // drawn from the next frame on: its scaled copy is not made on top of the upload
     }
     SDL_Texture* tex = nullptr;
     auto file = w.resources().find(path, {".png"});
-    if (file && options_.background_decode_bytes > 0) {
+    // One let go before comes back as it was: in the frame that draws it, not a few frames late.
+    if (file && options_.background_decode_bytes > 0 && !let_go_.count(path)) {
         std::error_code ec;
         if (const auto bytes = std::filesystem::file_size(*file, ec);
             !ec && bytes >= options_.background_decode_bytes) {
@@ -117,14 +125,15 @@ SDL_Texture* SdlRenderer::sprite_texture(World& w, const std::string& path) {
             }
         }
     }
+    int width = 0, height = 0;
     if (!file) {
         w.log().error("renderer: no picture for sprite " + path);
     } else if (auto r = load_picture_file(*file); !r.picture) {
         w.log().error("renderer: sprite " + path + ": " + r.error);
-    } else if (!(tex = upload(*r.picture))) {
+    } else if (width = r.picture->width, height = r.picture->height; !(tex = upload(*r.picture))) {
         w.log().error("renderer: sprite " + path + " could not become a texture: " + SDL_GetError());
     }
-    sprite_textures_.emplace(path, tex);
+    keep(tex, width, height);
     return tex;
 }
 
@@ -141,6 +150,34 @@ SDL_Texture* SdlRenderer::picture_texture(const std::shared_ptr<const Picture>& 
 }
 
 namespace {
+
+// A new w x h streaming texture of the software renderer whose pixels `fill` writes from `from`'s; null when it
+// cannot be made or filled.
+template <class Fill>
+SDL_Texture* streaming_copy(SDL_Renderer* target, SDL_Texture* from, int w, int h, Fill fill) {
+    SDL_Texture* out = SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!out) return nullptr;
+    void *in_px = nullptr, *out_px = nullptr;
+    int in_pitch = 0, out_pitch = 0, fw = 0, fh = 0;
+    bool ok = SDL_QueryTexture(from, nullptr, nullptr, &fw, &fh) == 0 &&
+              SDL_LockTexture(from, nullptr, &in_px, &in_pitch) == 0;
+    if (ok) {
+        ok = SDL_LockTexture(out, nullptr, &out_px, &out_pitch) == 0;
+        if (ok) {
+            ok = fill(Pixels32{static_cast<std::uint8_t*>(in_px), in_pitch, fw, fh},
+                      Pixels32{static_cast<std::uint8_t*>(out_px), out_pitch, w, h});
+            SDL_UnlockTexture(out);
+        }
+        SDL_UnlockTexture(from);
+    }
+    if (!ok) {
+        SDL_DestroyTexture(out);
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(out, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
+    return out;
+}
 
 // Lets go of every copy a cache made from `from` (the first part of its key), freeing its texture first.
 template <class Cache, class Release>
@@ -170,6 +207,7 @@ void SdlRenderer::drop(SDL_Texture* t) {
         opaque_.erase(e.texture);
     });
     drop_made_from(warped_, t, [](const SizedEntry&) {});
+    std::erase_if(warp_sightings_, [t](const auto& e) { return std::get<0>(e.first) == t; });
     SDL_DestroyTexture(t);
 }
 
@@ -186,7 +224,7 @@ SDL_Texture* SdlRenderer::sized(SDL_Texture* t, int w, int h) {
     return e.texture;
 }
 
-SDL_Texture* SdlRenderer::warped(SDL_Texture* t, const Warp& shape, int w, int h) {
+SDL_Texture* SdlRenderer::warped(SDL_Texture* t, const Warp& shape, const SkewedQuad& q) {
     const auto key = std::make_tuple(t, shape.key);
     if (auto it = warped_.find(key); it != warped_.end()) {
         it->second.last_used = frame_;
@@ -195,6 +233,15 @@ SDL_Texture* SdlRenderer::warped(SDL_Texture* t, const Warp& shape, int w, int h
     if (warped_.size() >= kWarpCopies) return nullptr;
     SizedEntry& e = warped_[key];
     e.last_used = frame_;
+    const int w = q.copy.w, h = q.copy.h;
+    // In software, filled by us from the texture's own pixels into a streaming copy, blended then straight into
+    // the frame.
+    if (batch_->direct_source(t)) {
+        e.texture = streaming_copy(target_, t, w, h, [&](const Pixels32& from, const Pixels32& to) {
+            return fill_skewed(to, from, q, batch_->scratch);
+        });
+        return e.texture;
+    }
     Uint32 format = 0;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     if (SDL_QueryTexture(t, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
@@ -238,6 +285,13 @@ SDL_Texture* SdlRenderer::tinted(SDL_Texture* sized, SDL_Color c) {
 
 // A new w x h texture holding `from` copied over it unblended with the colour as its tint and fade.
 SDL_Texture* SdlRenderer::made_from(SDL_Texture* from, int w, int h, SDL_Color mod) {
+    // In software, made by us from the texture's own pixels (the texels SDL would pick) into a streaming copy,
+    // whose pixels can then be blended straight into the frame.
+    if (batch_->direct_source(from))
+        return streaming_copy(target_, from, w, h, [&](const Pixels32& in, const Pixels32& to) {
+            copy_scaled(in, to, mod, batch_->scratch);
+            return true;
+        });
     batch_->flush();
     Uint32 format = 0;
     SDL_ScaleMode mode = SDL_ScaleModeNearest;
@@ -318,6 +372,16 @@ void SdlRenderer::sweep_caches() {
         if (e.texture) SDL_DestroyTexture(e.texture);
     };
     sweep(texts_, unused, dropped);
+    for (auto it = sprite_textures_.begin(); it != sprite_textures_.end();) {
+        const SpriteEntry& e = it->second;
+        if (e.texture && e.bytes >= options_.let_go_bytes && frame_ - e.last_used > kLetGoFrames) {
+            drop(e.texture);
+            let_go_.insert(it->first);
+            it = sprite_textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     sweep(fits_, unused, [](const auto&) {});
     // Copies are quick to make again: half a second unused and they go (a growing puff of smoke leaves a size
     // behind every few frames).
@@ -331,6 +395,7 @@ void SdlRenderer::sweep_caches() {
     sweep(
         tinted_, [this](const auto& e) { return frame_ - e.last_used > 16; }, destroyed);
     sweep(warped_, stale, destroyed);
+    std::erase_if(warp_sightings_, [this](const auto& e) { return frame_ - e.second > 30; });
     // Camera textures go with the feed they showed.
     sweep(scaled_, gone, dropped);
     sweep(live_, gone, dropped);
