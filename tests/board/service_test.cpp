@@ -1,7 +1,9 @@
 // The board service against a real Redis: real recorded replays ranked, every kind of bad run refused with its
 // code, names bound to tokens, rate limits, the weekly boards, withdrawal, and Redis killed after acknowledged runs.
 
+#include <cctype>
 #include <future>
+#include <iterator>
 #include <regex>
 
 #include "board_fixture.h"
@@ -236,7 +238,7 @@ TEST_F(BoardTest, PastTheQueuesBoundRunsAreAnswered503Busy) {
     SetUpWith([](board::Config& c) { c.queue = 1; });
     const std::string ready = recorded("m60", "ready");
     std::vector<std::future<std::pair<int, std::string>>> posts;
-    for (char c = 'a'; c < 'a' + 8; ++c) {
+    for (char c = 'a'; c < 'a' + 16; ++c) {
         posts.push_back(std::async(std::launch::async, [&, c] {
             httplib::Client cl("127.0.0.1", service->port());
             cl.set_read_timeout(30, 0);
@@ -254,7 +256,7 @@ TEST_F(BoardTest, PastTheQueuesBoundRunsAreAnswered503Busy) {
     }
     EXPECT_GE(ok, 1);
     EXPECT_GE(busy, 1);
-    EXPECT_EQ(ok + busy, 8);
+    EXPECT_EQ(ok + busy, 16);
     const auto metrics = http->Get("/v1/metrics")->body;
     EXPECT_NE(metrics.find("fireline_board_runs_total{outcome=\"busy\"} " + std::to_string(busy)), std::string::npos)
         << metrics;
@@ -294,3 +296,26 @@ TEST_F(BoardTest, ABackupOfTheAppendOnlyFolderRestoresIntoAFreshRedis) {
 }
 
 }  // namespace
+
+// Replays recorded by the browser build (the engine compiled to wasm) rank as the desktop's do: the simulation
+// must not rest on maths that differ between the two. They go in tests/board/fixtures/browser_*.txt.
+TEST_F(BoardTest, RunsTheBrowserBuildRecordedAreRanked) {
+    const std::filesystem::path dir = std::filesystem::path(FIRELINE_SOURCE_DIR) / "tests/board/fixtures";
+    int played = 0;
+    for (const auto& f : std::filesystem::directory_iterator(dir)) {
+        const std::string file = f.path().filename().string();
+        if (file.rfind("browser_", 0) != 0 || f.path().extension() != ".txt") continue;
+        std::ifstream in(f.path(), std::ios::binary);
+        const std::string replay((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::smatch drill, gun;
+        ASSERT_TRUE(std::regex_search(replay, drill, std::regex(" drill=([A-Za-z]+)"))) << file;
+        ASSERT_TRUE(std::regex_search(replay, gun, std::regex(" gun=([a-z0-9_-]+)"))) << file;
+        std::string board = drill[1].str() + "." + gun[1].str();
+        board[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(board[0])));
+        auto r = post(board, "Web" + std::to_string(played), token('w'), replay);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200) << file << ": " << r->body;
+        ++played;
+    }
+    if (played == 0) GTEST_SKIP() << "no browser replay in " << dir.string() << " yet";
+}
