@@ -68,6 +68,16 @@ void civil(std::int64_t days, int& y, int& m, int& d) {
     y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
 
+// A civil date to days since 1970-01-01 (the inverse of civil()).
+std::int64_t days_from_civil(int y, int m, int d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
 std::int64_t days_of(std::int64_t unix_time) {
     return unix_time >= 0 ? unix_time / 86400 : (unix_time - 86399) / 86400;
 }
@@ -142,11 +152,7 @@ std::string week_id(std::int64_t unix_time) {
     const std::int64_t thursday = days - weekday(days) + 3;  // the ISO year is the year of the week's Thursday
     int y, m, d;
     civil(thursday, y, m, d);
-    int y1, m1, d1;
-    std::int64_t jan1 = thursday;
-    civil(jan1, y1, m1, d1);
-    // Back to 1 January of that year.
-    while (!(m1 == 1 && d1 == 1)) civil(--jan1, y1, m1, d1);
+    const std::int64_t jan1 = days_from_civil(y, 1, 1);
     char b[16];
     std::snprintf(b, sizeof b, "%04d-W%02d", y, static_cast<int>((thursday - jan1) / 7 + 1));
     return b;
@@ -157,8 +163,12 @@ std::int64_t week_end(std::int64_t unix_time) {
     return (days - weekday(days) + 7) * 86400;
 }
 
+bool Boards::banned(const std::string& token_hash) {
+    return redis_.run(kBans, {"SISMEMBER", kBans, token_hash}).integer == 1;
+}
+
 Boards::Bind Boards::bind(const std::string& name, const std::string& token_hash) {
-    if (redis_.run(kBans, {"SISMEMBER", kBans, token_hash}).integer) return Bind::banned;
+    if (banned(token_hash)) return Bind::banned;
     const std::string key = player_key(name);
     const Reply had = redis_.run(key, {"SET", key, token_hash, "NX", "GET"});
     return had.nil() || had.str == token_hash ? Bind::ok : Bind::taken;
@@ -267,7 +277,16 @@ long Boards::remove_player(const std::string& name, const std::vector<std::strin
     return removed;
 }
 
-void Boards::ban(const std::string& token_hash) { redis_.run(kBans, {"SADD", kBans, token_hash}); }
+std::optional<long> Boards::ban(const std::string& name, const std::vector<std::string>& weeks) {
+    const auto token_hash = owner(name);
+    if (!token_hash) return std::nullopt;
+    redis_.run(kBans, {"SADD", kBans, *token_hash});
+    const long removed = remove_player(name, weeks);
+    // The name stays bound to the banned token, so it cannot come back under it.
+    const std::string key = player_key(name);
+    redis_.run(key, {"SET", key, *token_hash});
+    return removed;
+}
 
 bool Boards::healthy() {
     try {

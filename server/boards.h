@@ -82,7 +82,9 @@ public:
     long remove_row(int version, const BoardId& board, const std::string& name, const std::vector<std::string>& weeks);
     // Removes every row of the name and its binding; returns the rows removed.
     long remove_player(const std::string& name, const std::vector<std::string>& weeks);
-    void ban(const std::string& token_hash);
+    bool banned(const std::string& token_hash);
+    // Bans the token the name is bound to and removes the name's rows; the rows removed, or nothing for no such name.
+    std::optional<long> ban(const std::string& name, const std::vector<std::string>& weeks);
 
     bool healthy();
 

@@ -215,8 +215,7 @@ void Service::post_run(const httplib::Request& req, httplib::Response& res) {
     if (int wait = limits_->hit("t", token_hash.substr(0, 24), config_.token_per_minute))
         return refuse(429, "rate_limited", "too many runs from this install; wait a minute", wait);
     // Refused before the replay is played: it would be refused after.
-    if (redis_->run("{bans}", {"SISMEMBER", "{bans}", token_hash}).integer)
-        return refuse(403, "banned", "this install may not post");
+    if (boards_->banned(token_hash)) return refuse(403, "banned", "this install may not post");
     if (const auto owner = boards_->owner(name); owner && *owner != token_hash)
         return refuse(403, "name_taken", "the name " + name + " belongs to another install");
     if (auto v = precheck(replay, *board)) return refuse(v->status, v->error, v->message);
@@ -335,14 +334,9 @@ void Service::admin_routes() {
     });
     admin_->Post("/admin/ban", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string name = req.get_param_value("name");
-        const auto owner = boards_->owner(name);
-        if (!owner) return error(res, 404, "not_found", "no player of that name");
-        boards_->ban(*owner);
-        // A banned install's rows go with it; its name stays bound so it cannot come back under it.
-        const long removed = boards_->remove_player(name, live_weeks());
-        const std::string key = "{p:" + name + "}";
-        redis_->run(key, {"SET", key, *owner});
-        answer(res, 200, {{"banned", name}, {"removed", removed}});
+        const auto removed = boards_->ban(name, live_weeks());
+        if (!removed) return error(res, 404, "not_found", "no player of that name");
+        answer(res, 200, {{"banned", name}, {"removed", *removed}});
     });
     admin_->Post("/admin/reverify", [this, board_and_version](const httplib::Request& req, httplib::Response& res) {
         const auto bv = board_and_version(req, res);
