@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     c.port = 0;
     c.redis = {board::parse_endpoint(redis.address())};
     c.token_per_minute = c.address_per_minute = 1000000;
-    c.queue = 1000;
+    c.queue = 2 * clients;
     c.threads = clients + 2;
     board::Service service(c, data);
     if (!service.start()) return 1;

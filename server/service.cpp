@@ -94,7 +94,9 @@ std::vector<std::string> Service::live_weeks() const {
 }
 
 bool Service::start() {
-    const int threads = config_.threads;
+    // A post holds its thread while it waits for its verdict: one thread for each run the queue holds and the one
+    // playing, so reads and health never wait behind verification.
+    const int threads = config_.threads + config_.queue + 1;
     for (httplib::Server* s : {http_.get(), admin_.get()}) {
         s->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
         // JSON may spell each byte of a replay in six (\u0001); past that the body is refused whole.
