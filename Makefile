@@ -3,7 +3,7 @@ PRESET ?= default
 JOBS ?= $(shell nproc)
 BUILD = build/$(PRESET)
 
-.PHONY: run test build deps asan-test bench fuzz clean install package web web-run web-test web-measure banner-feed
+.PHONY: run test build deps asan-test bench fuzz clean install package web web-run web-test web-measure banner-feed board
 
 # Only what the game needs (the game, its content and assets); `make test` builds the rest.
 run: deps
@@ -31,6 +31,7 @@ bench:
 	build/release/bench/fireline_sdl_bench
 	build/release/bench/fireline_scenario_bench
 	build/release/bench/fireline_soak_bench
+	if [ -x build/release/bench/fireline_board_bench ]; then build/release/bench/fireline_board_bench; fi
 
 # Every fuzz target for FUZZ_SECONDS (default 300) each, four at a time, built with clang's libFuzzer.
 FUZZ_SECONDS ?= 300
@@ -73,6 +74,13 @@ web-measure: web
 # Serves the sample banner feed on 127.0.0.1 (PORT, default 8765); then: make run ARGS="--banner-feed http://127.0.0.1:8765"
 banner-feed: build
 	python3 tools/banner-feed/serve.py --port $(or $(PORT),8765) --dir $(BUILD)/banner-feed
+
+# The board service on 127.0.0.1 (PORT, default 8780) over a Redis of its own on REDIS_PORT (default 6390), its data
+# in build/board/ (append-only, fsync on every write). Stops both on Ctrl-C. Then: fireline --board http://127.0.0.1:8780
+board: deps
+	cmake --preset $(PRESET) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target fireline-board
+	tools/board/run $(BUILD) $(or $(PORT),8780) $(or $(REDIS_PORT),6390)
 
 clean:
 	rm -rf build

@@ -130,6 +130,8 @@ int range_drills::bursts_score(const std::vector<std::vector<int>>& bursts) {
 
 std::vector<std::string> range_drills::preamble(const std::map<std::string, std::string>& h) {
     (void)kReplayHooks;
+    // A process may play many replays (the board service): one that never reaches its drill has no result.
+    last_result.reset();
     const auto drill = h.find("drill");
     if (drill == h.end() || !is_drill(drill->second)) throw std::runtime_error("no drill of that name");
     const auto gun = h.find("gun");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace fireline {
@@ -124,7 +125,16 @@ Picture paint_studio_wall(int width, int height) {
 SpriteRef studio_wall_sprite(int width, int height, float ortho_size, float plane_scale) {
     auto s = std::make_shared<SpriteAsset>();
     s->path = "studio_wall";
-    s->picture = std::make_shared<const Picture>(paint_studio_wall(width, height));
+    {
+        // Painting is a third of a headless replay's time; a process that makes many worlds of one size (the board
+        // service, the tests) paints once. The picture is read-only, so the worlds share it.
+        static std::mutex painting;
+        static std::shared_ptr<const Picture> last;
+        std::lock_guard lock(painting);
+        if (!last || last->width != width || last->height != height)
+            last = std::make_shared<const Picture>(paint_studio_wall(width, height));
+        s->picture = last;
+    }
     s->width = width;
     s->height = height;
     // The view is 2 * ortho_size units tall; the plane's own scale stretches the sprite by plane_scale.

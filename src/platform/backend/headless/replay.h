@@ -24,6 +24,25 @@ struct ReplayResult {
     bool operator==(const ReplayResult&) const = default;
 };
 
+// Why the driver refused a replay, for callers that answer with a code rather than the message.
+enum class ReplayRefusal {
+    none,        // it reached its claimed result
+    unplayable,  // this build plays no replays, or there was nowhere to play it
+    version,     // made by another replay version
+    content,     // made with other game content
+    header,      // its header is damaged or names what the game does not have
+    forbidden,   // a line that is not an input, frames or the closing result, or one in the wrong place
+    too_long,    // over kMaxReplaySteps
+    mismatch,    // the run does not reach its claimed result, or does not finish its drill
+};
+
+// What the last replay came to: the result the run reached (when it finished its drill) and why it was refused.
+struct ReplayOutcome {
+    ReplayRefusal refusal = ReplayRefusal::unplayable;
+    std::optional<ReplayResult> reached;
+    std::string message;
+};
+
 // What the game lends the driver; without them no replay plays.
 struct ReplayHooks {
     int version = 0;

@@ -43,6 +43,7 @@ constexpr std::size_t kSnapshotSounds = 1024;
 struct LineError {
     int code;
     std::string message;
+    ReplayRefusal refusal = ReplayRefusal::forbidden;  // what it means inside a replay
 };
 
 [[noreturn]] void fail(const std::string& m) { throw LineError{2, m}; }
@@ -167,7 +168,11 @@ int ScenarioRunner::run_file(const std::filesystem::path& file) {
 }
 
 int ScenarioRunner::run_text(const std::string& text) {
-    if (text.rfind(kReplayMagic, 0) == 0) return run_replay(text);
+    if (text.rfind(kReplayMagic, 0) == 0) {
+        const int code = run_replay(text);
+        if (code == 0) std::cout << "replay: " << replay_result_line(*replay_outcome_.reached) << " as claimed\n";
+        return code;
+    }
     std::istringstream in(text);
     std::string raw;
     line_ = 0;
@@ -843,14 +848,18 @@ int ScenarioRunner::run_replay(const std::string& text) {
     std::istringstream in(text);
     std::string raw;
     line_ = 0;
-    auto refuse = [&](const std::string& why, int code) {
+    replay_outcome_ = {};
+    auto refuse = [&](const std::string& why, int code, ReplayRefusal kind) {
         err_ << "replay:" << line_ << ": " << why << "\n";
+        replay_outcome_.refusal = kind;
+        replay_outcome_.message = why;
         return code;
     };
     std::getline(in, raw);
     ++line_;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    if (!hooks.preamble || !hooks.result || !hooks.content_hash) return refuse("this build plays no replays", 2);
+    if (!hooks.preamble || !hooks.result || !hooks.content_hash)
+        return refuse("this build plays no replays", 2, ReplayRefusal::unplayable);
     std::map<std::string, std::string> header;
     std::vector<std::string> setup;
     try {
@@ -859,20 +868,21 @@ int ScenarioRunner::run_replay(const std::string& text) {
         if (version != std::to_string(hooks.version))
             return refuse("made by replay version " + version + "; this game plays version " +
                               std::to_string(hooks.version) + ", so its score cannot be checked here",
-                          2);
+                          2, ReplayRefusal::version);
         const std::string content = header.count("content") ? header["content"] : "?";
         if (content != hooks.content_hash())
             return refuse("made with other game content (hash " + content + ", this game's is " + hooks.content_hash() +
                               "), so its score cannot be checked here",
-                          2);
+                          2, ReplayRefusal::content);
         setup = hooks.preamble(header);
     } catch (const std::exception& e) {
-        return refuse(std::string("a damaged header: ") + e.what(), 2);
+        return refuse(std::string("a damaged header: ") + e.what(), 2, ReplayRefusal::header);
     }
     // A replay plays in a folder of its own: nothing of the player's data is read, changed or written.
-    if (session_.running()) return refuse("a replay starts the game itself; it cannot follow other lines", 2);
+    if (session_.running())
+        return refuse("a replay starts the game itself; it cannot follow other lines", 2, ReplayRefusal::unplayable);
     std::string folder = (std::filesystem::temp_directory_path() / "fireline-replay-XXXXXX").string();
-    if (!mkdtemp(folder.data())) return refuse("no temporary folder to play in", 2);
+    if (!mkdtemp(folder.data())) return refuse("no temporary folder to play in", 2, ReplayRefusal::unplayable);
     session_.config().data_dir = folder;
     struct Cleanup {
         std::string dir;
@@ -886,9 +896,9 @@ int ScenarioRunner::run_replay(const std::string& text) {
         try {
             run_line(split(l, nullptr));
         } catch (const LineError& e) {
-            return refuse("setting up the run (" + l + "): " + e.message, 2);
+            return refuse("setting up the run (" + l + "): " + e.message, 2, ReplayRefusal::unplayable);
         } catch (const std::exception& e) {
-            return refuse("setting up the run (" + l + "): " + e.what(), 2);
+            return refuse("setting up the run (" + l + "): " + e.what(), 2, ReplayRefusal::unplayable);
         }
     }
     std::optional<ReplayResult> claimed;
@@ -898,7 +908,7 @@ int ScenarioRunner::run_replay(const std::string& text) {
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         const auto first = std::find_if_not(raw.begin(), raw.end(), [](unsigned char c) { return std::isspace(c); });
         if (first == raw.end()) continue;
-        if (claimed) return refuse("nothing may follow the result", 2);
+        if (claimed) return refuse("nothing may follow the result", 2, ReplayRefusal::forbidden);
         std::string error;
         auto args = split(raw, &error);
         try {
@@ -909,23 +919,24 @@ int ScenarioRunner::run_replay(const std::string& text) {
             }
             replay_line(args, steps);
         } catch (const LineError& e) {
-            return refuse(e.message, 2);
+            return refuse(e.message, 2, e.refusal);
         } catch (const std::exception& e) {
-            return refuse(e.what(), 2);
+            return refuse(e.what(), 2, ReplayRefusal::forbidden);
         }
-        if (!session_.running()) return refuse("the game ended inside the replay", 2);
+        if (!session_.running()) return refuse("the game ended inside the replay", 2, ReplayRefusal::mismatch);
     }
-    if (!claimed) return refuse("the replay ends without its result line", 2);
+    if (!claimed) return refuse("the replay ends without its result line", 2, ReplayRefusal::forbidden);
     const std::optional<ReplayResult> got = hooks.result(session_.world());
+    replay_outcome_.reached = got;
     if (!got)
         return refuse("the run did not finish its drill (the replay claims " + replay_result_line(*claimed) +
                           "): its inputs were edited, or it was made by another build",
-                      1);
+                      1, ReplayRefusal::mismatch);
     if (*got != *claimed)
         return refuse("the run reaches " + replay_result_line(*got) + ", the replay claims " +
                           replay_result_line(*claimed) + ": its score or its inputs were edited",
-                      1);
-    std::cout << "replay: " << replay_result_line(*got) << " as claimed\n";
+                      1, ReplayRefusal::mismatch);
+    replay_outcome_.refusal = ReplayRefusal::none;
     return 0;
 }
 
@@ -949,7 +960,8 @@ void ScenarioRunner::replay_line(const std::vector<std::string>& a, int& steps) 
     } else if (cmd == "frames" && a.size() == 2) {
         const int n = to_int(a[1], "N");
         if (n < 1 || n > kMaxReplaySteps - steps)
-            fail("a replay runs at most " + std::to_string(kMaxReplaySteps) + " steps");
+            throw LineError{2, "a replay runs at most " + std::to_string(kMaxReplaySteps) + " steps",
+                            n < 1 ? ReplayRefusal::forbidden : ReplayRefusal::too_long};
         steps += n;
         frames(n);
     } else {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/backend/headless/replay.h"
 #include "platform/camera/camera_service.h"
 #include "platform/session.h"
 
@@ -38,6 +39,11 @@ public:
     int run_text(const std::string& text);
 
     Session& session() { return session_; }
+
+    // A replay (its first line kReplayMagic): set up from its header, only input and frames, its result checked.
+    // Exit code 0, 1 when the run does not reach its claim, 2 when it cannot be played; replay_outcome() says why.
+    int run_replay(const std::string& text);
+    const ReplayOutcome& replay_outcome() const { return replay_outcome_; }
 
     // Front ends join here: called for every new world after the driver's own set-up (a renderer, say).
     Session::WorldHook world_hook;
@@ -74,8 +80,6 @@ private:
         std::string message;
     };
     void run_line(const std::vector<std::string>& args);
-    // A replay (its first line kReplayMagic): set up from its header, only input and frames, its result checked.
-    int run_replay(const std::string& text);
     void replay_line(const std::vector<std::string>& args, int& steps);
     void quit_session();
     void frames(int n);
@@ -112,6 +116,7 @@ private:
     bool draw_ = false;
     std::vector<double> measured_;
     std::filesystem::path base_dir_;
+    ReplayOutcome replay_outcome_;
 };
 
 }  // namespace platform
