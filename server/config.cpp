@@ -61,7 +61,7 @@ Config load_config(const std::optional<std::string>& file, const std::function<c
     const char* ints[] = {"port",  "admin_port", "token_per_minute",   "address_per_minute",
                           "queue", "threads",    "weekly_keep_seconds"};
     const char* strings[] = {"listen", "address_key", "clock_file", "content_dir"};
-    const char* lists[] = {"redis", "trusted_proxies"};
+    const char* lists[] = {"redis", "trusted_proxies", "allowed_origins"};
     for (const char* k : ints) {
         if (const char* v = getenv(env_name(k).c_str())) {
             try {
@@ -94,6 +94,7 @@ Config load_config(const std::optional<std::string>& file, const std::function<c
     take(doc, "queue", c.queue);
     take(doc, "threads", c.threads);
     take(doc, "trusted_proxies", c.trusted_proxies);
+    take(doc, "allowed_origins", c.allowed_origins);
     take(doc, "address_key", c.address_key);
     take(doc, "weekly_keep_seconds", c.weekly_keep_seconds);
     take(doc, "clock_file", c.clock_file);

@@ -20,6 +20,8 @@ struct Config {
     int queue = 64;                            // runs waiting for verification; past it 503 busy
     int threads = 16;                          // HTTP workers (a post waits on its verification on one of them)
     std::vector<std::string> trusted_proxies;  // peers whose X-Forwarded-For is believed
+    // Pages that may call the API from a browser (CORS); "*" any. Nothing rides on cookies: a post carries its token.
+    std::vector<std::string> allowed_origins = {"*"};
     std::string address_key;                   // keys the hash of addresses in rate limits; empty: random per start
     int weekly_keep_seconds = 7 * 86400;       // a weekly board lives this long past its week's end
     std::string clock_file;                    // tests only: the unix time is read from this file

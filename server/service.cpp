@@ -67,6 +67,13 @@ std::string utc_now() {
 
 }  // namespace
 
+std::string allowed_origin(const std::string& origin, const std::vector<std::string>& allowed) {
+    if (origin.empty()) return "";
+    for (const std::string& a : allowed)
+        if (a == "*" || a == origin) return a;
+    return "";
+}
+
 Service::Service(Config config, platform::GameData data)
     : config_(std::move(config)), data_(std::move(data)), redis_(std::make_unique<Redis>(config_.redis)),
       boards_(std::make_unique<Boards>(*redis_)),
@@ -162,12 +169,26 @@ void Service::count(const std::string& outcome) {
 }
 
 void Service::routes() {
+    // The browser build calls from its own page: the answer names the origin it allows and shows Retry-After.
+    http_->set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        const std::string origin = allowed_origin(req.get_header_value("Origin"), config_.allowed_origins);
+        if (origin.empty()) return;
+        res.set_header("Access-Control-Allow-Origin", origin);
+        res.set_header("Access-Control-Expose-Headers", "Retry-After");
+        res.set_header("Vary", "Origin");
+    });
+    http_->Options(R"(/v1/.*)", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 204;
+        res.set_header("Access-Control-Allow-Methods", "GET, POST, DELETE");
+        res.set_header("Access-Control-Allow-Headers", "Content-Type, X-Board-Token");
+        res.set_header("Access-Control-Max-Age", "600");
+    });
     http_->Post("/v1/runs", [this](const httplib::Request& req, httplib::Response& res) { post_run(req, res); });
     http_->Get(R"(/v1/boards/([^/]+))",
                [this](const httplib::Request& req, httplib::Response& res) { get_board(req, res); });
-    http_->Get(R"(/v1/boards/([^/]+)/replays/([^/]+))",
+    http_->Get(R"(/v1/boards/([^/]+)/replays/(.+))",
                [this](const httplib::Request& req, httplib::Response& res) { get_replay(req, res); });
-    http_->Delete(R"(/v1/players/([^/]+))",
+    http_->Delete(R"(/v1/players/(.+))",
                   [this](const httplib::Request& req, httplib::Response& res) { withdraw(req, res); });
     http_->Get("/v1/health", [this](const httplib::Request&, httplib::Response& res) {
         const bool ok = boards_->healthy();

@@ -23,6 +23,10 @@ struct Response;
 
 namespace board {
 
+// The Access-Control-Allow-Origin a browser's request from `origin` gets: "*" when any is allowed, the origin itself
+// when it is listed, else nothing (no header: the browser keeps the answer from the page).
+std::string allowed_origin(const std::string& origin, const std::vector<std::string>& allowed);
+
 class Service {
 public:
     Service(Config config, platform::GameData data);

@@ -217,6 +217,37 @@ TEST_F(BoardTest, WithdrawingANameRemovesItsRowsOnEveryBoard) {
     EXPECT_EQ(post("ready.m60", "Ana", token('c'), recorded("m60", "ready"))->status, 200);
 }
 
+TEST_F(BoardTest, ANameWithASlashIsServedAndWithdrawnLikeAnyOther) {
+    ASSERT_EQ(post("ready.m60", "A/B", token('a'), recorded("m60", "ready"))->status, 200);
+    auto kept = http->Get("/v1/boards/ready.m60/replays/A%2FB");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->status, 200);
+    auto r = http->Delete("/v1/players/A%2FB", {{"X-Board-Token", token('a')}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200) << r->body;
+    EXPECT_TRUE(get("/v1/boards/ready.m60")["top"].empty());
+}
+
+// The browser build calls from its own page: a preflight is answered, and only a listed page may read the answers.
+TEST_F(BoardTest, ABrowserPageThatIsAllowedMayCallTheApi) {
+    SetUpWith([](board::Config& c) { c.allowed_origins = {"https://play.example"}; });
+    auto pre = http->Options("/v1/runs", {{"Origin", "https://play.example"},
+                                          {"Access-Control-Request-Method", "POST"},
+                                          {"Access-Control-Request-Headers", "content-type, x-board-token"}});
+    ASSERT_TRUE(pre);
+    EXPECT_EQ(pre->status, 204);
+    EXPECT_EQ(pre->get_header_value("Access-Control-Allow-Origin"), "https://play.example");
+    EXPECT_NE(pre->get_header_value("Access-Control-Allow-Headers").find("X-Board-Token"), std::string::npos);
+    EXPECT_NE(pre->get_header_value("Access-Control-Allow-Methods").find("DELETE"), std::string::npos);
+    auto busy = http->Get("/v1/boards/ready.m60", {{"Origin", "https://play.example"}});
+    EXPECT_EQ(busy->get_header_value("Access-Control-Expose-Headers"), "Retry-After");
+    auto other = http->Get("/v1/boards/ready.m60", {{"Origin", "https://elsewhere.example"}});
+    EXPECT_EQ(other->status, 200);
+    EXPECT_FALSE(other->has_header("Access-Control-Allow-Origin"));
+    EXPECT_EQ(board::allowed_origin("https://any.example", {"*"}), "*");
+    EXPECT_EQ(board::allowed_origin("", {"*"}), "");
+}
+
 TEST_F(BoardTest, AdminRemovesARowAndReverifyDropsRowsThatNoLongerReproduce) {
     ASSERT_EQ(post("ready.m60", "Ana", token('a'), recorded("m60", "ready"))->status, 200);
     ASSERT_EQ(post("ready.m60", "Bo", token('b'), recorded("m60", "ready"))->status, 200);
