@@ -38,7 +38,8 @@ target_compile_definitions(fireline PRIVATE FIRELINE_HAS_SDL=1 FIRELINE_VERSION=
   FIRELINE_CONTENT_DIR="/game/content" FIRELINE_ASSET_DIR="/game/assets")
 target_link_libraries(fireline PRIVATE ${WEB_DEPS}/lib/libSDL2_ttf.a ${WEB_DEPS}/lib/libfreetype.a
   ${WEB_DEPS}/lib/libSDL2.a ${WEB_DEPS}/lib/libsqlite3.a ${WEB_DEPS}/lib/libstb.a)
-target_link_options(fireline PRIVATE -fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFETCH=1 -sFORCE_FILESYSTEM=1
+# -Oz at link: Binaryen's smallest output, for the module the game's loading screen waits for.
+target_link_options(fireline PRIVATE -Oz -fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFETCH=1 -sFORCE_FILESYSTEM=1
   -lopenal -lidbfs.js -sEXPORTED_FUNCTIONS=_main,_fireline_web_hidden,_fireline_web_query -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
   -sMIN_WEBGL_VERSION=1 -sENVIRONMENT=web "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/draw_ratio.js" "SHELL:--preload-file ${WEB_PACK}/first/game@/game")
 # The data package is made at link time from the pack: relink when tools/web/pack has laid it out anew.

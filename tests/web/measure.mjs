@@ -3,7 +3,10 @@
 // game's loading screen and to the menu, rounds in 2 s of MG10 fire, game time against wall time over that burst,
 // and the median and 95th percentile of the frame interval while firing.
 //
-//     node tests/web/measure.mjs [SITE_DIR] [--cases 3x1,3x4,1x1,1x4] [--json FILE]
+// --net MBIT gives every case a phone's network of that many Mbit/s down (40 ms latency), so the time to each
+// screen follows its bytes.
+//
+//     node tests/web/measure.mjs [SITE_DIR] [--cases 3x1,3x4,1x1,1x4] [--net MBIT] [--json FILE]
 import { writeFileSync } from "node:fs";
 import path from "node:path";
 import { root, sleep, startServer, launch, openPage, clock, continueToMenu, openGun, readyMg, locate, touch, spread, waitFor, object } from "./lib.mjs";
@@ -12,6 +15,7 @@ const args = process.argv.slice(2);
 const opt = name => { const i = args.indexOf(name); return i >= 0 ? args.splice(i, 2)[1] : null; };
 const cases = (opt("--cases") || "3x1,3x4,1x1,1x4").split(",").map(c => c.split("x").map(Number));
 const jsonOut = opt("--json");
+const net = opt("--net");
 const site = args[0] || path.join(root, "build/web/site");
 const gun = "InitMain/MasterParent/mg10";
 const shot = "weapons/mg10/shot";
@@ -19,8 +23,10 @@ const shot = "weapons/mg10/shot";
 async function measure(url, ratio, throttle) {
   const b = await launch();
   try {
-    const ctx = await openPage(b.browser, { ratio, throttle, beforeLoad: async page => {
+    const ctx = await openPage(b.browser, { ratio, throttle, beforeLoad: async (page, cdp) => {
       await page.evaluateOnNewDocument(() => { try { localStorage.setItem("fireline.profile", "Ana"); } catch (e) {} });
+      if (net) await cdp.send("Network.emulateNetworkConditions", { offline: false, latency: 40,
+        downloadThroughput: Number(net) * 1e6 / 8, uploadThroughput: Number(net) * 1e6 / 8 });
     } });
     const t0 = Date.now();
     await ctx.page.goto(url);
@@ -74,7 +80,7 @@ try {
       const r = await measure(url, ratio, throttle);
       rows.push(r);
       const c = r.coverBytes === null ? "no page loading screen, " : `page's loading screen ${(r.coverBytes / 1e6).toFixed(2)} MB at ${(r.coverMs / 1000).toFixed(1)} s, `;
-      console.log(`ratio ${ratio} throttle ${throttle}x: ${c}game's loading scene ${(r.loadingBytes / 1e6).toFixed(2)} MB at ${(r.loadingMs / 1000).toFixed(1)} s, ` +
+      console.log(`ratio ${ratio} throttle ${throttle}x${net ? ` at ${net} Mbit/s` : ""}: ${c}game's loading scene ${(r.loadingBytes / 1e6).toFixed(2)} MB at ${(r.loadingMs / 1000).toFixed(1)} s, ` +
                   `menu ${(r.menuBytes / 1e6).toFixed(2)} MB at ${(r.menuMs / 1000).toFixed(1)} s, ${r.rounds} rounds in 2 s, ` +
                   `game/wall ${(100 * r.gameOverWall).toFixed(1)}%, frame interval median ${r.frameMedian.toFixed(1)} ms p95 ${r.frameP95.toFixed(1)} ms ` +
                   `(${r.frames} frames, drawn at ${r.screen.join("x")})`);
