@@ -164,6 +164,12 @@ export async function waitFor(page, what, fn, timeout = 20000, { light = false }
   }
 }
 
+// Until the game has stepped n more frames: a slow machine paces the inputs as a fast one does.
+export async function frames(page, n, timeout = 60000) {
+  const start = (await clock(page)).frame;
+  return waitFor(page, `${n} frames`, c => c.frame >= start + n, timeout, { light: true });
+}
+
 // From the loading screen to the menu: the continue button answers once the bar has filled.
 export async function continueToMenu(ctx, timeout = 120000) {
   await waitFor(ctx.page, "the loading bar", s => s.frame > 110, timeout, { light: true });

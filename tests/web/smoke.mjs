@@ -16,7 +16,7 @@ import path from "node:path";
 import { inflateSync } from "node:zlib";
 import {
   root, sleep, startServer, launch, openPage, query, snapshot, object, textOf, soundCount, locate, touch, tap, drag,
-  waitFor, continueToMenu, openGun, readyMg, setScreen,
+  waitFor, continueToMenu, openGun, readyMg, setScreen, frames,
 } from "./lib.mjs";
 
 const args = process.argv.slice(2);
@@ -268,15 +268,16 @@ try {
   await tap(ctx, "InitMenuMain/drills/btn_drills");
   await sleep(300);
   await tap(ctx, "InitMenuMain/drills/card/btn_ready");
-  await sleep(900);
+  // Paced in the game's own frames, as the desktop's drill scenario is, so a slow machine plays the same run.
+  await frames(ctx.page, 60);
   for (const key of ["r", "c", "f"]) {
     await ctx.page.keyboard.press(key);
-    await sleep(400);
+    await frames(ctx.page, 30);
   }
   await ctx.page.keyboard.down("Space");
-  await sleep(400);
+  await frames(ctx.page, 25);
   await ctx.page.keyboard.up("Space");
-  snap = await waitFor(ctx.page, "the drill's result", s => s.classState?.["range_drills.last_replay"], 10000);
+  snap = await waitFor(ctx.page, "the drill's result", s => s.classState?.["range_drills.last_replay"], 60000);
   const replay = snap.classState["range_drills.last_replay"];
   const run = /^#fireline-replay .*drill=(\w+) gun=([\w-]+)/.exec(replay);
   check(run && /\nresult score=-?\d+ steps=\d+ hits=\d+\n$/.test(replay), "a drill run in the browser keeps its replay",
