@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -75,37 +76,9 @@ TEST(BoardEndToEnd, ADrillTheGamePlaysIsPostedReplayedRankedAndItsRankComesBack)
     BoardProcess board(redis.address(), dir);
     ASSERT_NE(board.port(), 0) << "fireline-board did not start";
 
-    // The Ready drill on the M60 with the board switch (entry 19) on, as the drill scenarios play it.
-    const std::string drill = "board " + board.base() + R"(
-host desktop
-pref PrviPut string no
-pref checkKontrole bools 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1,0,1
-pref vr_Oruzja ints 0,1,2,3,4,5,6,7,8,9,10,11,12
-seed 4
-boot
-frames 100
-tap Canvas/ContinueBtn
-frames 3
-seconds 1
-tap InitMenu/Panel_main-menu1/btn_play
-frames 2
-tap InitMenu/Panel_main-menu2/btn_prev
-frames 2
-tap InitMenu/Panel_main-menu2/MoreWeap/bonus_1
-frames 30
-tap InitMenuMain/drills/btn_drills
-tap InitMenuMain/drills/card/btn_ready
-frames 40
-key r
-frames 30
-key c
-frames 30
-keydown space
-frames 20
-keyup space
-frames 10
-expect-log "drill: Ready m60 steps=82 hits=1 score=87"
-)";
+    // The Ready drill on the M60 with the board switch on, as the drill scenarios play it.
+    std::ifstream in(std::string(FIRELINE_FIXTURE_DIR) + "/board/ready_m60.scn");
+    const std::string drill = "board " + board.base() + "\n" + std::string(std::istreambuf_iterator<char>(in), {});
     std::ostringstream err;
     platform::ScenarioRunner runner({FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, dir / "game", 1280, 720}, err);
     runner.desktop_host = fireline::desktop_host_factory({"Ana", ""});

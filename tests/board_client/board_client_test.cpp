@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -205,37 +207,10 @@ TEST_F(BoardClientTest, ABusyAnswerKeepsTheRunAndItIsPostedAfterRetryAfter) {
 
 // A run recorded while the server is down waits in the data folder; the next launch posts it.
 TEST_F(BoardClientTest, TheOfflineQueueSurvivesARestartOfTheGame) {
-    const std::string drill = R"(host desktop
-pref checkKontrole bools 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1,0,1
-pref vr_Oruzja ints 0,1,2,3,4,5,6,7,8,9,10,11,12
-seed 4
-boot
-frames 100
-tap Canvas/ContinueBtn
-frames 3
-seconds 1
-tap InitMenu/Panel_main-menu1/btn_play
-frames 2
-tap InitMenu/Panel_main-menu2/btn_prev
-frames 2
-tap InitMenu/Panel_main-menu2/MoreWeap/bonus_1
-frames 30
-tap InitMenuMain/drills/btn_drills
-tap InitMenuMain/drills/card/btn_ready
-frames 40
-key r
-frames 30
-key c
-frames 30
-keydown space
-frames 20
-keyup space
-frames 10
-expect-log "drill: Ready m60 steps=82 hits=1 score=87"
-expect-log "board: a new best on ready.m60 waits to be posted"
-frames 30
-quit
-)";
+    // The drill, then the game quits with its run still waiting.
+    std::ifstream in(std::string(FIRELINE_FIXTURE_DIR) + "/board/ready_m60.scn");
+    const std::string drill = std::string(std::istreambuf_iterator<char>(in), {}) +
+                              "expect-log \"board: a new best on ready.m60 waits to be posted\"\nframes 30\nquit\n";
     std::ostringstream err;
     {
         ScenarioRunner runner({FIRELINE_CONTENT_DIR, FIRELINE_ASSET_DIR, dir, 1280, 720}, err);
